@@ -1,0 +1,24 @@
+// Smoothness-priors detrending (banded solve, linear in the series length).
+#pragma once
+
+#include "memory.h"
+
+#include <cstddef>
+
+namespace hrv {
+
+struct DetrendResult {
+    Vec<double> detrended; // input minus trend
+    Vec<double> trend;
+};
+
+// Uniform form on an evenly sampled series; lambda in samples.
+DetrendResult smoothness_priors_detrend(const double *z, std::size_t n, double lambda);
+// Per-beat form: intervals at their beat times, detrended on an even grid of fs Hz.
+DetrendResult smoothness_priors_detrend_nonuniform(const double *rr_ms, std::size_t n, double fs,
+                                                   double lambda);
+
+Vec<double> detrend_series(const double *z, std::size_t n, double lambda);
+Vec<double> detrend_nonuniform_series(const double *rr_ms, std::size_t n, double fs, double lambda);
+
+} // namespace hrv

@@ -1,0 +1,43 @@
+#include "fft.h"
+
+#include "memory.h"
+
+#include <cmath>
+#include <utility>
+
+namespace hrv {
+
+void fft_radix2(double *re, double *im, std::size_t n) {
+    if (n <= 1) return;
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) {
+            std::swap(re[i], re[j]);
+            std::swap(im[i], im[j]);
+        }
+    }
+    Vec<double> wr(n / 2), wi(n / 2);
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const std::size_t half = len / 2;
+        for (std::size_t j = 0; j < half; ++j) {
+            const double theta = -2.0 * M_PI * static_cast<double>(j) / static_cast<double>(len);
+            wr[j] = std::cos(theta);
+            wi[j] = std::sin(theta);
+        }
+        for (std::size_t s = 0; s < n; s += len) {
+            for (std::size_t j = 0; j < half; ++j) {
+                const std::size_t a = s + j, b = s + j + half;
+                const double tr = wr[j] * re[b] - wi[j] * im[b];
+                const double ti = wr[j] * im[b] + wi[j] * re[b];
+                re[b] = re[a] - tr;
+                im[b] = im[a] - ti;
+                re[a] += tr;
+                im[a] += ti;
+            }
+        }
+    }
+}
+
+} // namespace hrv

@@ -1,0 +1,61 @@
+#include "failing_allocator.h"
+#include "hrv_core.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+bool is_zero_filled(const void *record, std::size_t size) {
+    const auto *bytes = static_cast<const unsigned char *>(record);
+    for (std::size_t i = 0; i < size; ++i)
+        if (bytes[i] != 0) return false;
+    return true;
+}
+
+std::vector<double> synthetic_rr(std::size_t n) {
+    std::vector<double> rr(n);
+    for (std::size_t i = 0; i < n; ++i) rr[i] = 850 + 50 * std::sin(i * 0.6) + (i % 37 == 11 ? 500 : 0);
+    return rr;
+}
+
+// Fails every allocation point in turn: each must end as status 2, zero-filled, nothing leaked;
+// once the count is past the last allocation the call succeeds.
+TEST(AnalyzeAllocationFailure, EveryAllocationPointEndsCleanly) {
+    for (std::size_t n : {0u, 1u, 40u, 400u}) {
+        const std::vector<double> rr = synthetic_rr(n);
+        for (int level : {0, 1, 3}) {
+            hrv_core_analysis_input in{};
+            in.rr_ms = rr.data();
+            in.rr_count = rr.size();
+            in.correction_level = level;
+            in.demographics = {2, 40, 0};
+            in.cutoffs = {0.04, 0.15, 0.41}; // non-standard: the reason text is copied too
+            in.hf_unavailable_reason = "custom bands";
+            in.mean_hr_name = "Mean HR";
+            for (long k = 0;; ++k) {
+                failing_allocator::reset();
+                failing_allocator::fail_at(k);
+                const long live_before = failing_allocator::live_blocks();
+                hrv_core_analysis_result r{};
+                const hrv_core_status status = hrv_core_analyze(&in, &r);
+                if (!failing_allocator::failed()) {
+                    ASSERT_EQ(status, HRV_CORE_OK);
+                    hrv_core_free(&r);
+                    EXPECT_EQ(failing_allocator::live_blocks(), live_before);
+                    EXPECT_GT(k, 0);
+                    break;
+                }
+                ASSERT_EQ(status, HRV_CORE_ALLOCATION_FAILED) << "n=" << n << " allocation " << k;
+                EXPECT_TRUE(is_zero_filled(&r, sizeof r)) << "allocation " << k;
+                EXPECT_EQ(failing_allocator::live_blocks(), live_before) << "leak at allocation " << k;
+                ASSERT_LT(k, 100000);
+            }
+        }
+    }
+    failing_allocator::reset();
+}
+
+} // namespace
