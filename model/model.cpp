@@ -1,0 +1,2 @@
+// Anchor of the model library; the value types live in their own files beside it.
+namespace rythmora {}
