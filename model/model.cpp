@@ -1,2 +1,0 @@
-// Anchor of the model library; the value types live in their own files beside it.
-namespace rythmora {}
