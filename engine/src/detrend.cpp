@@ -20,11 +20,6 @@ DetrendResult smoothness_priors_detrend(const double *z, std::size_t n, double l
         out.trend.assign(z, z + n);
         return out;
     }
-    // Non-finite values must not spread through the solve: hold the previous clean value.
-    Vec<double> clean(n);
-    for (std::size_t i = 0; i < n; ++i)
-        clean[i] = std::isfinite(z[i]) ? z[i] : (i == 0 ? 1000.0 : clean[i - 1]);
-
     const double q = lambda * lambda;
     auto main_diag = [&](std::size_t j) {
         if (j == 0 || j == n - 1) return 1 + q;
@@ -33,31 +28,40 @@ DetrendResult smoothness_priors_detrend(const double *z, std::size_t n, double l
     };
     auto first_off = [&](std::size_t j) { return (j == 0 || j == n - 2) ? -2 * q : -4 * q; };
 
-    // Cholesky factor bands; the forward substitution runs in the same sweep.
-    Vec<double> d(n), e(n, 0.0), f(n, 0.0), y(n);
-    for (std::size_t j = 0; j < n; ++j) {
-        double s = main_diag(j);
-        if (j >= 1) s -= e[j - 1] * e[j - 1];
-        if (j >= 2) s -= f[j - 2] * f[j - 2];
-        d[j] = std::sqrt(std::max(s, kPivotFloor));
-        if (j + 1 < n) {
-            double v = first_off(j);
-            if (j >= 1) v -= f[j - 1] * e[j - 1];
-            e[j] = v / d[j];
-        }
-        if (j + 2 < n) f[j] = q / d[j];
-        double r = clean[j];
-        if (j >= 1) r -= e[j - 1] * y[j - 1];
-        if (j >= 2) r -= f[j - 2] * y[j - 2];
-        y[j] = r / d[j];
-    }
+    // Cholesky factor bands; the forward substitution runs in the same sweep and leaves y in the
+    // trend buffer, which the back substitution overwrites.
+    // Few, large arrays: on long recordings touching fresh memory costs more than the arithmetic.
+    Vec<double> diag(n), e(n), f(n);
     out.trend.resize(n);
+    Vec<double> &y = out.trend;
+    double previous_clean = 1000.0; // a non-finite first value is taken as 1000
+    double e1 = 0, f1 = 0, f2 = 0, y1 = 0, y2 = 0; // values at j-1 and j-2
+    for (std::size_t j = 0; j < n; ++j) {
+        // Non-finite values must not spread through the solve: hold the previous clean value.
+        const double clean = std::isfinite(z[j]) ? z[j] : previous_clean;
+        previous_clean = clean;
+        const double s = main_diag(j) - e1 * e1 - f2 * f2;
+        const double d = std::sqrt(std::max(s, kPivotFloor));
+        diag[j] = d;
+        const double ej = j + 1 < n ? (first_off(j) - f1 * e1) / d : 0.0;
+        const double fj = j + 2 < n ? q / d : 0.0;
+        e[j] = ej;
+        f[j] = fj;
+        const double yj = (clean - e1 * y1 - f2 * y2) / d;
+        y[j] = yj;
+        e1 = ej;
+        f2 = f1;
+        f1 = fj;
+        y2 = y1;
+        y1 = yj;
+    }
     Vec<double> &x = out.trend;
+    double x1 = 0, x2 = 0; // x[k+1], x[k+2]
     for (std::size_t k = n; k-- > 0;) {
-        double r = y[k];
-        if (k + 1 < n) r -= e[k] * x[k + 1];
-        if (k + 2 < n) r -= f[k] * x[k + 2];
-        x[k] = r / d[k];
+        const double xk = (y[k] - e[k] * x1 - f[k] * x2) / diag[k];
+        x[k] = xk;
+        x2 = x1;
+        x1 = xk;
     }
     out.detrended.resize(n);
     for (std::size_t i = 0; i < n; ++i) out.detrended[i] = z[i] - x[i];

@@ -39,30 +39,26 @@ std::optional<CubicSpline> build_cubic_spline(const double *x, const double *y, 
         c[n - 1] = 0;
         for (std::size_t j = n - 1; j-- > 0;) c[j] = z[j] - mu[j] * c[j + 1];
     } else if (n >= 4) {
-        // Not-a-knot: solve for c_1 … c_{n-2}.
+        // Not-a-knot: solve for c_1 … c_{n-2}. Rows are formed as the sweep reaches them, so a
+        // long series needs only the two elimination lists besides the spline itself.
         const std::size_t m = n - 2;
-        Vec<double> sub(m, 0.0), diag(m, 0.0), sup(m, 0.0), rhs(m, 0.0);
-        diag[0] = h[0] + 2 * h[1];
-        sup[0] = h[1] - h[0];
-        rhs[0] = 3 * (s[1] - s[0]) * h[1] / (h[0] + h[1]);
-        for (std::size_t r = 1; r + 1 < m; ++r) {
-            sub[r] = h[r];
-            diag[r] = 2 * (h[r] + h[r + 1]);
-            sup[r] = h[r + 1];
-            rhs[r] = 3 * (s[r + 1] - s[r]);
-        }
-        // With m == 2 the last row is the second row; with m == 1 (impossible here: n >= 4 gives m >= 2).
-        sub[m - 1] = h[n - 3] - h[n - 2];
-        diag[m - 1] = 2 * h[n - 3] + h[n - 2];
-        sup[m - 1] = 0;
-        rhs[m - 1] = 3 * (s[n - 2] - s[n - 3]) * h[n - 3] / (h[n - 2] + h[n - 3]);
-
+        struct Row {
+            double sub, diag, sup, rhs;
+        };
+        auto row = [&](std::size_t r) -> Row {
+            if (r == m - 1)
+                return {h[n - 3] - h[n - 2], 2 * h[n - 3] + h[n - 2], 0.0,
+                        3 * (s[n - 2] - s[n - 3]) * h[n - 3] / (h[n - 2] + h[n - 3])};
+            if (r == 0) return {0.0, h[0] + 2 * h[1], h[1] - h[0], 3 * (s[1] - s[0]) * h[1] / (h[0] + h[1])};
+            return {h[r], 2 * (h[r] + h[r + 1]), h[r + 1], 3 * (s[r + 1] - s[r])};
+        };
         Vec<double> v(m), w(m);
         for (std::size_t r = 0; r < m; ++r) {
-            double pivot = r == 0 ? diag[0] : diag[r] - sub[r] * v[r - 1];
+            const Row rw = row(r);
+            const double pivot = r == 0 ? rw.diag : rw.diag - rw.sub * v[r - 1];
             if (std::fabs(pivot) < kPivotFloor || std::isnan(pivot)) return std::nullopt;
-            v[r] = sup[r] / pivot;
-            w[r] = r == 0 ? rhs[0] / pivot : (rhs[r] - sub[r] * w[r - 1]) / pivot;
+            v[r] = rw.sup / pivot;
+            w[r] = r == 0 ? rw.rhs / pivot : (rw.rhs - rw.sub * w[r - 1]) / pivot;
         }
         double u = w[m - 1];
         c[m] = u;
