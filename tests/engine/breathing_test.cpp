@@ -23,7 +23,8 @@ std::complex<double> response(const BandpassFilter &f, double hz) {
     const double w = 2 * M_PI * hz / f.fs;
     const std::complex<double> e1 = std::polar(1.0, -w), e2 = std::polar(1.0, -2 * w);
     std::complex<double> h(1, 0);
-    for (const BiquadSection &s : f.sections) h *= (s.b0 + s.b1 * e1 + s.b2 * e2) / (1.0 + s.a1 * e1 + s.a2 * e2);
+    for (const BiquadSection &s : f.sections)
+        h *= (s.b0 + s.b1 * e1 + s.b2 * e2) / (1.0 + s.a1 * e1 + s.a2 * e2);
     return h;
 }
 
@@ -56,7 +57,8 @@ TEST(BandpassDesign, ButterworthEdgesAndUnitCentreGain) {
         // The analog prototype has |H|² = 1 / (1 + v⁴) with v = (W² - W0²) / (B·W) at the warped
         // frequency W: 1/2 at both edges. Scaling to 1 at the digital centre lifts the edges by
         // the prototype's loss there.
-        const double wl = 2 * c.fs * std::tan(M_PI * c.fl / c.fs), wh = 2 * c.fs * std::tan(M_PI * c.fh / c.fs);
+        const double wl = 2 * c.fs * std::tan(M_PI * c.fl / c.fs),
+                     wh = 2 * c.fs * std::tan(M_PI * c.fh / c.fs);
         const double wc = 2 * c.fs * std::tan(M_PI * std::sqrt(c.fl * c.fh) / c.fs);
         const double v = (wc * wc - wl * wh) / ((wh - wl) * wc);
         const double edge = M_SQRT1_2 * std::sqrt(1 + v * v * v * v);
@@ -84,7 +86,7 @@ TEST(BandpassDesign, UnusableParametersPassThrough) {
         double fs, fl, fh;
     };
     const Case cases[] = {
-        {"high edge at Nyquist", 1, 0.1, 0.5}, {"high edge above Nyquist", 25, 0.06, 13},
+        {"high edge at Nyquist", 1, 0.1, 0.5},  {"high edge above Nyquist", 25, 0.06, 13},
         {"low edge equals high", 25, 0.5, 0.5}, {"low edge above high", 25, 0.6, 0.5},
         {"low edge zero", 25, 0, 0.5},          {"rate zero", 0, 0.06, 0.5},
         {"rate NaN", kNaN, 0.06, 0.5},          {"edge NaN", 25, kNaN, 0.5},
@@ -113,7 +115,8 @@ TEST(Filtering, ForwardPassDelaysASineByTheFilterPhase) {
     // from the same hand-derived coefficients).
     const BandpassFilter f = hrv::design_bandpass(25, 0.06, 0.5);
     std::vector<double> x(3000);
-    for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(2 * M_PI * 0.25 * static_cast<double>(i) / 25);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = std::sin(2 * M_PI * 0.25 * static_cast<double>(i) / 25);
     const hrv::Vec<double> y = hrv::filter_forward(f, x.data(), x.size());
     ASSERT_EQ(y.size(), x.size());
     for (std::size_t i = 1250; i < 1750; ++i) {
@@ -128,7 +131,8 @@ TEST(Filtering, ZeroPhaseKeepsASineInPlace) {
     for (double hz : {0.1, 0.25, 0.4}) {
         SCOPED_TRACE(hz);
         std::vector<double> x(3000);
-        for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(2 * M_PI * hz * static_cast<double>(i) / 25);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = std::sin(2 * M_PI * hz * static_cast<double>(i) / 25);
         const hrv::Vec<double> y = hrv::filtfilt(f, x.data(), x.size());
         ASSERT_EQ(y.size(), x.size());
         // Projection on sine and cosine over whole periods in the settled middle: no cosine part.
@@ -141,7 +145,8 @@ TEST(Filtering, ZeroPhaseKeepsASineInPlace) {
         }
         EXPECT_NEAR(std::atan2(c, s), 0.0, 1e-4);
         if (hz == 0.25) {
-            for (std::size_t i = 1000; i < 2000; ++i) ASSERT_NEAR(y[i], gain * x[i], 1e-4) << i;
+            for (std::size_t i = 1000; i < 2000; ++i)
+                ASSERT_NEAR(y[i], gain * x[i], 1e-4) << i;
         }
     }
 }
@@ -159,24 +164,26 @@ TEST(Filtering, ShortSeriesAndPadding) {
     EXPECT_TRUE(hrv::filtfilt(f, nullptr, 0).empty());
 
     const std::vector<double> four = {1, 3, -2, 5}; // pads 3 on each side
-    const double want4[] = {-0.082326824857258091, -1.6969131843424301, -3.0336403429928001, 1.2705173141870003};
+    const double want4[] = {-0.082326824857258091, -1.6969131843424301, -3.0336403429928001,
+                            1.2705173141870003};
     const hrv::Vec<double> y4 = hrv::filtfilt(f, four.data(), four.size());
     ASSERT_EQ(y4.size(), 4u);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(y4[i], want4[i], 1e-12) << i;
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(y4[i], want4[i], 1e-12) << i;
 
     std::vector<double> twenty(20); // pads 16 on each side
     for (std::size_t i = 0; i < twenty.size(); ++i)
         twenty[i] = std::sin(0.7 * static_cast<double>(i)) + 0.1 * static_cast<double>(i);
-    const double want20[] = {-3.6791817190628961e-06, 0.61077052003477117, 0.94430270164309449,
-                             0.85374994433607854,     0.39171359614628531, -0.21449134194778785,
-                             -0.66972412976050189,    -0.74980339045662303, -0.40696535099655118,
-                             0.2075247372010377,      0.81425013138855307, 1.1370096617529306,
-                             1.0336657470832253,      0.56545293311226708, -0.029705130354928451,
-                             -0.45385119572403565,    -0.50900962332364919, -0.21898725317822509,
-                             0.19249273898964314,     0.54737728028489707};
+    const double want20[] = {
+        -3.6791817190628961e-06, 0.61077052003477117,  0.94430270164309449,   0.85374994433607854,
+        0.39171359614628531,     -0.21449134194778785, -0.66972412976050189,  -0.74980339045662303,
+        -0.40696535099655118,    0.2075247372010377,   0.81425013138855307,   1.1370096617529306,
+        1.0336657470832253,      0.56545293311226708,  -0.029705130354928451, -0.45385119572403565,
+        -0.50900962332364919,    -0.21898725317822509, 0.19249273898964314,   0.54737728028489707};
     const hrv::Vec<double> y20 = hrv::filtfilt(f, twenty.data(), twenty.size());
     ASSERT_EQ(y20.size(), 20u);
-    for (std::size_t i = 0; i < 20; ++i) EXPECT_NEAR(y20[i], want20[i], 1e-12) << i;
+    for (std::size_t i = 0; i < 20; ++i)
+        EXPECT_NEAR(y20[i], want20[i], 1e-12) << i;
 }
 
 // --- Spectral peak -----------------------------------------------------------------------------
@@ -192,7 +199,8 @@ void expect_all_zero(const hrv::SpectralPeakResult &r) {
 
 TEST(SpectralPeak, NothingWithoutEnoughSamplesOrABand) {
     std::vector<double> x(600);
-    for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.3 * static_cast<double>(i));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = std::sin(0.3 * static_cast<double>(i));
     struct Case {
         const char *why;
         std::size_t n;
@@ -229,7 +237,8 @@ TEST(SpectralPeak, FiguresOfATwoToneSignal) {
     for (std::size_t j = 0; j < x.size(); ++j) {
         const double t = static_cast<double>(j) / 10;
         x[j] = std::sin(2 * M_PI * 0.23 * t) + 0.3 * std::sin(2 * M_PI * 0.41 * t + 0.5) +
-               0.2 * std::cos(2 * M_PI * 0.05 * t) + 0.05 * static_cast<double>(static_cast<int>((j * 37) % 11) - 5);
+               0.2 * std::cos(2 * M_PI * 0.05 * t) +
+               0.05 * static_cast<double>(static_cast<int>((j * 37) % 11) - 5);
     }
     const hrv::SpectralPeakResult r = hrv::spectral_peak(x.data(), x.size(), 10, 0.06, 0.5);
     EXPECT_TRUE(r.band_found);
@@ -248,7 +257,8 @@ TEST(SpectralPeak, ToneOnABinIsFoundExactly) {
     // 1/4, 1, 1/4 of the peak, so the prominence is about 2/3.
     std::vector<double> x(1024);
     const double hz = 25 * 10.0 / 1024;
-    for (std::size_t j = 0; j < x.size(); ++j) x[j] = 3 * std::cos(2 * M_PI * hz * static_cast<double>(j) / 10);
+    for (std::size_t j = 0; j < x.size(); ++j)
+        x[j] = 3 * std::cos(2 * M_PI * hz * static_cast<double>(j) / 10);
     const hrv::SpectralPeakResult r = hrv::spectral_peak(x.data(), x.size(), 10, 0.06, 0.5);
     EXPECT_NEAR(r.peak_frequency, hz, 0.01 * 10.0 / 1024);
     EXPECT_NEAR(r.prominence, 2.0 / 3.0, 0.01);
@@ -369,7 +379,8 @@ TEST(AccelerometerRespiration, QuietSecondsMakeApnea) {
         // Runs of whole seconds (25 values) with the given range.
         std::vector<double> w;
         for (const auto &[seconds, range] : runs)
-            for (int i = 0; i < seconds * 25; ++i) w.push_back(i % 2 == 0 ? 0 : range);
+            for (int i = 0; i < seconds * 25; ++i)
+                w.push_back(i % 2 == 0 ? 0 : range);
         return w;
     };
     struct Case {
@@ -397,7 +408,8 @@ TEST(AccelerometerRespiration, QuietSecondsMakeApnea) {
 TEST(AccelerometerRespiration, Sigh) {
     auto sine = [](std::size_t n) {
         std::vector<double> w(n);
-        for (std::size_t i = 0; i < n; ++i) w[i] = std::sin(2 * M_PI * static_cast<double>(i) / 100);
+        for (std::size_t i = 0; i < n; ++i)
+            w[i] = std::sin(2 * M_PI * static_cast<double>(i) / 100);
         return w;
     };
     // One value x among 99 zeros: standard deviation x/10, the value 9.9 deviations out.
@@ -443,16 +455,19 @@ TEST(SampleTimes, BackwardsOrRepeatedTimestampsAddNoTime) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         std::vector<hrv_core_ecg_sample> s;
-        for (uint64_t ns : c.ns) s.push_back({ns, 0});
+        for (uint64_t ns : c.ns)
+            s.push_back({ns, 0});
         const hrv::Vec<double> t = hrv::seconds_since_first(s.data(), s.size());
         ASSERT_EQ(t.size(), c.seconds.size());
-        for (std::size_t i = 0; i < t.size(); ++i) EXPECT_NEAR(t[i], c.seconds[i], 1e-6) << i;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            EXPECT_NEAR(t[i], c.seconds[i], 1e-6) << i;
     }
 }
 
 TEST(AccelerometerRespiration, BackwardsTimestampsKeepTimesInRange) {
     auto samples = acc_stream(1500, {0, 0, 20});
-    for (std::size_t i = 7; i < samples.size(); i += 50) samples[i].timestamp_ns -= 3000000000ULL; // 3 s back
+    for (std::size_t i = 7; i < samples.size(); i += 50)
+        samples[i].timestamp_ns -= 3000000000ULL; // 3 s back
     samples[500].timestamp_ns = samples[499].timestamp_ns;
     hrv::AccRespiration out;
     ASSERT_TRUE(hrv::accelerometer_respiration(samples.data(), samples.size(), 0.06, 0.5, out));
@@ -489,20 +504,35 @@ TEST(RWaves, AcceptanceRules) {
     };
     const Case cases[] = {
         {"exactly 50 µV is not a beat", spikes_ecg(400, {{40, 50}, {120, 50}, {200, 50}, {280, 50}}), {}, {}},
-        {"51 µV is", spikes_ecg(400, {{40, 51}, {120, 51}, {200, 51}, {280, 51}}),
-         {40, 120, 200, 280}, {51, 51, 51, 51}},
-        {"30 samples after a beat is ignored", spikes_ecg(400, {{40, 100}, {70, 100}, {120, 100}, {200, 100}}),
-         {40, 120, 200}, {100, 100, 100}},
-        {"32 samples after a beat counts", spikes_ecg(400, {{40, 100}, {72, 100}, {200, 100}}),
-         {40, 72, 200}, {100, 100, 100}},
-        {"nothing before sample 32", spikes_ecg(400, {{20, 100}, {120, 100}, {200, 100}}),
-         {120, 200}, {100, 100}},
+        {"51 µV is",
+         spikes_ecg(400, {{40, 51}, {120, 51}, {200, 51}, {280, 51}}),
+         {40, 120, 200, 280},
+         {51, 51, 51, 51}},
+        {"30 samples after a beat is ignored",
+         spikes_ecg(400, {{40, 100}, {70, 100}, {120, 100}, {200, 100}}),
+         {40, 120, 200},
+         {100, 100, 100}},
+        {"32 samples after a beat counts",
+         spikes_ecg(400, {{40, 100}, {72, 100}, {200, 100}}),
+         {40, 72, 200},
+         {100, 100, 100}},
+        {"nothing before sample 32",
+         spikes_ecg(400, {{20, 100}, {120, 100}, {200, 100}}),
+         {120, 200},
+         {100, 100}},
         {"an S dip 8 samples later deepens the trough",
-         spikes_ecg(400, {{40, 30, 8, -25}, {120, 30, 8, -25}}), {40, 120}, {55, 55}},
+         spikes_ecg(400, {{40, 30, 8, -25}, {120, 30, 8, -25}}),
+         {40, 120},
+         {55, 55}},
         {"9 samples later it does not", spikes_ecg(400, {{40, 30, 9, -25}, {120, 30, 9, -25}}), {}, {}},
-        {"a beat near the end is still read in bounds", spikes_ecg(400, {{120, 100}, {391, 100}}),
-         {120, 391}, {100, 100}},
-        {"a beat too close to the end is not searched", spikes_ecg(400, {{120, 100}, {392, 100}}), {120}, {100}},
+        {"a beat near the end is still read in bounds",
+         spikes_ecg(400, {{120, 100}, {391, 100}}),
+         {120, 391},
+         {100, 100}},
+        {"a beat too close to the end is not searched",
+         spikes_ecg(400, {{120, 100}, {392, 100}}),
+         {120},
+         {100}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -517,7 +547,8 @@ TEST(RWaves, AcceptanceRules) {
 // ECG at 100 samples per second (10 ms apart) so that beat times are round numbers.
 std::vector<hrv_core_ecg_sample> ecg_with_beats(std::size_t n, std::initializer_list<std::size_t> beats) {
     std::vector<hrv_core_ecg_sample> s(n);
-    for (std::size_t i = 0; i < n; ++i) s[i] = {3000000000ULL + i * 10000000ULL, 0};
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = {3000000000ULL + i * 10000000ULL, 0};
     int32_t height = 400;
     for (std::size_t b : beats) {
         s[b].microvolts = height;
@@ -550,14 +581,16 @@ TEST(EcgDerivedRespiration, BeatsAndSpan) {
         if (!ok) {
             EXPECT_EQ(out.amplitude, 0);
         }
-        for (std::size_t k = 0; k < c.points; ++k) EXPECT_NEAR(out.times[k], 0.4 + 0.1 * static_cast<double>(k), 1e-9);
+        for (std::size_t k = 0; k < c.points; ++k)
+            EXPECT_NEAR(out.times[k], 0.4 + 0.1 * static_cast<double>(k), 1e-9);
     }
 }
 
 TEST(EcgDerivedRespiration, AbsurdTimestampGapFailsWithoutHugeGrid) {
     // The last beat 10^9 s later: a 10 Hz grid would need 10^10 points.
     auto ecg = ecg_with_beats(300, {40, 110, 180, 245});
-    for (std::size_t i = 245; i < ecg.size(); ++i) ecg[i].timestamp_ns += 1000000000000000000ULL;
+    for (std::size_t i = 245; i < ecg.size(); ++i)
+        ecg[i].timestamp_ns += 1000000000000000000ULL;
     hrv::EcgRespiration out;
     EXPECT_FALSE(hrv::ecg_derived_respiration(ecg.data(), ecg.size(), 0.06, 0.5, out));
     EXPECT_TRUE(out.values.empty());

@@ -37,8 +37,8 @@ std::vector<hrv_core_acc_sample> acc_stream(double seconds, double breath_hz, do
         s[i].timestamp_ns = t0 + i * 40000000ULL;
         s[i].x = static_cast<int16_t>(std::lround(-150 + 8 * rng.next()));
         s[i].y = static_cast<int16_t>(std::lround(30 + 8 * rng.next()));
-        s[i].z = static_cast<int16_t>(std::lround(1000 + amplitude * std::sin(2 * M_PI * breath_hz * t) +
-                                                  8 * rng.next()));
+        s[i].z = static_cast<int16_t>(
+            std::lround(1000 + amplitude * std::sin(2 * M_PI * breath_hz * t) + 8 * rng.next()));
     }
     return s;
 }
@@ -201,7 +201,8 @@ TEST(RespirationEntry, StrongChestMovementDefersToTheEcg) {
     // Accelerometer peak-to-peak near 400 is outside 8…150, so a usable ECG is preferred;
     // a deep breath in the accelerometer still reports its sigh.
     auto acc = acc_stream(90, 0.25, 200);
-    for (std::size_t i = 1000; i < 1040; ++i) acc[i].z = static_cast<int16_t>(acc[i].z + 1500);
+    for (std::size_t i = 1000; i < 1040; ++i)
+        acc[i].z = static_cast<int16_t>(acc[i].z + 1500);
     const Result res(analyze(acc, ecg_stream(90, 0.2, 200)));
     ASSERT_EQ(res.call.status, HRV_CORE_OK);
     EXPECT_EQ(res->method, HRV_CORE_RESPIRATION_EDR);
@@ -286,11 +287,14 @@ TEST(RespirationEntry, TimestampsGoingBackwards) {
     // Every 40th sample stamped 2 s early, one stamped 0, some repeated: the analysis still runs,
     // times never run backwards and stay within the recording.
     auto acc = acc_stream(60, 0.25, 20);
-    for (std::size_t i = 5; i < acc.size(); i += 40) acc[i].timestamp_ns -= 2 * kSecond;
+    for (std::size_t i = 5; i < acc.size(); i += 40)
+        acc[i].timestamp_ns -= 2 * kSecond;
     acc[300].timestamp_ns = 0;
-    for (std::size_t i = 600; i < 700; ++i) acc[i].timestamp_ns = acc[599].timestamp_ns;
+    for (std::size_t i = 600; i < 700; ++i)
+        acc[i].timestamp_ns = acc[599].timestamp_ns;
     auto ecg = ecg_stream(60, 0.2, 200);
-    for (std::size_t i = 7; i < ecg.size(); i += 33) ecg[i].timestamp_ns = ecg[i - 1].timestamp_ns - kSecond / 2;
+    for (std::size_t i = 7; i < ecg.size(); i += 33)
+        ecg[i].timestamp_ns = ecg[i - 1].timestamp_ns - kSecond / 2;
     ecg[104 * 3 + 50].timestamp_ns = 0; // an R-wave peak
     for (const double duration : {0.0, 30.0}) {
         for (bool with_acc : {true, false}) {
@@ -313,13 +317,15 @@ TEST(RespirationEntry, TimestampsGoingBackwards) {
 
 hrv::Vec<double> sine(std::size_t n, double hz, double fs, double amplitude = 1) {
     hrv::Vec<double> v(n);
-    for (std::size_t i = 0; i < n; ++i) v[i] = amplitude * std::sin(2 * M_PI * hz * static_cast<double>(i) / fs);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = amplitude * std::sin(2 * M_PI * hz * static_cast<double>(i) / fs);
     return v;
 }
 
 hrv::Vec<double> grid(std::size_t n, double fs) {
     hrv::Vec<double> t(n);
-    for (std::size_t i = 0; i < n; ++i) t[i] = static_cast<double>(i) / fs;
+    for (std::size_t i = 0; i < n; ++i)
+        t[i] = static_cast<double>(i) / fs;
     return t;
 }
 
@@ -422,7 +428,8 @@ TEST(RespirationChoice, ZeroCrossingRate) {
     auto rate = [](double hz, double seconds, double ripple = 0) {
         const std::size_t n = static_cast<std::size_t>(seconds * 10);
         hrv::Vec<double> t = grid(n, 10), x = sine(n, hz, 10);
-        for (std::size_t i = 0; i < n; ++i) x[i] += ripple * (i % 2 == 0 ? 1 : -1);
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] += ripple * (i % 2 == 0 ? 1 : -1);
         return hrv::zero_crossing_rate_cpm(t.data(), x.data(), n);
     };
     EXPECT_NEAR(rate(0.25, 60), 15, 1e-6);       // crossings 4 s apart
