@@ -27,7 +27,7 @@ QString storedText(ArtifactCorrectionLevel level) {
     return QStringLiteral("none");
 }
 
-std::optional<ArtifactCorrectionLevel> parseArtifactCorrectionLevel(const QString &text) {
+std::optional<ArtifactCorrectionLevel> artifactCorrectionLevelFromStoredText(const QString &text) {
     for (ArtifactCorrectionLevel level : kAllArtifactCorrectionLevels)
         if (storedText(level) == text) return level;
     return std::nullopt;
@@ -90,8 +90,8 @@ ArtifactCorrectionLevel artifactCorrectionLevelFromEngineCode(int32_t code) {
 
 QJsonValue toJson(ArtifactCorrectionLevel level) { return storedText(level); }
 
-ArtifactCorrectionLevel fromJsonArtifactCorrectionLevel(const QJsonValue &value) {
-    const auto level = parseArtifactCorrectionLevel(json::toString(value, "artifact correction level"));
+ArtifactCorrectionLevel artifactCorrectionLevelFromJson(const QJsonValue &value) {
+    const auto level = artifactCorrectionLevelFromStoredText(json::toString(value, "artifact correction level"));
     if (!level) throw json::JsonError("artifact correction level: unknown name");
     return *level;
 }

@@ -25,7 +25,7 @@ inline constexpr std::array<ArtifactCorrectionLevel, 5> kSelectableArtifactCorre
 
 QString storedText(ArtifactCorrectionLevel level);
 // Exact, case-sensitive stored name; anything else gives no level.
-std::optional<ArtifactCorrectionLevel> parseArtifactCorrectionLevel(const QString &text);
+std::optional<ArtifactCorrectionLevel> artifactCorrectionLevelFromStoredText(const QString &text);
 
 QString displayTitle(ArtifactCorrectionLevel level);
 QString detailedDescription(ArtifactCorrectionLevel level);
@@ -38,7 +38,7 @@ int32_t engineCode(ArtifactCorrectionLevel level);
 ArtifactCorrectionLevel artifactCorrectionLevelFromEngineCode(int32_t code);
 
 QJsonValue toJson(ArtifactCorrectionLevel level);
-ArtifactCorrectionLevel fromJsonArtifactCorrectionLevel(const QJsonValue &value);
+ArtifactCorrectionLevel artifactCorrectionLevelFromJson(const QJsonValue &value);
 
 size_t qHash(ArtifactCorrectionLevel level, size_t seed = 0) noexcept;
 

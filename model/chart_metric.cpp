@@ -16,8 +16,8 @@ constexpr double kMsPerMinute = 60000.0;
 constexpr ClosedRange kFallbackHeartRateRange{40, 120};
 constexpr ClosedRange kEmptyLiveRRRange{600, 900};
 
-std::vector<double> positive(const std::vector<double> &values) {
-    std::vector<double> kept;
+QList<double> positive(const QList<double> &values) {
+    QList<double> kept;
     kept.reserve(values.size());
     for (double v : values)
         if (v > 0) kept.push_back(v);
@@ -30,7 +30,7 @@ QString storedText(ChartMetric metric) {
     return metric == ChartMetric::heartRate ? QStringLiteral("heartRate") : QStringLiteral("rr");
 }
 
-std::optional<ChartMetric> parseChartMetric(const QString &text) {
+std::optional<ChartMetric> chartMetricFromStoredText(const QString &text) {
     for (ChartMetric metric : kAllChartMetrics)
         if (storedText(metric) == text) return metric;
     return std::nullopt;
@@ -71,9 +71,9 @@ ClosedRange mapDomain(ChartMetric metric, ClosedRange rrDomain) {
     return kFallbackHeartRateRange;
 }
 
-ClosedRange sessionYDomain(ChartMetric metric, const std::vector<double> &correctedRRMs, ClosedRange rrDomain) {
+ClosedRange sessionYDomain(ChartMetric metric, const QList<double> &correctedRRMs, ClosedRange rrDomain) {
     if (metric == ChartMetric::rr) return rrDomain;
-    const std::vector<double> kept = positive(correctedRRMs);
+    const QList<double> kept = positive(correctedRRMs);
     if (kept.size() < 2) return mapDomain(metric, rrDomain);
     const auto [minIt, maxIt] = std::minmax_element(kept.begin(), kept.end());
     const double m = *minIt, M = *maxIt;
@@ -90,8 +90,8 @@ ClosedRange sessionYDomain(ChartMetric metric, const std::vector<double> &correc
     return kFallbackHeartRateRange;
 }
 
-ClosedRange liveYDomain(ChartMetric metric, const std::vector<double> &rrValues) {
-    const std::vector<double> kept = positive(rrValues);
+ClosedRange liveYDomain(ChartMetric metric, const QList<double> &rrValues) {
+    const QList<double> kept = positive(rrValues);
     if (kept.empty()) return metric == ChartMetric::rr ? kEmptyLiveRRRange : kFallbackHeartRateRange;
     const auto [minIt, maxIt] = std::minmax_element(kept.begin(), kept.end());
     const double pad = std::max(15.0, 0.2 * (*maxIt - *minIt));
@@ -102,8 +102,8 @@ ClosedRange liveYDomain(ChartMetric metric, const std::vector<double> &rrValues)
 
 QJsonValue toJson(ChartMetric metric) { return storedText(metric); }
 
-ChartMetric fromJsonChartMetric(const QJsonValue &value) {
-    const auto metric = parseChartMetric(json::toString(value, "chart metric"));
+ChartMetric chartMetricFromJson(const QJsonValue &value) {
+    const auto metric = chartMetricFromStoredText(json::toString(value, "chart metric"));
     if (!metric) throw json::JsonError("chart metric: unknown name");
     return *metric;
 }

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <vector>
+#include <QList>
 
 namespace rythmora {
 
@@ -19,7 +19,7 @@ enum class ChartMetric { rr, heartRate };
 inline constexpr std::array<ChartMetric, 2> kAllChartMetrics{ChartMetric::rr, ChartMetric::heartRate};
 
 QString storedText(ChartMetric metric);
-std::optional<ChartMetric> parseChartMetric(const QString &text);
+std::optional<ChartMetric> chartMetricFromStoredText(const QString &text);
 
 QString shortLabel(ChartMetric metric);
 QString chartTitle(ChartMetric metric);
@@ -32,12 +32,12 @@ double valueFromRRMs(ChartMetric metric, double rrMs);
 QString axisLabel(ChartMetric metric, double value);
 ClosedRange mapDomain(ChartMetric metric, ClosedRange rrDomain);
 // Vertical range of the full-record chronogram, from the corrected intervals and the R-R chart's range.
-ClosedRange sessionYDomain(ChartMetric metric, const std::vector<double> &correctedRRMs, ClosedRange rrDomain);
+ClosedRange sessionYDomain(ChartMetric metric, const QList<double> &correctedRRMs, ClosedRange rrDomain);
 // Vertical range of the live rolling chart.
-ClosedRange liveYDomain(ChartMetric metric, const std::vector<double> &rrValues);
+ClosedRange liveYDomain(ChartMetric metric, const QList<double> &rrValues);
 
 QJsonValue toJson(ChartMetric metric);
-ChartMetric fromJsonChartMetric(const QJsonValue &value);
+ChartMetric chartMetricFromJson(const QJsonValue &value);
 
 size_t qHash(ChartMetric metric, size_t seed = 0) noexcept;
 

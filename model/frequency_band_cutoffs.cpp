@@ -72,7 +72,7 @@ size_t qHash(const FrequencyBandCutoffs &c, size_t seed) noexcept {
     return qHashMulti(seed, c.vlfLfCutoff, c.lfHfCutoff, c.hfVhfCutoff);
 }
 
-QJsonValue toJson(const FrequencyBandCutoffs &cutoffs) {
+QJsonObject toJson(const FrequencyBandCutoffs &cutoffs) {
     QJsonObject o;
     o.insert(QStringLiteral("vlfLfCutoff"), json::number(cutoffs.vlfLfCutoff));
     o.insert(QStringLiteral("lfHfCutoff"), json::number(cutoffs.lfHfCutoff));
@@ -80,7 +80,7 @@ QJsonValue toJson(const FrequencyBandCutoffs &cutoffs) {
     return o;
 }
 
-FrequencyBandCutoffs fromJsonFrequencyBandCutoffs(const QJsonValue &value) {
+FrequencyBandCutoffs frequencyBandCutoffsFromJson(const QJsonValue &value) {
     const QJsonObject o = json::object(value, "band cutoffs");
     return {json::readDouble(o, QStringLiteral("vlfLfCutoff")), json::readDouble(o, QStringLiteral("lfHfCutoff")),
             json::readDouble(o, QStringLiteral("hfVhfCutoff"))};
@@ -96,7 +96,7 @@ QString storedText(FrequencyBandPreset preset) {
     return QStringLiteral("custom");
 }
 
-std::optional<FrequencyBandPreset> parseFrequencyBandPreset(const QString &text) {
+std::optional<FrequencyBandPreset> frequencyBandPresetFromStoredText(const QString &text) {
     for (FrequencyBandPreset preset : kAllFrequencyBandPresets)
         if (storedText(preset) == text) return preset;
     return std::nullopt;
@@ -136,7 +136,7 @@ QString storedText(BandCutoffBoundary boundary) {
     return QStringLiteral("vlfLf");
 }
 
-std::optional<BandCutoffBoundary> parseBandCutoffBoundary(const QString &text) {
+std::optional<BandCutoffBoundary> bandCutoffBoundaryFromStoredText(const QString &text) {
     for (BandCutoffBoundary boundary : kAllBandCutoffBoundaries)
         if (storedText(boundary) == text) return boundary;
     return std::nullopt;

@@ -62,18 +62,18 @@ struct FrequencyBandCutoffs {
 
 size_t qHash(const FrequencyBandCutoffs &cutoffs, size_t seed = 0) noexcept;
 
-QJsonValue toJson(const FrequencyBandCutoffs &cutoffs);
-FrequencyBandCutoffs fromJsonFrequencyBandCutoffs(const QJsonValue &value);
+QJsonObject toJson(const FrequencyBandCutoffs &cutoffs);
+FrequencyBandCutoffs frequencyBandCutoffsFromJson(const QJsonValue &value);
 
 QString storedText(FrequencyBandPreset preset);
-std::optional<FrequencyBandPreset> parseFrequencyBandPreset(const QString &text);
+std::optional<FrequencyBandPreset> frequencyBandPresetFromStoredText(const QString &text);
 QString displayTitle(FrequencyBandPreset preset);
 // `custom` stands for any cutoffs no other preset matches; its own cutoffs are the standard ones.
 FrequencyBandCutoffs cutoffs(FrequencyBandPreset preset);
 size_t qHash(FrequencyBandPreset preset, size_t seed = 0) noexcept;
 
 QString storedText(BandCutoffBoundary boundary);
-std::optional<BandCutoffBoundary> parseBandCutoffBoundary(const QString &text);
+std::optional<BandCutoffBoundary> bandCutoffBoundaryFromStoredText(const QString &text);
 size_t qHash(BandCutoffBoundary boundary, size_t seed = 0) noexcept;
 
 } // namespace rythmora

@@ -17,7 +17,7 @@ FrequencyDomainMetrics makeZero() {
     FrequencyDomainMetrics m;
     m.frequencies.reserve(513);
     for (int k = 0; k <= 512; ++k) m.frequencies.push_back(k / 256.0);
-    m.powerSpectralDensity.assign(513, 0.0);
+    m.powerSpectralDensity.fill(0.0, 513);
     m.cutoffs = FrequencyBandCutoffs::taskForceStandard();
     return m;
 }
@@ -35,7 +35,7 @@ double FrequencyDomainMetrics::psd(double x) const {
     if (f.empty() || f.size() != p.size()) return 0;
     if (x <= f.front()) return p.front();
     if (x >= f.back()) return p.back();
-    for (size_t i = 0; i + 1 < f.size(); ++i) {
+    for (qsizetype i = 0; i + 1 < f.size(); ++i) {
         const double f0 = f[i], f1 = f[i + 1];
         if (f0 <= x && x <= f1) {
             const double t = f1 > f0 ? (x - f0) / (f1 - f0) : 0.0;
@@ -54,7 +54,7 @@ double FrequencyDomainMetrics::power(const FrequencyBand &band) const {
 }
 
 std::optional<SpectralPoint> FrequencyDomainMetrics::pointAtPeak(double peakFrequency) const {
-    for (size_t i = 0; i < frequencies.size(); ++i) {
+    for (qsizetype i = 0; i < frequencies.size(); ++i) {
         if (std::fabs(frequencies[i] - peakFrequency) < kPeakMatchTolerance) {
             // Only the first matching bin counts, even if a later one would have a positive PSD.
             if (i < powerSpectralDensity.size() && powerSpectralDensity[i] > 0)
@@ -90,9 +90,9 @@ std::optional<SpectrumBinReadout> FrequencyDomainMetrics::nearestBin(double x) c
     if (f.empty() || f.size() != powerSpectralDensity.size()) return std::nullopt;
     const double target = x <= 0 ? 0.0 : std::min(x, kSpectrumTopFrequency);
 
-    std::optional<size_t> best;
+    std::optional<qsizetype> best;
     double bestDistance = std::numeric_limits<double>::infinity();
-    for (size_t i = 0; i < f.size(); ++i) {
+    for (qsizetype i = 0; i < f.size(); ++i) {
         if (f[i] > kNearestBinLimit) break;
         const double distance = std::fabs(f[i] - target);
         if (distance < bestDistance) {

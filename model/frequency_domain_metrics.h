@@ -8,7 +8,7 @@
 
 #include <cstddef>
 #include <optional>
-#include <vector>
+#include <QList>
 
 namespace rythmora {
 
@@ -42,8 +42,8 @@ struct FrequencyDomainMetrics {
     double hfNu = 0;
     double lfPeakFrequency = 0; // Hz
     double hfPeakFrequency = 0; // Hz
-    std::vector<double> frequencies;          // Hz, ascending
-    std::vector<double> powerSpectralDensity; // ms²/Hz, one per frequency
+    QList<double> frequencies;          // Hz, ascending
+    QList<double> powerSpectralDensity; // ms²/Hz, one per frequency
     FrequencyBandCutoffs cutoffs;             // the cutoffs this spectrum was divided with
     bool isDegradedResolution = false;
 

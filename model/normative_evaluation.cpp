@@ -37,7 +37,7 @@ QString storedText(NormativeStatus status) {
     return QStringLiteral("normal");
 }
 
-std::optional<NormativeStatus> parseNormativeStatus(const QString &text) {
+std::optional<NormativeStatus> normativeStatusFromStoredText(const QString &text) {
     for (NormativeStatus status : kAllNormativeStatuses)
         if (storedText(status) == text) return status;
     return std::nullopt;

@@ -19,7 +19,7 @@ inline constexpr std::array<NormativeStatus, 3> kAllNormativeStatuses{
     NormativeStatus::belowNormal, NormativeStatus::normal, NormativeStatus::aboveNormal};
 
 QString storedText(NormativeStatus status);
-std::optional<NormativeStatus> parseNormativeStatus(const QString &text);
+std::optional<NormativeStatus> normativeStatusFromStoredText(const QString &text);
 QString displayTitle(NormativeStatus status);
 // An unknown code reads as `normal`.
 NormativeStatus normativeStatusFromEngineCode(int32_t code);

@@ -23,7 +23,7 @@ QString storedText(BeatClassification classification) {
     return QStringLiteral("normal");
 }
 
-std::optional<BeatClassification> parseBeatClassification(const QString &text) {
+std::optional<BeatClassification> beatClassificationFromStoredText(const QString &text) {
     for (BeatClassification classification : kAllBeatClassifications)
         if (storedText(classification) == text) return classification;
     return std::nullopt;

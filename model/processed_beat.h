@@ -20,7 +20,7 @@ inline constexpr std::array<BeatClassification, 5> kAllBeatClassifications{
 
 QString storedText(BeatClassification classification);
 // Exact stored name, or no class.
-std::optional<BeatClassification> parseBeatClassification(const QString &text);
+std::optional<BeatClassification> beatClassificationFromStoredText(const QString &text);
 // Fixed French titles; these are not translated.
 QString displayTitle(BeatClassification classification);
 bool isArtifact(BeatClassification classification);

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
-#include <vector>
+#include <QList>
 
 namespace rythmora {
 
@@ -87,7 +87,7 @@ private:
 struct StrapAcquisitionState {
     StrapConnectionStatus status = StrapConnectionStatus::disconnected();
     std::optional<DiscoveredStrap> connectedStrap;
-    std::vector<DiscoveredStrap> discoveredStraps; // in the order the coordinator keeps them
+    QList<DiscoveredStrap> discoveredStraps; // in the order the coordinator keeps them
     std::optional<int64_t> batteryLevel;            // percent; absent until read
     bool isBluetoothEnabled = true;
     std::optional<QString> favoriteStrapName;
@@ -97,7 +97,7 @@ struct StrapAcquisitionState {
     struct Changes {
         std::optional<StrapConnectionStatus> status;
         StateUpdate<std::optional<DiscoveredStrap>> connectedStrap;
-        std::optional<std::vector<DiscoveredStrap>> discoveredStraps;
+        std::optional<QList<DiscoveredStrap>> discoveredStraps;
         StateUpdate<std::optional<int64_t>> batteryLevel;
         std::optional<bool> isBluetoothEnabled;
         StateUpdate<std::optional<QString>> favoriteStrapName;
