@@ -93,15 +93,16 @@ struct StrapAcquisitionState {
     std::optional<QString> favoriteStrapName;
     bool canReconnect = false;
 
-    // What copy() changes; everything left out is kept.
+    // What copy() changes; everything left out is kept. Meant for designated initialisers:
+    // state.copy({.status = ..., .batteryLevel = StateUpdate<std::optional<int64_t>>::set(std::nullopt)}).
     struct Changes {
-        std::optional<StrapConnectionStatus> status;
-        StateUpdate<std::optional<DiscoveredStrap>> connectedStrap;
-        std::optional<QList<DiscoveredStrap>> discoveredStraps;
-        StateUpdate<std::optional<int64_t>> batteryLevel;
-        std::optional<bool> isBluetoothEnabled;
-        StateUpdate<std::optional<QString>> favoriteStrapName;
-        std::optional<bool> canReconnect;
+        std::optional<StrapConnectionStatus> status{};
+        StateUpdate<std::optional<DiscoveredStrap>> connectedStrap{};
+        std::optional<QList<DiscoveredStrap>> discoveredStraps{};
+        StateUpdate<std::optional<int64_t>> batteryLevel{};
+        std::optional<bool> isBluetoothEnabled{};
+        StateUpdate<std::optional<QString>> favoriteStrapName{};
+        std::optional<bool> canReconnect{};
     };
 
     static StrapAcquisitionState initial() { return {}; }
