@@ -33,6 +33,8 @@ const BracketRow &row(AgeBracket bracket) {
     return kBrackets[2];
 }
 
+constexpr int64_t kMaxJsonInteger = int64_t(1) << 53;
+
 int64_t clampedAge(int64_t age) { return std::clamp<int64_t>(age, 18, 99); }
 
 } // namespace
@@ -116,6 +118,64 @@ DemographicProfile DemographicProfile::with(std::optional<AgeBracket> ageBracket
 
 size_t qHash(const DemographicProfile &profile, size_t seed) noexcept {
     return qHashMulti(seed, static_cast<int>(profile.ageBracket()), profile.age(), static_cast<int>(profile.sex()));
+}
+
+QStringList formattedHeaderLines(const DemographicProfile &profile) {
+    return {header::headerLine(u"DemographicAgeBracket", storedText(profile.ageBracket())),
+            header::headerLine(u"DemographicAge", header::formatInteger(profile.age())),
+            header::headerLine(u"DemographicSex", storedText(profile.sex()))};
+}
+
+std::optional<DemographicProfile> parseDemographicProfileFromHeader(const QStringList &lines) {
+    std::optional<AgeBracket> bracket;
+    std::optional<int64_t> age;
+    std::optional<BiologicalSex> sex;
+    for (const QString &line : lines) {
+        const auto field = header::splitHeaderLine(line);
+        if (!field) continue;
+        // A later line replaces an earlier one, also when its value cannot be read.
+        if (field->key == u"DemographicAgeBracket" || field->key == u"AgeBracket") {
+            bracket = ageBracketFromStoredText(field->value);
+        } else if (field->key == u"DemographicAge" || field->key == u"Age") {
+            age = header::readInteger(field->value);
+        } else if (field->key == u"DemographicSex" || field->key == u"Sex") {
+            sex = biologicalSexFromName(field->value);
+            if (!sex) sex = biologicalSexFromStoredText(field->value.toLower());
+        }
+    }
+
+    const QUuid id = QUuid::createUuid();
+    if (!bracket && !age) {
+        if (!sex) return std::nullopt;
+        return DemographicProfile(id, AgeBracket::age35_44, *sex);
+    }
+    const BiologicalSex resolvedSex = sex.value_or(BiologicalSex::male);
+    if (!age) return DemographicProfile(id, *bracket, resolvedSex);
+    DemographicProfile profile(id, *age, resolvedSex);
+    if (bracket) profile.setAgeBracket(*bracket);
+    return profile;
+}
+
+QJsonObject toJson(const DemographicProfile &profile) {
+    QJsonObject object;
+    object.insert(QStringLiteral("id"), json::uuidText(profile.id()));
+    object.insert(QStringLiteral("ageBracket"), storedText(profile.ageBracket()));
+    // Beyond 2^53 the number would not read back as the same integer.
+    if (profile.age() > kMaxJsonInteger || profile.age() < -kMaxJsonInteger) throw json::JsonError("age: out of range");
+    object.insert(QStringLiteral("age"), json::number(static_cast<double>(profile.age())));
+    object.insert(QStringLiteral("sex"), storedText(profile.sex()));
+    return object;
+}
+
+DemographicProfile demographicProfileFromJson(const QJsonValue &value) {
+    const QJsonObject object = json::object(value, "DemographicProfile");
+    const QUuid id = json::readUuid(object, QStringLiteral("id"));
+    const auto bracket = ageBracketFromStoredText(json::readString(object, QStringLiteral("ageBracket")));
+    if (!bracket) throw json::JsonError("ageBracket: unknown age bracket");
+    const int64_t age = json::readInteger(object, QStringLiteral("age"));
+    const auto sex = biologicalSexFromStoredText(json::readString(object, QStringLiteral("sex")));
+    if (!sex) throw json::JsonError("sex: unknown sex");
+    return DemographicProfile::stored(id, *bracket, age, *sex);
 }
 
 } // namespace rythmora

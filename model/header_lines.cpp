@@ -137,8 +137,9 @@ std::optional<int64_t> readInteger(QStringView value) {
     const char *begin = bytes->constData();
     const char *end = begin + bytes->size();
     // from_chars takes a minus sign itself but no plus sign; digits must follow either.
+    const bool minus = *begin == '-';
     if (*begin == '+') ++begin;
-    const char *digits = (begin < end && *begin == '-') ? begin + 1 : begin;
+    const char *digits = minus ? begin + 1 : begin;
     if (digits == end || !isAsciiDigit(*digits)) return std::nullopt;
     int64_t result = 0;
     const auto parsed = std::from_chars(begin, end, result);
