@@ -17,12 +17,18 @@ static_assert(static_cast<int>(ArtifactCorrectionLevel::veryStrong) == HRV_CORE_
 
 QString storedText(ArtifactCorrectionLevel level) {
     switch (level) {
-    case ArtifactCorrectionLevel::none: return QStringLiteral("none");
-    case ArtifactCorrectionLevel::automatic: return QStringLiteral("automatic");
-    case ArtifactCorrectionLevel::low: return QStringLiteral("low");
-    case ArtifactCorrectionLevel::medium: return QStringLiteral("medium");
-    case ArtifactCorrectionLevel::strong: return QStringLiteral("strong");
-    case ArtifactCorrectionLevel::veryStrong: return QStringLiteral("veryStrong");
+    case ArtifactCorrectionLevel::none:
+        return QStringLiteral("none");
+    case ArtifactCorrectionLevel::automatic:
+        return QStringLiteral("automatic");
+    case ArtifactCorrectionLevel::low:
+        return QStringLiteral("low");
+    case ArtifactCorrectionLevel::medium:
+        return QStringLiteral("medium");
+    case ArtifactCorrectionLevel::strong:
+        return QStringLiteral("strong");
+    case ArtifactCorrectionLevel::veryStrong:
+        return QStringLiteral("veryStrong");
     }
     return QStringLiteral("none");
 }
@@ -35,12 +41,16 @@ std::optional<ArtifactCorrectionLevel> artifactCorrectionLevelFromStoredText(con
 
 QString displayTitle(ArtifactCorrectionLevel level) {
     switch (level) {
-    case ArtifactCorrectionLevel::none: return QCoreApplication::translate("ArtifactCorrectionLevel", "None");
+    case ArtifactCorrectionLevel::none:
+        return QCoreApplication::translate("ArtifactCorrectionLevel", "None");
     case ArtifactCorrectionLevel::automatic:
         return QCoreApplication::translate("ArtifactCorrectionLevel", "Automatic");
-    case ArtifactCorrectionLevel::low: return QCoreApplication::translate("ArtifactCorrectionLevel", "Low");
-    case ArtifactCorrectionLevel::medium: return QCoreApplication::translate("ArtifactCorrectionLevel", "Medium");
-    case ArtifactCorrectionLevel::strong: return QCoreApplication::translate("ArtifactCorrectionLevel", "Strong");
+    case ArtifactCorrectionLevel::low:
+        return QCoreApplication::translate("ArtifactCorrectionLevel", "Low");
+    case ArtifactCorrectionLevel::medium:
+        return QCoreApplication::translate("ArtifactCorrectionLevel", "Medium");
+    case ArtifactCorrectionLevel::strong:
+        return QCoreApplication::translate("ArtifactCorrectionLevel", "Strong");
     case ArtifactCorrectionLevel::veryStrong:
         return QCoreApplication::translate("ArtifactCorrectionLevel", "Very strong");
     }
@@ -57,21 +67,25 @@ QString detailedDescription(ArtifactCorrectionLevel level) {
             "ArtifactCorrectionLevel",
             "Automatic adaptive correction: dynamic quartile thresholding and 2D ectopic classification.");
     case ArtifactCorrectionLevel::low:
-        return QCoreApplication::translate("ArtifactCorrectionLevel",
-                                           "Low correction (350 ms base threshold): removes only extreme outliers "
-                                           "without over-correction risk.");
+        return QCoreApplication::translate(
+            "ArtifactCorrectionLevel",
+            "Low correction (350 ms base threshold): removes only extreme outliers "
+            "without over-correction risk.");
     case ArtifactCorrectionLevel::medium:
-        return QCoreApplication::translate("ArtifactCorrectionLevel",
-                                           "Standard correction (250 ms base threshold): recommended compromise for "
-                                           "resting and light activity recordings.");
+        return QCoreApplication::translate(
+            "ArtifactCorrectionLevel",
+            "Standard correction (250 ms base threshold): recommended compromise for "
+            "resting and light activity recordings.");
     case ArtifactCorrectionLevel::strong:
-        return QCoreApplication::translate("ArtifactCorrectionLevel",
-                                           "Strong correction (150 ms base threshold): high sensitivity for noisy "
-                                           "recordings or dynamic activities.");
+        return QCoreApplication::translate(
+            "ArtifactCorrectionLevel",
+            "Strong correction (150 ms base threshold): high sensitivity for noisy "
+            "recordings or dynamic activities.");
     case ArtifactCorrectionLevel::veryStrong:
-        return QCoreApplication::translate("ArtifactCorrectionLevel",
-                                           "Maximum correction (50 ms base threshold): removes minor variations for "
-                                           "strict smoothing.");
+        return QCoreApplication::translate(
+            "ArtifactCorrectionLevel",
+            "Maximum correction (50 ms base threshold): removes minor variations for "
+            "strict smoothing.");
     }
     return {};
 }
@@ -91,7 +105,8 @@ ArtifactCorrectionLevel artifactCorrectionLevelFromEngineCode(int32_t code) {
 QJsonValue toJson(ArtifactCorrectionLevel level) { return storedText(level); }
 
 ArtifactCorrectionLevel artifactCorrectionLevelFromJson(const QJsonValue &value) {
-    const auto level = artifactCorrectionLevelFromStoredText(json::toString(value, "artifact correction level"));
+    const auto level =
+        artifactCorrectionLevelFromStoredText(json::toString(value, "artifact correction level"));
     if (!level) throw json::JsonError("artifact correction level: unknown name");
     return *level;
 }

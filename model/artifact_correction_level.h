@@ -28,6 +28,7 @@ QString storedText(ArtifactCorrectionLevel level);
 std::optional<ArtifactCorrectionLevel> artifactCorrectionLevelFromStoredText(const QString &text);
 
 QString displayTitle(ArtifactCorrectionLevel level);
+inline QString description(ArtifactCorrectionLevel level) { return displayTitle(level); }
 QString detailedDescription(ArtifactCorrectionLevel level);
 
 // Keeps the automatic level out of the user interface.

@@ -42,8 +42,9 @@ QString shortLabel(ChartMetric metric) {
 }
 
 QString chartTitle(ChartMetric metric) {
-    return metric == ChartMetric::heartRate ? QCoreApplication::translate("ChartMetric", "Heart Rate Chronogram")
-                                            : QCoreApplication::translate("ChartMetric", "R-R Interval Chronogram");
+    return metric == ChartMetric::heartRate
+               ? QCoreApplication::translate("ChartMetric", "Heart Rate Chronogram")
+               : QCoreApplication::translate("ChartMetric", "R-R Interval Chronogram");
 }
 
 QString axisTitle(ChartMetric metric) {

@@ -7,10 +7,10 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <QList>
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <QList>
 
 namespace rythmora {
 

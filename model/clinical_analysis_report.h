@@ -33,22 +33,23 @@ struct RawArtifactSegment {
 
 // The outline of one band's filled area under the spectrum.
 struct SpectralBandSlice {
-    QString id;   // the band's name
-    QString name; // "VLF", "LF", "HF" or "VHF"
+    QString id;                  // the band's name
+    QString name;                // "VLF", "LF", "HF" or "VHF"
     QList<SpectralPoint> points; // ascending in frequency
 
     friend bool operator==(const SpectralBandSlice &, const SpectralBandSlice &) = default;
 };
 
 class ClinicalAnalysisReport {
-public:
+  public:
     ClinicalAnalysisReport(QList<double> rawRRIntervals, ArtifactCorrectionLevel filterLevel,
                            DemographicProfile profile, QList<ProcessedBeat> beats, int64_t artifactCount,
                            double artifactPercentage, QList<RawArtifactSegment> rawArtifactSegments,
                            TimeDomainMetrics timeDomain, FrequencyDomainMetrics frequencyDomain,
                            QList<SpectralBandSlice> spectralBands, FrequencyBandCutoffs bandCutoffs,
                            QList<MetricNormativeEvaluation> demographicEvaluations, ClosedRange yAxisDomain,
-                           double totalDurationSeconds, std::optional<RespirationMetrics> respiration = std::nullopt,
+                           double totalDurationSeconds,
+                           std::optional<RespirationMetrics> respiration = std::nullopt,
                            std::optional<RespirationCoherence> respirationCoherence = std::nullopt);
 
     // A report without results: no beats, zero metrics, the zero spectrum (with standard cutoffs
@@ -86,7 +87,7 @@ public:
     // an otherwise unchanged report look new. Profile and beat identifiers are left out too.
     friend bool operator==(const ClinicalAnalysisReport &a, const ClinicalAnalysisReport &b);
 
-private:
+  private:
     QList<double> rawRRIntervals_;
     ArtifactCorrectionLevel filterLevel_;
     DemographicProfile profile_;

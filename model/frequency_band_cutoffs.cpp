@@ -82,16 +82,21 @@ QJsonObject toJson(const FrequencyBandCutoffs &cutoffs) {
 
 FrequencyBandCutoffs frequencyBandCutoffsFromJson(const QJsonValue &value) {
     const QJsonObject o = json::object(value, "band cutoffs");
-    return {json::readDouble(o, QStringLiteral("vlfLfCutoff")), json::readDouble(o, QStringLiteral("lfHfCutoff")),
+    return {json::readDouble(o, QStringLiteral("vlfLfCutoff")),
+            json::readDouble(o, QStringLiteral("lfHfCutoff")),
             json::readDouble(o, QStringLiteral("hfVhfCutoff"))};
 }
 
 QString storedText(FrequencyBandPreset preset) {
     switch (preset) {
-    case FrequencyBandPreset::standard: return QStringLiteral("standard");
-    case FrequencyBandPreset::resonanceBreathing: return QStringLiteral("resonanceBreathing");
-    case FrequencyBandPreset::pediatric: return QStringLiteral("pediatric");
-    case FrequencyBandPreset::custom: return QStringLiteral("custom");
+    case FrequencyBandPreset::standard:
+        return QStringLiteral("standard");
+    case FrequencyBandPreset::resonanceBreathing:
+        return QStringLiteral("resonanceBreathing");
+    case FrequencyBandPreset::pediatric:
+        return QStringLiteral("pediatric");
+    case FrequencyBandPreset::custom:
+        return QStringLiteral("custom");
     }
     return QStringLiteral("custom");
 }
@@ -110,17 +115,22 @@ QString displayTitle(FrequencyBandPreset preset) {
         return QCoreApplication::translate("FrequencyBandPreset", "Resonance / Slow Breathing (0.11 Hz)");
     case FrequencyBandPreset::pediatric:
         return QCoreApplication::translate("FrequencyBandPreset", "Pediatric / Rapid Respiration");
-    case FrequencyBandPreset::custom: return QCoreApplication::translate("FrequencyBandPreset", "Custom");
+    case FrequencyBandPreset::custom:
+        return QCoreApplication::translate("FrequencyBandPreset", "Custom");
     }
     return {};
 }
 
 FrequencyBandCutoffs cutoffs(FrequencyBandPreset preset) {
     switch (preset) {
-    case FrequencyBandPreset::standard: return {0.04, 0.15, 0.40};
-    case FrequencyBandPreset::resonanceBreathing: return {0.04, 0.11, 0.40};
-    case FrequencyBandPreset::pediatric: return {0.04, 0.20, 0.45};
-    case FrequencyBandPreset::custom: return {0.04, 0.15, 0.40};
+    case FrequencyBandPreset::standard:
+        return {0.04, 0.15, 0.40};
+    case FrequencyBandPreset::resonanceBreathing:
+        return {0.04, 0.11, 0.40};
+    case FrequencyBandPreset::pediatric:
+        return {0.04, 0.20, 0.45};
+    case FrequencyBandPreset::custom:
+        return {0.04, 0.15, 0.40};
     }
     return FrequencyBandCutoffs::taskForceStandard();
 }
@@ -129,9 +139,12 @@ size_t qHash(FrequencyBandPreset preset, size_t seed) noexcept { return qHash(st
 
 QString storedText(BandCutoffBoundary boundary) {
     switch (boundary) {
-    case BandCutoffBoundary::vlfLf: return QStringLiteral("vlfLf");
-    case BandCutoffBoundary::lfHf: return QStringLiteral("lfHf");
-    case BandCutoffBoundary::hfVhf: return QStringLiteral("hfVhf");
+    case BandCutoffBoundary::vlfLf:
+        return QStringLiteral("vlfLf");
+    case BandCutoffBoundary::lfHf:
+        return QStringLiteral("lfHf");
+    case BandCutoffBoundary::hfVhf:
+        return QStringLiteral("hfVhf");
     }
     return QStringLiteral("vlfLf");
 }

@@ -15,7 +15,7 @@ namespace rythmora {
 inline constexpr double kSpectrumTopFrequency = 0.5;
 
 struct FrequencyBand {
-    QString name; // "VLF", "LF", "HF" or "VHF"
+    QString name;            // "VLF", "LF", "HF" or "VHF"
     double minFrequency = 0; // Hz
     double maxFrequency = 0; // Hz
 

@@ -16,7 +16,8 @@ constexpr double kNearestBinLimit = 0.500001;
 FrequencyDomainMetrics makeZero() {
     FrequencyDomainMetrics m;
     m.frequencies.reserve(513);
-    for (int k = 0; k <= 512; ++k) m.frequencies.push_back(k / 256.0);
+    for (int k = 0; k <= 512; ++k)
+        m.frequencies.push_back(k / 256.0);
     m.powerSpectralDensity.fill(0.0, 513);
     m.cutoffs = FrequencyBandCutoffs::taskForceStandard();
     return m;
@@ -66,13 +67,13 @@ std::optional<SpectralPoint> FrequencyDomainMetrics::pointAtPeak(double peakFreq
 }
 
 std::optional<SpectralPoint> FrequencyDomainMetrics::peakPointHalfOpen(double peakFrequency, double lower,
-                                                                        double upper) const {
+                                                                       double upper) const {
     if (!(lower <= peakFrequency && peakFrequency < upper)) return std::nullopt;
     return pointAtPeak(peakFrequency);
 }
 
 std::optional<SpectralPoint> FrequencyDomainMetrics::peakPointClosed(double peakFrequency, double lower,
-                                                                      double upper) const {
+                                                                     double upper) const {
     if (!(lower <= peakFrequency && peakFrequency <= upper)) return std::nullopt;
     return pointAtPeak(peakFrequency);
 }
@@ -106,10 +107,14 @@ std::optional<SpectrumBinReadout> FrequencyDomainMetrics::nearestBin(double x) c
     readout.freq = f[*best];
     readout.psd = powerSpectralDensity[*best];
     const double bin = readout.freq;
-    if (bin < cutoffs.vlfLfCutoff) readout.band = cutoffs.vlfBand();
-    else if (bin < cutoffs.lfHfCutoff) readout.band = cutoffs.lfBand();
-    else if (bin < cutoffs.hfVhfCutoff) readout.band = cutoffs.hfBand();
-    else readout.band = cutoffs.vhfBand();
+    if (bin < cutoffs.vlfLfCutoff)
+        readout.band = cutoffs.vlfBand();
+    else if (bin < cutoffs.lfHfCutoff)
+        readout.band = cutoffs.lfBand();
+    else if (bin < cutoffs.hfVhfCutoff)
+        readout.band = cutoffs.hfBand();
+    else
+        readout.band = cutoffs.vhfBand();
 
     const double tolerance = f.size() > 1 ? 1.05 * (f[1] - f[0]) : 1.05 / 256.0;
     if (const auto lf = lfPeakPoint(); lf && std::fabs(bin - lf->freq) <= tolerance) {

@@ -6,9 +6,9 @@
 
 #include <QString>
 
+#include <QList>
 #include <cstddef>
 #include <optional>
-#include <QList>
 
 namespace rythmora {
 
@@ -40,11 +40,11 @@ struct FrequencyDomainMetrics {
     double lfHfRatio = 0;
     double lfNu = 0;
     double hfNu = 0;
-    double lfPeakFrequency = 0; // Hz
-    double hfPeakFrequency = 0; // Hz
+    double lfPeakFrequency = 0;         // Hz
+    double hfPeakFrequency = 0;         // Hz
     QList<double> frequencies;          // Hz, ascending
     QList<double> powerSpectralDensity; // ms²/Hz, one per frequency
-    FrequencyBandCutoffs cutoffs;             // the cutoffs this spectrum was divided with
+    FrequencyBandCutoffs cutoffs;       // the cutoffs this spectrum was divided with
     bool isDegradedResolution = false;
 
     // No powers, 513 zero bins from 0 to 2 Hz, standard cutoffs.
@@ -67,7 +67,7 @@ struct FrequencyDomainMetrics {
 
     friend bool operator==(const FrequencyDomainMetrics &, const FrequencyDomainMetrics &) = default;
 
-private:
+  private:
     std::optional<SpectralPoint> pointAtPeak(double peakFrequency) const;
 };
 

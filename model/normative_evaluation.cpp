@@ -19,20 +19,26 @@ namespace {
 // printf-style "%.Nf" that ignores the C library's locale, which the application switches to the user's.
 QString fixed(double value, int decimals) {
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (result.ec != std::errc()) return QStringLiteral("?");
     return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
 }
 
-int decimalsFor(const QString &metricIdentifier) { return metricIdentifier == QLatin1String("hfPower") ? 0 : 1; }
+int decimalsFor(const QString &metricIdentifier) {
+    return metricIdentifier == QLatin1String("hfPower") ? 0 : 1;
+}
 
 } // namespace
 
 QString storedText(NormativeStatus status) {
     switch (status) {
-    case NormativeStatus::belowNormal: return QStringLiteral("belowNormal");
-    case NormativeStatus::normal: return QStringLiteral("normal");
-    case NormativeStatus::aboveNormal: return QStringLiteral("aboveNormal");
+    case NormativeStatus::belowNormal:
+        return QStringLiteral("belowNormal");
+    case NormativeStatus::normal:
+        return QStringLiteral("normal");
+    case NormativeStatus::aboveNormal:
+        return QStringLiteral("aboveNormal");
     }
     return QStringLiteral("normal");
 }
@@ -45,15 +51,19 @@ std::optional<NormativeStatus> normativeStatusFromStoredText(const QString &text
 
 QString displayTitle(NormativeStatus status) {
     switch (status) {
-    case NormativeStatus::belowNormal: return QCoreApplication::translate("NormativeStatus", "Below Normal");
-    case NormativeStatus::normal: return QCoreApplication::translate("NormativeStatus", "Normal");
-    case NormativeStatus::aboveNormal: return QCoreApplication::translate("NormativeStatus", "Above Normal");
+    case NormativeStatus::belowNormal:
+        return QCoreApplication::translate("NormativeStatus", "Below Normal");
+    case NormativeStatus::normal:
+        return QCoreApplication::translate("NormativeStatus", "Normal");
+    case NormativeStatus::aboveNormal:
+        return QCoreApplication::translate("NormativeStatus", "Above Normal");
     }
     return {};
 }
 
 NormativeStatus normativeStatusFromEngineCode(int32_t code) {
-    if (code < 0 || code >= static_cast<int32_t>(kAllNormativeStatuses.size())) return NormativeStatus::normal;
+    if (code < 0 || code >= static_cast<int32_t>(kAllNormativeStatuses.size()))
+        return NormativeStatus::normal;
     return kAllNormativeStatuses[static_cast<size_t>(code)];
 }
 
@@ -64,11 +74,13 @@ MetricNormativeEvaluation::MetricNormativeEvaluation(QUuid id, QString metricNam
                                                      double expectedSD, double lowerNormalBound,
                                                      double upperNormalBound, double zScore,
                                                      NormativeStatus status, double normalizedGaugePosition,
-                                                     bool isAvailable, std::optional<QString> unavailabilityReason)
+                                                     bool isAvailable,
+                                                     std::optional<QString> unavailabilityReason)
     : id_(id), metricName_(std::move(metricName)), metricIdentifier_(std::move(metricIdentifier)),
-      measuredValue_(measuredValue), unit_(std::move(unit)), expectedMean_(expectedMean), expectedSD_(expectedSD),
-      lowerNormalBound_(lowerNormalBound), upperNormalBound_(upperNormalBound), zScore_(zScore), status_(status),
-      normalizedGaugePosition_(normalizedGaugePosition <= 0 ? 0.0
+      measuredValue_(measuredValue), unit_(std::move(unit)), expectedMean_(expectedMean),
+      expectedSD_(expectedSD), lowerNormalBound_(lowerNormalBound), upperNormalBound_(upperNormalBound),
+      zScore_(zScore), status_(status),
+      normalizedGaugePosition_(normalizedGaugePosition <= 0  ? 0.0
                                : normalizedGaugePosition > 1 ? 1.0
                                                              : normalizedGaugePosition),
       isAvailable_(isAvailable), unavailabilityReason_(std::move(unavailabilityReason)) {}
@@ -79,8 +91,8 @@ QString MetricNormativeEvaluation::formattedMeasuredValue() const {
 
 QString MetricNormativeEvaluation::formattedExpectedRange() const {
     const int decimals = decimalsFor(metricIdentifier_);
-    return fixed(lowerNormalBound_, decimals) + QStringLiteral(" \u2013 ") + fixed(upperNormalBound_, decimals) +
-           QLatin1Char(' ') + unit_;
+    return fixed(lowerNormalBound_, decimals) + QStringLiteral(" \u2013 ") +
+           fixed(upperNormalBound_, decimals) + QLatin1Char(' ') + unit_;
 }
 
 bool operator==(const MetricNormativeEvaluation &a, const MetricNormativeEvaluation &b) {

@@ -21,6 +21,7 @@ inline constexpr std::array<NormativeStatus, 3> kAllNormativeStatuses{
 QString storedText(NormativeStatus status);
 std::optional<NormativeStatus> normativeStatusFromStoredText(const QString &text);
 QString displayTitle(NormativeStatus status);
+inline QString description(NormativeStatus status) { return displayTitle(status); }
 // An unknown code reads as `normal`.
 NormativeStatus normativeStatusFromEngineCode(int32_t code);
 
@@ -29,7 +30,7 @@ size_t qHash(NormativeStatus status, size_t seed = 0) noexcept;
 // The normal range is read as the interquartile range of a normal distribution (z = ±0.67449 at its
 // bounds) and the gauge spans z = −3 … +3.
 class MetricNormativeEvaluation {
-public:
+  public:
     // Gauge positions of the two normal bounds: 0.5 ∓ 0.67449 / 6.
     static constexpr double lowerGaugeNormalPosition = 0.387585;
     static constexpr double upperGaugeNormalPosition = 0.612415;
@@ -43,7 +44,9 @@ public:
 
     const QUuid &id() const { return id_; }
     const QString &metricName() const { return metricName_; }
-    const QString &metricIdentifier() const { return metricIdentifier_; } // "meanHR", "rmssd", "sdnn", "hfPower"
+    const QString &metricIdentifier() const {
+        return metricIdentifier_;
+    } // "meanHR", "rmssd", "sdnn", "hfPower"
     double measuredValue() const { return measuredValue_; }
     const QString &unit() const { return unit_; }
     double expectedMean() const { return expectedMean_; }
@@ -64,7 +67,7 @@ public:
     // Identity, display name, unit and gauge position take no part.
     friend bool operator==(const MetricNormativeEvaluation &a, const MetricNormativeEvaluation &b);
 
-private:
+  private:
     QUuid id_;
     QString metricName_;
     QString metricIdentifier_;

@@ -14,11 +14,16 @@ static_assert(static_cast<int>(BeatClassification::generalArtifact) == HRV_CORE_
 
 QString storedText(BeatClassification classification) {
     switch (classification) {
-    case BeatClassification::normal: return QStringLiteral("normal");
-    case BeatClassification::ectopic: return QStringLiteral("ectopic");
-    case BeatClassification::missed: return QStringLiteral("missed");
-    case BeatClassification::extra: return QStringLiteral("extra");
-    case BeatClassification::generalArtifact: return QStringLiteral("generalArtifact");
+    case BeatClassification::normal:
+        return QStringLiteral("normal");
+    case BeatClassification::ectopic:
+        return QStringLiteral("ectopic");
+    case BeatClassification::missed:
+        return QStringLiteral("missed");
+    case BeatClassification::extra:
+        return QStringLiteral("extra");
+    case BeatClassification::generalArtifact:
+        return QStringLiteral("generalArtifact");
     }
     return QStringLiteral("normal");
 }
@@ -31,11 +36,16 @@ std::optional<BeatClassification> beatClassificationFromStoredText(const QString
 
 QString displayTitle(BeatClassification classification) {
     switch (classification) {
-    case BeatClassification::normal: return QStringLiteral("Normal");
-    case BeatClassification::ectopic: return QStringLiteral("Ectopique");
-    case BeatClassification::missed: return QStringLiteral("Manqu\u00e9");
-    case BeatClassification::extra: return QStringLiteral("Extra");
-    case BeatClassification::generalArtifact: return QStringLiteral("Artefact");
+    case BeatClassification::normal:
+        return QStringLiteral("Normal");
+    case BeatClassification::ectopic:
+        return QStringLiteral("Ectopique");
+    case BeatClassification::missed:
+        return QStringLiteral("Manqu\u00e9");
+    case BeatClassification::extra:
+        return QStringLiteral("Extra");
+    case BeatClassification::generalArtifact:
+        return QStringLiteral("Artefact");
     }
     return {};
 }
@@ -43,7 +53,8 @@ QString displayTitle(BeatClassification classification) {
 bool isArtifact(BeatClassification classification) { return classification != BeatClassification::normal; }
 
 BeatClassification beatClassificationFromEngineCode(int32_t code) {
-    if (code < 0 || code >= static_cast<int32_t>(kAllBeatClassifications.size())) return BeatClassification::normal;
+    if (code < 0 || code >= static_cast<int32_t>(kAllBeatClassifications.size()))
+        return BeatClassification::normal;
     return kAllBeatClassifications[static_cast<size_t>(code)];
 }
 
@@ -52,7 +63,8 @@ size_t qHash(BeatClassification classification, size_t seed) noexcept {
 }
 
 size_t qHash(const ProcessedBeat &beat, size_t seed) noexcept {
-    return qHashMulti(seed, beat.index, beat.timeSeconds, beat.rawRRMs, beat.correctedRRMs, beat.classification);
+    return qHashMulti(seed, beat.index, beat.timeSeconds, beat.rawRRMs, beat.correctedRRMs,
+                      beat.classification);
 }
 
 } // namespace rythmora

@@ -15,14 +15,15 @@ namespace rythmora {
 enum class BeatClassification { normal, ectopic, missed, extra, generalArtifact };
 
 inline constexpr std::array<BeatClassification, 5> kAllBeatClassifications{
-    BeatClassification::normal, BeatClassification::ectopic, BeatClassification::missed, BeatClassification::extra,
-    BeatClassification::generalArtifact};
+    BeatClassification::normal, BeatClassification::ectopic, BeatClassification::missed,
+    BeatClassification::extra, BeatClassification::generalArtifact};
 
 QString storedText(BeatClassification classification);
 // Exact stored name, or no class.
 std::optional<BeatClassification> beatClassificationFromStoredText(const QString &text);
 // Fixed French titles; these are not translated.
 QString displayTitle(BeatClassification classification);
+inline QString description(BeatClassification classification) { return displayTitle(classification); }
 bool isArtifact(BeatClassification classification);
 // An unknown code reads as `normal`.
 BeatClassification beatClassificationFromEngineCode(int32_t code);
@@ -35,7 +36,7 @@ struct ProcessedBeat {
     QUuid id;
     int64_t index = 0;
     double timeSeconds = 0;
-    double rawRRMs = 0;      // a split interval's share, or the sum of merged intervals
+    double rawRRMs = 0; // a split interval's share, or the sum of merged intervals
     double correctedRRMs = 0;
     BeatClassification classification = BeatClassification::normal;
 

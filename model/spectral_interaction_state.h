@@ -12,10 +12,10 @@
 namespace rythmora {
 
 class SpectralInteractionState {
-public:
+  public:
     // The cutoff being dragged, or none.
     class DragTarget {
-    public:
+      public:
         static DragTarget none() { return DragTarget(std::nullopt); }
         static DragTarget cutoff(BandCutoffBoundary boundary) { return DragTarget(boundary); }
 
@@ -24,7 +24,7 @@ public:
 
         friend bool operator==(const DragTarget &, const DragTarget &) = default;
 
-    private:
+      private:
         explicit DragTarget(std::optional<BandCutoffBoundary> boundary) : boundary_(boundary) {}
         std::optional<BandCutoffBoundary> boundary_;
     };
@@ -33,11 +33,12 @@ public:
     enum class AnnotationAlignment { leading, center, trailing };
 
     // Largest pointer distance at which a cutoff counts as hovered, and at which a press grabs it.
-    static constexpr double cutoffHoverTolerance = 0.02;  // Hz
+    static constexpr double cutoffHoverTolerance = 0.02; // Hz
     static constexpr double cutoffGrabTolerance = 0.025; // Hz
 
     SpectralInteractionState(DragTarget dragTarget, std::optional<BandCutoffBoundary> hoveredCutoff,
-                             CursorAffordance cursorAffordance, std::optional<SpectralCursorInspection> cursorInspection,
+                             CursorAffordance cursorAffordance,
+                             std::optional<SpectralCursorInspection> cursorInspection,
                              AnnotationAlignment cursorAlignment, FrequencyBandCutoffs provisionalCutoffs,
                              bool isHoveringRespiration)
         : dragTarget_(dragTarget), hoveredCutoff_(hoveredCutoff), cursorAffordance_(cursorAffordance),
@@ -46,8 +47,13 @@ public:
 
     // At rest with the standard cutoffs.
     static SpectralInteractionState idle() {
-        return {DragTarget::none(),          std::nullopt, CursorAffordance::defaultArrow, std::nullopt,
-                AnnotationAlignment::center, FrequencyBandCutoffs::taskForceStandard(), false};
+        return {DragTarget::none(),
+                std::nullopt,
+                CursorAffordance::defaultArrow,
+                std::nullopt,
+                AnnotationAlignment::center,
+                FrequencyBandCutoffs::taskForceStandard(),
+                false};
     }
 
     const DragTarget &dragTarget() const { return dragTarget_; }
@@ -64,7 +70,7 @@ public:
 
     friend bool operator==(const SpectralInteractionState &, const SpectralInteractionState &) = default;
 
-private:
+  private:
     DragTarget dragTarget_;
     std::optional<BandCutoffBoundary> hoveredCutoff_;
     CursorAffordance cursorAffordance_;

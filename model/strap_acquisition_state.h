@@ -5,11 +5,11 @@
 #include <QString>
 #include <QUuid>
 
+#include <QList>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
-#include <QList>
 
 namespace rythmora {
 
@@ -30,7 +30,7 @@ enum class BluetoothUnavailableReason { poweredOff, unauthorized, unsupported, r
 size_t qHash(BluetoothUnavailableReason reason, size_t seed = 0) noexcept;
 
 class StrapConnectionStatus {
-public:
+  public:
     enum class Kind { disconnected, scanning, connecting, connected, bluetoothUnavailable };
 
     static StrapConnectionStatus disconnected() { return StrapConnectionStatus(Kind::disconnected); }
@@ -57,7 +57,7 @@ public:
     // Same case with equal payloads: the factories leave the other cases' payload empty.
     friend bool operator==(const StrapConnectionStatus &, const StrapConnectionStatus &) = default;
 
-private:
+  private:
     explicit StrapConnectionStatus(Kind kind, QUuid strapID = {}, QString name = {})
         : kind_(kind), strapID_(strapID), name_(std::move(name)) {}
 
@@ -71,7 +71,7 @@ size_t qHash(const StrapConnectionStatus &status, size_t seed = 0) noexcept;
 
 // An instruction for one optional field of a state copy: replace it (possibly by nothing) or keep it.
 template <typename T> class StateUpdate {
-public:
+  public:
     StateUpdate() = default; // keep
     static StateUpdate set(T value) { return StateUpdate(std::move(value)); }
     static StateUpdate keep() { return StateUpdate(); }
@@ -79,7 +79,7 @@ public:
     bool isSet() const { return replacement_.has_value(); }
     T appliedTo(const T &current) const { return replacement_ ? *replacement_ : current; }
 
-private:
+  private:
     explicit StateUpdate(T value) : replacement_(std::move(value)) {}
     std::optional<T> replacement_;
 };
@@ -88,7 +88,7 @@ struct StrapAcquisitionState {
     StrapConnectionStatus status = StrapConnectionStatus::disconnected();
     std::optional<DiscoveredStrap> connectedStrap;
     QList<DiscoveredStrap> discoveredStraps; // in the order the coordinator keeps them
-    std::optional<int64_t> batteryLevel;            // percent; absent until read
+    std::optional<int64_t> batteryLevel;     // percent; absent until read
     bool isBluetoothEnabled = true;
     std::optional<QString> favoriteStrapName;
     bool canReconnect = false;

@@ -22,7 +22,8 @@ TEST(ArtifactCorrectionLevelTest, StoredNamesParseStrictly) {
         {"medium ", std::nullopt},
     };
     for (const Row &row : rows)
-        EXPECT_EQ(artifactCorrectionLevelFromStoredText(QString::fromUtf8(row.text)), row.expected) << row.text;
+        EXPECT_EQ(artifactCorrectionLevelFromStoredText(QString::fromUtf8(row.text)), row.expected)
+            << row.text;
     for (ArtifactCorrectionLevel level : kAllArtifactCorrectionLevels)
         EXPECT_EQ(artifactCorrectionLevelFromStoredText(storedText(level)), level);
 }
@@ -37,14 +38,16 @@ TEST(ArtifactCorrectionLevelTest, AutomaticNeverReachesTheInterface) {
 
 TEST(ArtifactCorrectionLevelTest, EngineCodesFollowCasePositionAndUnknownReadsAsNone) {
     EXPECT_EQ(engineCode(ArtifactCorrectionLevel::medium), HRV_CORE_LEVEL_MEDIUM);
-    EXPECT_EQ(artifactCorrectionLevelFromEngineCode(HRV_CORE_LEVEL_VERY_STRONG), ArtifactCorrectionLevel::veryStrong);
+    EXPECT_EQ(artifactCorrectionLevelFromEngineCode(HRV_CORE_LEVEL_VERY_STRONG),
+              ArtifactCorrectionLevel::veryStrong);
     for (int32_t code : {-1, 6, INT32_MIN, INT32_MAX})
         EXPECT_EQ(artifactCorrectionLevelFromEngineCode(code), ArtifactCorrectionLevel::none) << code;
 }
 
 TEST(ArtifactCorrectionLevelTest, TitlesAreTheEnglishKeys) {
     EXPECT_EQ(displayTitle(ArtifactCorrectionLevel::veryStrong), QStringLiteral("Very strong"));
-    EXPECT_TRUE(detailedDescription(ArtifactCorrectionLevel::low).startsWith(QStringLiteral("Low correction (350 ms")));
+    EXPECT_TRUE(detailedDescription(ArtifactCorrectionLevel::low)
+                    .startsWith(QStringLiteral("Low correction (350 ms")));
 }
 
 TEST(ArtifactCorrectionLevelTest, JsonIsTheStoredName) {

@@ -57,7 +57,8 @@ TEST(ChartMetricTest, LiveRanges) {
         {"non-positive values ignored", ChartMetric::rr, {0, 800, -3}, 785, 815},
         {"only non-positive values", ChartMetric::heartRate, {0, -3}, 40, 120},
     };
-    for (const Row &row : rows) expectRange(liveYDomain(row.metric, row.values), row.lower, row.upper, row.name);
+    for (const Row &row : rows)
+        expectRange(liveYDomain(row.metric, row.values), row.lower, row.upper, row.name);
 }
 
 TEST(ChartMetricTest, SessionRanges) {
@@ -71,10 +72,20 @@ TEST(ChartMetricTest, SessionRanges) {
     const Row rows[] = {
         {"rr unchanged", ChartMetric::rr, {700, 900}, {600, 1000}, 600, 1000},
         {"proportional margins", ChartMetric::heartRate, {700, 900}, {600, 1000}, 57.142857143, 95.238095238},
-        {"flat data maps the range", ChartMetric::heartRate, {1000, 1000}, {900, 1100}, 54.545454545, 66.666666667},
+        {"flat data maps the range",
+         ChartMetric::heartRate,
+         {1000, 1000},
+         {900, 1100},
+         54.545454545,
+         66.666666667},
         {"no data, zero bound", ChartMetric::heartRate, {}, {0, 1000}, 40, 120},
         // A range above the data gives no margin below, and the lower bound never goes negative.
-        {"range tighter than data", ChartMetric::heartRate, {700, 900}, {800, 850}, 60000.0 / 900, 60000.0 / 700},
+        {"range tighter than data",
+         ChartMetric::heartRate,
+         {700, 900},
+         {800, 850},
+         60000.0 / 900,
+         60000.0 / 700},
     };
     for (const Row &row : rows)
         expectRange(sessionYDomain(row.metric, row.values, row.rr), row.lower, row.upper, row.name);
@@ -86,7 +97,8 @@ TEST(ChartMetricTest, TextsAndJson) {
     EXPECT_EQ(chartTitle(ChartMetric::heartRate), QStringLiteral("Heart Rate Chronogram"));
     EXPECT_EQ(axisTitle(ChartMetric::rr), QStringLiteral("RR (ms)"));
 
-    for (ChartMetric metric : kAllChartMetrics) EXPECT_EQ(chartMetricFromJson(toJson(metric)), metric);
+    for (ChartMetric metric : kAllChartMetrics)
+        EXPECT_EQ(chartMetricFromJson(toJson(metric)), metric);
     EXPECT_EQ(toJson(ChartMetric::heartRate), QJsonValue(QStringLiteral("heartRate")));
     EXPECT_THROW(chartMetricFromJson(QJsonValue(QStringLiteral("HeartRate"))), json::JsonError);
     EXPECT_THROW(chartMetricFromJson(QJsonValue(true)), json::JsonError);

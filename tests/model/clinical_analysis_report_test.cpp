@@ -18,13 +18,13 @@ ClinicalAnalysisReport sample(std::optional<RespirationMetrics> respiration = st
                                      beat(2, 2.1, 800)};
     const RawArtifactSegment segment{1, beats};
     const SpectralBandSlice slice{"LF", "LF", {{0.04, 1}, {0.1, 3}, {0.15, 2}}};
-    const MetricNormativeEvaluation rmssd(QUuid::createUuid(), "RMSSD", "rmssd", 37.26, "ms", 37, 14.5, 27.2, 46.85,
-                                          0.0179, NormativeStatus::normal, 0.5, true, std::nullopt);
-    return ClinicalAnalysisReport({800, 500, 800}, ArtifactCorrectionLevel::medium,
-                                  DemographicProfile(profileId, AgeBracket::age25_34, BiologicalSex::female), beats,
-                                  1, 33.3, {segment}, TimeDomainMetrics{700, 85.7, 150, 300, 50, 1, 3},
-                                  FrequencyDomainMetrics::zero(), {slice}, FrequencyBandCutoffs::taskForceStandard(),
-                                  {rmssd}, ClosedRange{450, 850}, 2.1, respiration);
+    const MetricNormativeEvaluation rmssd(QUuid::createUuid(), "RMSSD", "rmssd", 37.26, "ms", 37, 14.5, 27.2,
+                                          46.85, 0.0179, NormativeStatus::normal, 0.5, true, std::nullopt);
+    return ClinicalAnalysisReport(
+        {800, 500, 800}, ArtifactCorrectionLevel::medium,
+        DemographicProfile(profileId, AgeBracket::age25_34, BiologicalSex::female), beats, 1, 33.3, {segment},
+        TimeDomainMetrics{700, 85.7, 150, 300, 50, 1, 3}, FrequencyDomainMetrics::zero(), {slice},
+        FrequencyBandCutoffs::taskForceStandard(), {rmssd}, ClosedRange{450, 850}, 2.1, respiration);
 }
 
 RespirationMetrics breathingAt(double hz) {
@@ -61,8 +61,9 @@ TEST(ClinicalAnalysisReportTest, ZeroIsTheNeutralReport) {
 }
 
 TEST(ClinicalAnalysisReportTest, EmptyKeepsRequestedCutoffsButTheStandardSpectrum) {
-    const auto report = ClinicalAnalysisReport::empty({812, 790}, ArtifactCorrectionLevel::strong,
-                                                      DemographicProfile::defaultProfile(), {0.04, 0.11, 0.40});
+    const auto report =
+        ClinicalAnalysisReport::empty({812, 790}, ArtifactCorrectionLevel::strong,
+                                      DemographicProfile::defaultProfile(), {0.04, 0.11, 0.40});
     EXPECT_EQ(report.bandCutoffs(), (FrequencyBandCutoffs{0.04, 0.11, 0.40}));
     EXPECT_EQ(report.frequencyDomain().cutoffs, FrequencyBandCutoffs::taskForceStandard());
     EXPECT_EQ(report.rawRRIntervals(), (QList<double>{812, 790}));
@@ -100,8 +101,9 @@ TEST(ClinicalAnalysisReportTest, RespirationPeakPoint) {
     FrequencyDomainMetrics spectrum;
     spectrum.frequencies = {0.0, 0.2, 0.4};
     spectrum.powerSpectralDensity = {1, 2, 6};
-    const ClinicalAnalysisReport report({}, ArtifactCorrectionLevel::none, DemographicProfile::defaultProfile(), {}, 0,
-                                        0, {}, {}, spectrum, {}, {}, {}, {400, 1400}, 0, breathingAt(0.45));
+    const ClinicalAnalysisReport report({}, ArtifactCorrectionLevel::none,
+                                        DemographicProfile::defaultProfile(), {}, 0, 0, {}, {}, spectrum, {},
+                                        {}, {}, {400, 1400}, 0, breathingAt(0.45));
     EXPECT_EQ(report.respirationPeakPoint(), (SpectralPoint{0.45, 6}));
 }
 

@@ -26,8 +26,8 @@ TEST(FrequencyBandCutoffsTest, Clamping) {
         {"rounded then raised to keep the gap", {0.125, 0.135, 0.4}, {0.13, 0.15, 0.4}},
         {"crossed cutoffs", {0.10, 0.05, 0.60}, {0.10, 0.10 + 0.02, 0.48}},
         {"negative first cutoff", {-1, 0.3, 0.1}, {0.02, 0.3, 0.32}},
-        {"infinities held at the limits", {-std::numeric_limits<double>::infinity(), 0.2,
-                                           std::numeric_limits<double>::infinity()},
+        {"infinities held at the limits",
+         {-std::numeric_limits<double>::infinity(), 0.2, std::numeric_limits<double>::infinity()},
          {0.02, 0.2, 0.48}},
         // A NaN is replaced by the standard value so it never reaches stored state.
         {"NaN replaced", {std::numeric_limits<double>::quiet_NaN(), 0.2, 0.4}, {0.04, 0.2, 0.4}},
@@ -104,11 +104,13 @@ TEST(FrequencyBandCutoffsTest, JsonRoundTripAndFailures) {
     null.insert("lfHfCutoff", QJsonValue::Null);
     EXPECT_THROW(frequencyBandCutoffsFromJson(null), json::JsonError);
     EXPECT_THROW(frequencyBandCutoffsFromJson(QJsonValue(0.04)), json::JsonError);
-    EXPECT_THROW(toJson(FrequencyBandCutoffs{0.04, std::numeric_limits<double>::infinity(), 0.4}), json::JsonError);
+    EXPECT_THROW(toJson(FrequencyBandCutoffs{0.04, std::numeric_limits<double>::infinity(), 0.4}),
+                 json::JsonError);
 }
 
 TEST(FrequencyBandCutoffsTest, HashFollowsEquality) {
-    EXPECT_EQ(qHash(FrequencyBandCutoffs{0.0, 0.15, 0.4}, 5), qHash(FrequencyBandCutoffs{-0.0, 0.15, 0.4}, 5));
+    EXPECT_EQ(qHash(FrequencyBandCutoffs{0.0, 0.15, 0.4}, 5),
+              qHash(FrequencyBandCutoffs{-0.0, 0.15, 0.4}, 5));
     EXPECT_EQ((FrequencyBandCutoffs{0.0, 0.15, 0.4}), (FrequencyBandCutoffs{-0.0, 0.15, 0.4}));
     EXPECT_EQ(qHash(FrequencyBand{"LF", 0.04, 0.15}), qHash(FrequencyBand{"LF", 0.04, 0.15}));
 }

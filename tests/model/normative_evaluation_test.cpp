@@ -17,8 +17,20 @@ MetricNormativeEvaluation evaluation(const QString &identifier, double measured,
                                      std::optional<QString> reason = std::nullopt) {
     const double mean = (lower + upper) / 2;
     const double sd = (upper - lower) / 1.34898;
-    return {QUuid::createUuid(), QStringLiteral("Metric"), identifier, measured, unit, mean, sd, lower, upper,
-            (measured - mean) / sd, NormativeStatus::normal, gauge, available, reason};
+    return {QUuid::createUuid(),
+            QStringLiteral("Metric"),
+            identifier,
+            measured,
+            unit,
+            mean,
+            sd,
+            lower,
+            upper,
+            (measured - mean) / sd,
+            NormativeStatus::normal,
+            gauge,
+            available,
+            reason};
 }
 
 } // namespace
@@ -29,9 +41,10 @@ TEST(MetricNormativeEvaluationTest, GaugePositionIsClamped) {
         double stored;
     };
     for (const Row row : {Row{-0.2, 0}, Row{1.7, 1}, Row{0.3, 0.3}, Row{0, 0}, Row{1, 1}})
-        EXPECT_EQ(evaluation("rmssd", 1, 0, 2, "ms", row.given).normalizedGaugePosition(), row.stored) << row.given;
-    EXPECT_TRUE(std::isnan(
-        evaluation("rmssd", 1, 0, 2, "ms", std::numeric_limits<double>::quiet_NaN()).normalizedGaugePosition()));
+        EXPECT_EQ(evaluation("rmssd", 1, 0, 2, "ms", row.given).normalizedGaugePosition(), row.stored)
+            << row.given;
+    EXPECT_TRUE(std::isnan(evaluation("rmssd", 1, 0, 2, "ms", std::numeric_limits<double>::quiet_NaN())
+                               .normalizedGaugePosition()));
 }
 
 TEST(MetricNormativeEvaluationTest, FormatsHfPowerWithoutDecimalsAndOthersWithOne) {
@@ -43,7 +56,8 @@ TEST(MetricNormativeEvaluationTest, FormatsHfPowerWithoutDecimalsAndOthersWithOn
         const char *range;
     };
     const Row rows[] = {
-        {"hfPower", 412.6, 183.094058, 699.244174, "ms\xC2\xB2", "413 ms\xC2\xB2", "183 \xE2\x80\x93 699 ms\xC2\xB2"},
+        {"hfPower", 412.6, 183.094058, 699.244174, "ms\xC2\xB2", "413 ms\xC2\xB2",
+         "183 \xE2\x80\x93 699 ms\xC2\xB2"},
         {"rmssd", 37.26, 27.2, 46.85, "ms", "37.3 ms", "27.2 \xE2\x80\x93 46.9 ms"},
         // Only the exact identifier drops the decimal.
         {"HFPower", 412.6, 183.094058, 699.244174, "ms\xC2\xB2", "412.6 ms\xC2\xB2",

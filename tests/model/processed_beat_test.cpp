@@ -46,14 +46,16 @@ TEST(BeatClassificationTest, TitlesAreFixedFrench) {
 }
 
 TEST(BeatClassificationTest, StoredNamesParseExactly) {
-    EXPECT_EQ(beatClassificationFromStoredText(QStringLiteral("generalArtifact")), BeatClassification::generalArtifact);
+    EXPECT_EQ(beatClassificationFromStoredText(QStringLiteral("generalArtifact")),
+              BeatClassification::generalArtifact);
     for (const char *text : {"general", "GeneralArtifact", "generalartifact", "artifact", ""})
         EXPECT_EQ(beatClassificationFromStoredText(QString::fromUtf8(text)), std::nullopt) << text;
 }
 
 TEST(BeatClassificationTest, EngineCodesAndArtifactFlag) {
     EXPECT_EQ(beatClassificationFromEngineCode(HRV_CORE_BEAT_EXTRA), BeatClassification::extra);
-    EXPECT_EQ(beatClassificationFromEngineCode(HRV_CORE_BEAT_GENERAL_ARTIFACT), BeatClassification::generalArtifact);
+    EXPECT_EQ(beatClassificationFromEngineCode(HRV_CORE_BEAT_GENERAL_ARTIFACT),
+              BeatClassification::generalArtifact);
     EXPECT_EQ(beatClassificationFromEngineCode(5), BeatClassification::normal);
     EXPECT_EQ(beatClassificationFromEngineCode(-1), BeatClassification::normal);
     for (BeatClassification c : kAllBeatClassifications)

@@ -13,8 +13,13 @@ SpectralCursorInspection readout(std::optional<QString> peakName) {
 }
 
 State hovering(std::optional<SpectralCursorInspection> inspection) {
-    return {State::DragTarget::none(),        std::nullopt, State::CursorAffordance::defaultArrow, inspection,
-            State::AnnotationAlignment::center, FrequencyBandCutoffs::taskForceStandard(), false};
+    return {State::DragTarget::none(),
+            std::nullopt,
+            State::CursorAffordance::defaultArrow,
+            inspection,
+            State::AnnotationAlignment::center,
+            FrequencyBandCutoffs::taskForceStandard(),
+            false};
 }
 
 State dragging(BandCutoffBoundary boundary) {
@@ -31,8 +36,8 @@ State dragging(BandCutoffBoundary boundary) {
 
 TEST(SpectralInteractionStateTest, IdleEqualsTheSameFieldsAndDiffersInAnyCutoffDigit) {
     EXPECT_EQ(State::idle(), hovering(std::nullopt));
-    const State shifted(State::DragTarget::none(), std::nullopt, State::CursorAffordance::defaultArrow, std::nullopt,
-                        State::AnnotationAlignment::center, {0.04, 0.15, 0.4000001}, false);
+    const State shifted(State::DragTarget::none(), std::nullopt, State::CursorAffordance::defaultArrow,
+                        std::nullopt, State::AnnotationAlignment::center, {0.04, 0.15, 0.4000001}, false);
     EXPECT_NE(State::idle(), shifted);
 }
 

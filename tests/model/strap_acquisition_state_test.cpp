@@ -36,7 +36,8 @@ TEST(StrapAcquisitionStateTest, LowBatteryBelowTwentyPercent) {
         std::optional<int64_t> level;
         bool low;
     };
-    for (const Row &row : {Row{19, true}, Row{0, true}, Row{20, false}, Row{100, false}, Row{std::nullopt, false}}) {
+    for (const Row &row :
+         {Row{19, true}, Row{0, true}, Row{20, false}, Row{100, false}, Row{std::nullopt, false}}) {
         StrapAcquisitionState s;
         s.batteryLevel = row.level;
         EXPECT_EQ(s.isLowBattery(), row.low) << row.level.value_or(-1);
@@ -54,8 +55,8 @@ TEST(StrapAcquisitionStateTest, StatusPredicates) {
         {"scanning", StrapConnectionStatus::scanning(), true, false, false},
         {"connecting", StrapConnectionStatus::connecting(kStrapA, "A"), false, true, false},
         {"connected", StrapConnectionStatus::connected(kStrapA, "A"), false, false, true},
-        {"unavailable", StrapConnectionStatus::bluetoothUnavailable(BluetoothUnavailableReason::poweredOff), false,
-         false, false},
+        {"unavailable", StrapConnectionStatus::bluetoothUnavailable(BluetoothUnavailableReason::poweredOff),
+         false, false, false},
     };
     for (const Row &row : rows) {
         StrapAcquisitionState s;
@@ -70,18 +71,20 @@ TEST(StrapAcquisitionStateTest, CopyKeepsWhatIsNotChangedAndClearsOnSetOfNothing
     const StrapAcquisitionState s = connectedState();
     EXPECT_EQ(s.copy({}), s);
 
-    const auto cleared = s.copy({.connectedStrap = StateUpdate<std::optional<DiscoveredStrap>>::set(std::nullopt),
-                                 .batteryLevel = StateUpdate<std::optional<int64_t>>::set(std::nullopt)});
+    const auto cleared =
+        s.copy({.connectedStrap = StateUpdate<std::optional<DiscoveredStrap>>::set(std::nullopt),
+                .batteryLevel = StateUpdate<std::optional<int64_t>>::set(std::nullopt)});
     EXPECT_EQ(cleared.connectedStrap, std::nullopt);
     EXPECT_EQ(cleared.batteryLevel, std::nullopt);
     EXPECT_EQ(cleared.favoriteStrapName, s.favoriteStrapName);
     EXPECT_EQ(cleared.discoveredStraps, s.discoveredStraps);
     EXPECT_EQ(s.batteryLevel, 55); // the receiver is unchanged
 
-    const auto kept = s.copy({.connectedStrap = StateUpdate<std::optional<DiscoveredStrap>>::keep(),
-                              .discoveredStraps = QList<DiscoveredStrap>{},
-                              .favoriteStrapName = StateUpdate<std::optional<QString>>::set(QStringLiteral("B")),
-                              .canReconnect = false});
+    const auto kept =
+        s.copy({.connectedStrap = StateUpdate<std::optional<DiscoveredStrap>>::keep(),
+                .discoveredStraps = QList<DiscoveredStrap>{},
+                .favoriteStrapName = StateUpdate<std::optional<QString>>::set(QStringLiteral("B")),
+                .canReconnect = false});
     EXPECT_EQ(kept.connectedStrap, s.connectedStrap);
     EXPECT_TRUE(kept.discoveredStraps.isEmpty());
     EXPECT_EQ(kept.favoriteStrapName, QStringLiteral("B"));
