@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int64_t count = 0;
     if (size >= 8) std::memcpy(&count, data, sizeof count);
 
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     static const QRegularExpression breaks(QStringLiteral("\r\n|[\n\r\v\f\u0085\u2028\u2029]"));
     const QStringList lines = text.split(breaks);
 
@@ -54,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
     check(header::cleanedFreeText(text).split(breaks).size() == 1);
-    if (const auto values = header::decodeFloat32Base64(text, count)) check(values->size() == count && allFinite(*values));
+    if (const auto values = header::decodeFloat32Base64(text, count))
+        check(values->size() == count && allFinite(*values));
 
     if (const auto profile = parseDemographicProfileFromHeader(lines)) {
         check(profile->age() >= 18 && profile->age() <= 99);
@@ -67,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         check(parseConfoundingFactorsFromHeader(formattedHeaderLines(*factors)) == *factors);
 
     const QList<ChronogramMarker> markers = parseChronogramMarkersFromHeader(lines);
-    for (const ChronogramMarker &m : markers) check(std::isfinite(m.timeSeconds) && m.timeSeconds >= 0);
+    for (const ChronogramMarker &m : markers)
+        check(std::isfinite(m.timeSeconds) && m.timeSeconds >= 0);
     const QStringList markerLines = formattedHeaderLines(markers);
     check(markerLines.size() == markers.size());
     // A label read from a file and written again stays on its own line and keeps its marker.
@@ -80,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         check(again && again->method == metrics->method && again->sighDetected == metrics->sighDetected);
     }
     if (const auto c = parseRespirationCoherenceFromHeader(lines)) {
-        check(allFinite(c->frequencies) && allFinite(c->rrPsd) && allFinite(c->respirationPsd) && allFinite(c->coherence));
+        check(allFinite(c->frequencies) && allFinite(c->rrPsd) && allFinite(c->respirationPsd) &&
+              allFinite(c->coherence));
         check(c->rrPsd.size() == c->frequencies.size() && c->respirationPsd.size() == c->frequencies.size());
         check(c->coherence.isEmpty() || c->coherence.size() == c->frequencies.size());
         c->synthesis();

@@ -29,7 +29,8 @@ TEST(ColorHex, FromHexAcceptsOnlySixDigits) {
         EXPECT_EQ(c.alpha(), 255);
     }
     EXPECT_EQ(colorFromHex(QString::fromUtf8("\u2003#738CA6\u00A0"), fallback), expected);
-    for (const char *text : {"##738CA6", "#738CA", "#738CA6FF", "#GG0000", "", "#", "+738CA", "-00000", "#73 8CA6", "0x738C"})
+    for (const char *text :
+         {"##738CA6", "#738CA", "#738CA6FF", "#GG0000", "", "#", "+738CA", "-00000", "#73 8CA6", "0x738C"})
         EXPECT_EQ(colorFromHex(QString(text), fallback), fallback) << text;
     EXPECT_EQ(colorFromHex(QString::fromUtf8("#７３8CA6"), fallback), fallback); // full-width digits
 }

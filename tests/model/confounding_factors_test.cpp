@@ -16,12 +16,15 @@ ConfoundingFactors fromBits(int bits) {
 
 TEST(ConfoundingFactorsHeader, WritesFiveLinesInOrder) {
     EXPECT_EQ(formattedHeaderLines(ConfoundingFactors{true, false, true, false, false}),
-              (QStringList{"# ConfoundingPriorRest: true", "# ConfoundingCaffeineOrMeal: false", "# ConfoundingAlcohol: true",
-                           "# ConfoundingSmoking: false", "# ConfoundingRecentTraining: false"}));
+              (QStringList{"# ConfoundingPriorRest: true", "# ConfoundingCaffeineOrMeal: false",
+                           "# ConfoundingAlcohol: true", "# ConfoundingSmoking: false",
+                           "# ConfoundingRecentTraining: false"}));
 }
 
 TEST(ConfoundingFactorsHeader, EveryCombinationRoundTrips) {
-    for (int bits = 0; bits < 32; ++bits) EXPECT_EQ(parseConfoundingFactorsFromHeader(formattedHeaderLines(fromBits(bits))), fromBits(bits)) << bits;
+    for (int bits = 0; bits < 32; ++bits)
+        EXPECT_EQ(parseConfoundingFactorsFromHeader(formattedHeaderLines(fromBits(bits))), fromBits(bits))
+            << bits;
 }
 
 struct ReadCase {
@@ -34,12 +37,18 @@ TEST(ConfoundingFactorsHeader, ReadsFlagsWithDefaultsForUnseenOnes) {
     const ReadCase cases[] = {
         {"no confounder key", {"# DemographicAge: 40", "812"}, std::nullopt},
         {"no lines", {}, std::nullopt},
-        {"smoking in French", {"# ConfoundingSmoking: Oui"}, ConfoundingFactors{true, false, false, true, false}},
+        {"smoking in French",
+         {"# ConfoundingSmoking: Oui"},
+         ConfoundingFactors{true, false, false, true, false}},
         {"prior rest no", {"# PriorRest: no"}, ConfoundingFactors{false, false, false, false, false}},
         {"empty value is no header line", {"# ConfoundingAlcohol:"}, std::nullopt},
-        {"short key overrides", {"# ConfoundingAlcohol: true", "812", "# Alcohol: false"}, ConfoundingFactors{true, false, false, false, false}},
+        {"short key overrides",
+         {"# ConfoundingAlcohol: true", "812", "# Alcohol: false"},
+         ConfoundingFactors{true, false, false, false, false}},
         {"keys are case-sensitive", {"# confoundingalcohol: true"}, std::nullopt},
-        {"short keys", {"# CaffeineOrMeal: 1", "# RecentTraining: YES"}, ConfoundingFactors{true, true, false, false, true}},
+        {"short keys",
+         {"# CaffeineOrMeal: 1", "# RecentTraining: YES"},
+         ConfoundingFactors{true, true, false, false, true}},
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,7 +67,9 @@ TEST(ConfoundingFactorsJson, RoundTripAndRequiredKeys) {
     for (int bits = 0; bits < 32; ++bits) {
         const QJsonObject object = toJson(fromBits(bits));
         EXPECT_EQ(object.size(), 5);
-        EXPECT_EQ(confoundingFactorsFromJson(QJsonDocument::fromJson(QJsonDocument(object).toJson()).object()), fromBits(bits));
+        EXPECT_EQ(
+            confoundingFactorsFromJson(QJsonDocument::fromJson(QJsonDocument(object).toJson()).object()),
+            fromBits(bits));
     }
     const QJsonObject good = toJson(fromBits(5));
     for (const char *key : {"priorRest", "caffeineOrMeal", "alcohol", "smoking", "recentTraining"}) {

@@ -47,8 +47,9 @@ RespirationCoherence sample(int64_t segments = 5) {
 }
 
 const QStringList kSummaryLines = {
-    "# RespirationLFEnergyRatio: 0.1235",   "# RespirationCoherenceLF: 0.4568", "# RespirationCoherenceThreshold: 0.3500",
-    "# RespirationSegments: 5",             "# RespirationSegmentSeconds: 128.0", "# RespirationAlgorithmVersion: 1",
+    "# RespirationLFEnergyRatio: 0.1235",      "# RespirationCoherenceLF: 0.4568",
+    "# RespirationCoherenceThreshold: 0.3500", "# RespirationSegments: 5",
+    "# RespirationSegmentSeconds: 128.0",      "# RespirationAlgorithmVersion: 1",
 };
 
 QStringList spectrumLines(const QString &bins = "4", const QString &coherence = kCoherence64) {
@@ -82,9 +83,12 @@ TEST(RespirationCoherenceTest, Synthesis) {
     };
     const double nan = std::nan("");
     const Case cases[] = {
-        {"ratio at threshold, coupled", 0.1, 0.40, 0.35, false, false, true, RespirationSynthesis::respiratoryInfluence},
-        {"ratio just below", 0.0999, 0.40, 0.35, false, false, true, RespirationSynthesis::noRespiratoryInfluence},
-        {"coherence equal to threshold", 0.5, 0.35, 0.35, false, false, true, RespirationSynthesis::energyWithoutLinearLink},
+        {"ratio at threshold, coupled", 0.1, 0.40, 0.35, false, false, true,
+         RespirationSynthesis::respiratoryInfluence},
+        {"ratio just below", 0.0999, 0.40, 0.35, false, false, true,
+         RespirationSynthesis::noRespiratoryInfluence},
+        {"coherence equal to threshold", 0.5, 0.35, 0.35, false, false, true,
+         RespirationSynthesis::energyWithoutLinearLink},
         {"NaN ratio", nan, 0.40, 0.35, false, false, true, RespirationSynthesis::noRespiratoryInfluence},
         {"NaN coherence", 0.5, nan, 0.35, false, false, true, RespirationSynthesis::energyWithoutLinearLink},
         {"stale", 0.5, 0.9, 0.35, true, false, true, RespirationSynthesis::inconclusive},
@@ -170,13 +174,19 @@ TEST(RespirationCoherenceHeader, VersionsAndRequiredLines) {
     };
     const Case cases[] = {
         {"no version", without(full, "RespirationAlgorithmVersion"), true, true, false},
-        {"version 2", replaced(full, "RespirationAlgorithmVersion", "# RespirationAlgorithmVersion: 2"), true, true, false},
-        {"unreadable version", replaced(full, "RespirationAlgorithmVersion", "# RespirationAlgorithmVersion: one"), true, true, false},
+        {"version 2", replaced(full, "RespirationAlgorithmVersion", "# RespirationAlgorithmVersion: 2"), true,
+         true, false},
+        {"unreadable version",
+         replaced(full, "RespirationAlgorithmVersion", "# RespirationAlgorithmVersion: one"), true, true,
+         false},
         {"no threshold", without(full, "RespirationCoherenceThreshold"), false, false, false},
-        {"segments not an integer", replaced(full, "RespirationSegments", "# RespirationSegments: 4.0"), false, false, false},
+        {"segments not an integer", replaced(full, "RespirationSegments", "# RespirationSegments: 4.0"),
+         false, false, false},
         {"no ratio", without(full, "RespirationLFEnergyRatio"), false, false, false},
-        {"infinite LF coherence", replaced(full, "RespirationCoherenceLF", "# RespirationCoherenceLF: inf"), false, false, false},
-        {"NaN ratio", replaced(full, "RespirationLFEnergyRatio", "# RespirationLFEnergyRatio: nan"), false, false, false},
+        {"infinite LF coherence", replaced(full, "RespirationCoherenceLF", "# RespirationCoherenceLF: inf"),
+         false, false, false},
+        {"NaN ratio", replaced(full, "RespirationLFEnergyRatio", "# RespirationLFEnergyRatio: nan"), false,
+         false, false},
         {"4 segments", replaced(full, "RespirationSegments", "# RespirationSegments: 4"), true, false, true},
         {"no lines", {}, false, false, false},
     };
@@ -192,7 +202,8 @@ TEST(RespirationCoherenceHeader, VersionsAndRequiredLines) {
             EXPECT_EQ(v->synthesis(), RespirationSynthesis::inconclusive);
         }
     }
-    const auto zeroSegments = parseRespirationCoherenceFromHeader(replaced(full, "RespirationSegments", "# RespirationSegments: 0"));
+    const auto zeroSegments = parseRespirationCoherenceFromHeader(
+        replaced(full, "RespirationSegments", "# RespirationSegments: 0"));
     ASSERT_TRUE(zeroSegments);
     EXPECT_EQ(zeroSegments->coherenceBiasFloor, 0);
     const auto noLength = parseRespirationCoherenceFromHeader(
@@ -216,10 +227,13 @@ TEST(RespirationCoherenceHeader, UnusableSpectrumLeavesEmptyListsAndTheSummary) 
         {"bins not an integer", spectrumLines("4.0")},
         {"other format", replaced(spectrum, "RespirationSpectrumFormat", "# RespirationSpectrumFormat: 2")},
         {"no format", without(spectrum, "RespirationSpectrumFormat")},
-        {"frequencies of another length", replaced(spectrum, "RespirationSpectrumFrequenciesBase64", "# RespirationSpectrumFrequenciesBase64: " + wrongLength)},
+        {"frequencies of another length", replaced(spectrum, "RespirationSpectrumFrequenciesBase64",
+                                                   "# RespirationSpectrumFrequenciesBase64: " + wrongLength)},
         {"missing breathing PSD", without(spectrum, "RespirationSpectrumRespPsdBase64")},
-        {"space inside Base64", replaced(spectrum, "RespirationSpectrumRRPsdBase64", "# RespirationSpectrumRRPsdBase64: zcyMP83M DEAzM1NAzcyMQA==")},
-        {"NaN inside a PSD", replaced(spectrum, "RespirationSpectrumRRPsdBase64", "# RespirationSpectrumRRPsdBase64: AADAfwAAwH8AAMB/AADAfw==")},
+        {"space inside Base64", replaced(spectrum, "RespirationSpectrumRRPsdBase64",
+                                         "# RespirationSpectrumRRPsdBase64: zcyMP83M DEAzM1NAzcyMQA==")},
+        {"NaN inside a PSD", replaced(spectrum, "RespirationSpectrumRRPsdBase64",
+                                      "# RespirationSpectrumRRPsdBase64: AADAfwAAwH8AAMB/AADAfw==")},
         {"later unreadable format line clears the format",
          spectrum + QStringList{"# RespirationSpectrumFormat: x"}},
     };
@@ -236,14 +250,16 @@ TEST(RespirationCoherenceHeader, UnusableSpectrumLeavesEmptyListsAndTheSummary) 
         EXPECT_EQ(v->segmentCount, 5);
     }
 
-    const auto badCoherence = parseRespirationCoherenceFromHeader(kSummaryLines + spectrumLines("4", wrongLength));
+    const auto badCoherence =
+        parseRespirationCoherenceFromHeader(kSummaryLines + spectrumLines("4", wrongLength));
     ASSERT_TRUE(badCoherence);
     EXPECT_EQ(badCoherence->frequencies.size(), 4);
     EXPECT_EQ(badCoherence->rrPsd.size(), 4);
     EXPECT_EQ(badCoherence->respirationPsd.size(), 4);
     EXPECT_TRUE(badCoherence->coherence.isEmpty());
 
-    const auto noPeak = parseRespirationCoherenceFromHeader(kSummaryLines + without(spectrum, "RespirationSpectrumPeakPower"));
+    const auto noPeak = parseRespirationCoherenceFromHeader(
+        kSummaryLines + without(spectrum, "RespirationSpectrumPeakPower"));
     ASSERT_TRUE(noPeak);
     EXPECT_EQ(noPeak->frequencies.size(), 4);
     EXPECT_EQ(noPeak->respirationPeakPower, 0);
@@ -253,7 +269,8 @@ TEST(RespirationCoherenceJson, RoundTripAndEveryKeyRequired) {
     const RespirationCoherence c = sample();
     const QJsonObject object = toJson(c);
     ASSERT_EQ(object.size(), 21);
-    EXPECT_EQ(respirationCoherenceFromJson(QJsonDocument::fromJson(QJsonDocument(object).toJson()).object()), c);
+    EXPECT_EQ(respirationCoherenceFromJson(QJsonDocument::fromJson(QJsonDocument(object).toJson()).object()),
+              c);
     EXPECT_EQ(object.value("method").toString(), "accelerometer");
     for (const QString &key : object.keys()) {
         QJsonObject missing = object;

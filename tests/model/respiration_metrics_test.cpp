@@ -38,7 +38,8 @@ TEST(RespirationExtractionMethodTest, TextsAndNames) {
     const char *texts[] = {"none", "accelerometer", "edr"};
     for (size_t i = 0; i < kAllRespirationExtractionMethods.size(); ++i) {
         EXPECT_EQ(storedText(kAllRespirationExtractionMethods[i]), texts[i]);
-        EXPECT_EQ(respirationExtractionMethodFromJson(toJson(kAllRespirationExtractionMethods[i])), kAllRespirationExtractionMethods[i]);
+        EXPECT_EQ(respirationExtractionMethodFromJson(toJson(kAllRespirationExtractionMethods[i])),
+                  kAllRespirationExtractionMethods[i]);
     }
     EXPECT_EQ(respirationExtractionMethodFromStoredText("EDR"), std::nullopt);
     EXPECT_THROW(respirationExtractionMethodFromJson(QJsonValue("EDR")), json::JsonError);
@@ -70,10 +71,11 @@ TEST(RespirationMetricsTest, EqualityComparesEveryFieldAndTheWaveform) {
 }
 
 TEST(RespirationMetricsHeader, WritesSevenLines) {
-    EXPECT_EQ(formattedHeaderLines(sample()),
-              (QStringList{"# RespirationMethod: edr", "# RespirationRateCpm: 14.46", "# RespirationRateHz: 0.2409",
-                           "# RespirationAmplitude: 3.14", "# RespirationSlowBreathingBias: false",
-                           "# RespirationApneaDetected: true", "# RespirationSighDetected: true"}));
+    EXPECT_EQ(
+        formattedHeaderLines(sample()),
+        (QStringList{"# RespirationMethod: edr", "# RespirationRateCpm: 14.46", "# RespirationRateHz: 0.2409",
+                     "# RespirationAmplitude: 3.14", "# RespirationSlowBreathingBias: false",
+                     "# RespirationApneaDetected: true", "# RespirationSighDetected: true"}));
 }
 
 TEST(RespirationMetricsHeader, RoundTripRoundsTheFiguresAndResetsTheRest) {
@@ -97,8 +99,8 @@ struct ReadCase {
     std::optional<RespirationMetrics> expected;
 };
 
-RespirationMetrics read(RespirationExtractionMethod method, double cpm, double hz, double amplitude = 0, bool slow = false,
-                        bool apnea = false, bool sigh = false) {
+RespirationMetrics read(RespirationExtractionMethod method, double cpm, double hz, double amplitude = 0,
+                        bool slow = false, bool apnea = false, bool sigh = false) {
     RespirationMetrics m;
     m.method = method;
     m.respirationRateCpm = cpm;
@@ -115,23 +117,38 @@ TEST(RespirationMetricsHeader, ReadsRatesMethodAndFlags) {
     const ReadCase cases[] = {
         {"rate per minute only", {"# RespirationRateCpm: 12.00"}, std::nullopt},
         {"short keys", {"# RespirationRate: 12", "# RespirationFrequency: 0.2"}, read(acc, 12, 0.2)},
-        {"upper-case method unset", {"# RespirationMethod: EDR", "# RespirationRate: 12", "# RespirationFrequency: 0.2"}, read(acc, 12, 0.2)},
-        {"method none", {"# RespirationMethod: none", "# RespirationRate: 12", "# RespirationFrequency: 0.2"},
-         read(RespirationExtractionMethod::none, 12, 0.2)},
-        {"later bad method unsets", {"# RespirationMethod: edr", "# RespirationMethod: ecg", "# RespirationRate: 12", "# RespirationRateHz: 0.2"},
+        {"upper-case method unset",
+         {"# RespirationMethod: EDR", "# RespirationRate: 12", "# RespirationFrequency: 0.2"},
          read(acc, 12, 0.2)},
-        {"flag in upper case", {"# RespirationRate: 12", "# RespirationFrequency: 0.2", "# RespirationSighDetected: TRUE"},
+        {"method none",
+         {"# RespirationMethod: none", "# RespirationRate: 12", "# RespirationFrequency: 0.2"},
+         read(RespirationExtractionMethod::none, 12, 0.2)},
+        {"later bad method unsets",
+         {"# RespirationMethod: edr", "# RespirationMethod: ecg", "# RespirationRate: 12",
+          "# RespirationRateHz: 0.2"},
+         read(acc, 12, 0.2)},
+        {"flag in upper case",
+         {"# RespirationRate: 12", "# RespirationFrequency: 0.2", "# RespirationSighDetected: TRUE"},
          read(acc, 12, 0.2, 0, false, false, true)},
         {"yes and 1 are not true",
-         {"# RespirationRate: 12", "# RespirationFrequency: 0.2", "# RespirationSighDetected: yes", "# RespirationApneaDetected: 1"},
+         {"# RespirationRate: 12", "# RespirationFrequency: 0.2", "# RespirationSighDetected: yes",
+          "# RespirationApneaDetected: 1"},
          read(acc, 12, 0.2)},
-        {"later unreadable rate", {"# RespirationRateCpm: 12", "# RespirationRateHz: 0.2", "# RespirationRateHz: -"}, std::nullopt},
-        {"unreadable amplitude is 0", {"# RespirationRateCpm: 12", "# RespirationRateHz: 0.2", "# RespirationAmplitude: 1,5"}, read(acc, 12, 0.2)},
+        {"later unreadable rate",
+         {"# RespirationRateCpm: 12", "# RespirationRateHz: 0.2", "# RespirationRateHz: -"},
+         std::nullopt},
+        {"unreadable amplitude is 0",
+         {"# RespirationRateCpm: 12", "# RespirationRateHz: 0.2", "# RespirationAmplitude: 1,5"},
+         read(acc, 12, 0.2)},
         // Non-finite figures cannot be stored: they count as missing.
         {"infinite rate", {"# RespirationRateCpm: inf", "# RespirationRateHz: 0.2"}, std::nullopt},
         {"NaN rate", {"# RespirationRateCpm: 12", "# RespirationRateHz: nan"}, std::nullopt},
-        {"NaN amplitude", {"# RespirationRateCpm: 12", "# RespirationRateHz: 0.2", "# RespirationAmplitude: nan"}, read(acc, 12, 0.2)},
-        {"overflowing amplitude", {"# RespirationRateCpm: 12", "# RespirationRateHz: 0.2", "# RespirationAmplitude: 1e400"}, read(acc, 12, 0.2)},
+        {"NaN amplitude",
+         {"# RespirationRateCpm: 12", "# RespirationRateHz: 0.2", "# RespirationAmplitude: nan"},
+         read(acc, 12, 0.2)},
+        {"overflowing amplitude",
+         {"# RespirationRateCpm: 12", "# RespirationRateHz: 0.2", "# RespirationAmplitude: 1e400"},
+         read(acc, 12, 0.2)},
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,11 +160,12 @@ TEST(RespirationMetricsJson, RoundTripAndOptionalKeys) {
     const RespirationMetrics m = sample();
     const QJsonObject object = toJson(m);
     EXPECT_EQ(object.size(), 17);
-    EXPECT_EQ(respirationMetricsFromJson(QJsonDocument::fromJson(QJsonDocument(object).toJson()).object()), m);
+    EXPECT_EQ(respirationMetricsFromJson(QJsonDocument::fromJson(QJsonDocument(object).toJson()).object()),
+              m);
 
     QJsonObject trimmed = object;
-    for (const char *key : {"temporalRateCpm", "spectralTemporalDeltaCpm", "peakPower", "peakProminence", "bandPower", "snrDb",
-                            "analyzedSeconds", "truncated"})
+    for (const char *key : {"temporalRateCpm", "spectralTemporalDeltaCpm", "peakPower", "peakProminence",
+                            "bandPower", "snrDb", "analyzedSeconds", "truncated"})
         trimmed.remove(key);
     trimmed.insert("selectedAxis", QJsonValue());
     const RespirationMetrics neutral = respirationMetricsFromJson(trimmed);
@@ -158,15 +176,20 @@ TEST(RespirationMetricsJson, RoundTripAndOptionalKeys) {
     trimmed.remove("selectedAxis");
     EXPECT_EQ(respirationMetricsFromJson(trimmed).selectedAxis, -1);
 
-    for (const char *key : {"method", "respirationRateCpm", "respirationRateHz", "peakToPeakAmplitude", "isSlowBreathingBias",
-                            "apneaDetected", "sighDetected", "waveformPoints"}) {
+    for (const char *key : {"method", "respirationRateCpm", "respirationRateHz", "peakToPeakAmplitude",
+                            "isSlowBreathingBias", "apneaDetected", "sighDetected", "waveformPoints"}) {
         QJsonObject bad = object;
         bad.remove(key);
         EXPECT_THROW(respirationMetricsFromJson(bad), json::JsonError) << key;
     }
     const std::pair<const char *, QJsonValue> mistyped[] = {
-        {"selectedAxis", "2"}, {"selectedAxis", 1.5}, {"truncated", 1}, {"snrDb", "6.5"}, {"method", "EDR"},
-        {"waveformPoints", QJsonArray{QJsonObject{{"timeSeconds", 1}}}}, {"waveformPoints", QJsonArray{1}}};
+        {"selectedAxis", "2"},
+        {"selectedAxis", 1.5},
+        {"truncated", 1},
+        {"snrDb", "6.5"},
+        {"method", "EDR"},
+        {"waveformPoints", QJsonArray{QJsonObject{{"timeSeconds", 1}}}},
+        {"waveformPoints", QJsonArray{1}}};
     for (const auto &[key, value] : mistyped) {
         QJsonObject bad = object;
         bad.insert(key, value);

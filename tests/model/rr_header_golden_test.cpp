@@ -60,9 +60,10 @@ TEST(RRHeaderGolden, WrittenLinesMatchTheGoldenFile) {
     written += formattedHeaderLines(ConfoundingFactors{true, false, false, true, false});
     written += formattedHeaderLines(metrics());
     written += formattedHeaderLines(coherence());
-    written += formattedHeaderLines(QList<ChronogramMarker>{{QUuid::createUuid(), 12.3456, 17, "Standing"},
-                                                            {QUuid::createUuid(), 30, std::nullopt, "Deep\nbreath"},
-                                                            {QUuid::createUuid(), 45.5, std::nullopt, " a;b: c "}});
+    written +=
+        formattedHeaderLines(QList<ChronogramMarker>{{QUuid::createUuid(), 12.3456, 17, "Standing"},
+                                                     {QUuid::createUuid(), 30, std::nullopt, "Deep\nbreath"},
+                                                     {QUuid::createUuid(), 45.5, std::nullopt, " a;b: c "}});
     EXPECT_EQ(written, golden.mid(2, written.size()));
 }
 
@@ -77,7 +78,8 @@ TEST(RRHeaderGolden, EveryCodecReadsItsLinesFromTheWholeFile) {
     EXPECT_EQ(profile->age(), 50);
     EXPECT_EQ(profile->sex(), BiologicalSex::female);
 
-    EXPECT_EQ(parseConfoundingFactorsFromHeader(lines), (ConfoundingFactors{true, false, false, true, false}));
+    EXPECT_EQ(parseConfoundingFactorsFromHeader(lines),
+              (ConfoundingFactors{true, false, false, true, false}));
 
     RespirationMetrics expectedMetrics;
     expectedMetrics.method = RespirationExtractionMethod::accelerometer;
@@ -105,7 +107,8 @@ TEST(RRHeaderGolden, EveryCodecReadsItsLinesFromTheWholeFile) {
                                          {QUuid(), 30, std::nullopt, "Deep breath"},
                                          {QUuid(), 45.5, std::nullopt, "a;b: c"},
                                          {QUuid(), 60, 42, "after the intervals"}};
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(markers[i].hasSameContent(expected[i])) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(markers[i].hasSameContent(expected[i])) << i;
 }
 
 } // namespace
