@@ -101,7 +101,7 @@ std::optional<RespirationMetrics> parseRespirationMetricsFromHeader(const QStrin
     }
     if (!rateCpm || !rateHz) return std::nullopt;
 
-    // Files written before the method line existed came from the accelerometer.
+    // Without a readable method line the breathing is taken as the accelerometer's, its usual source.
     RespirationMetrics m;
     m.method = method.value_or(RespirationExtractionMethod::accelerometer);
     m.respirationRateCpm = *rateCpm;
