@@ -91,7 +91,7 @@ std::optional<HeaderField> splitHeaderLine(QStringView line) {
     if (!rest.startsWith(u'#')) return std::nullopt;
     rest = trimmedHeaderWhiteSpace(rest.sliced(1));
 
-    // Empty pieces do not count: leading colons are skipped, a final colon gives no value.
+    // Empty parts do not count: leading colons are skipped, a final colon gives no value.
     qsizetype start = 0;
     while (start < rest.size() && rest[start] == u':')
         ++start;

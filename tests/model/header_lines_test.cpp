@@ -31,8 +31,8 @@ TEST(HeaderLineSplit, RecognisesAndSplitsLikeTheFileReader) {
          std::pair{QString("Smoking"), QString("true")}},
         {"no-break space counts as white space", QString::fromUtf8("\u00A0# Age: 52\u2003"),
          std::pair{QString("Age"), QString("52")}},
-        {"colon at end gives one piece", "# ConfoundingAlcohol:", none},
-        {"colon then blanks gives one piece", "# ConfoundingAlcohol:   ", none},
+        {"colon at end gives one part", "# ConfoundingAlcohol:", none},
+        {"colon then blanks gives one part", "# ConfoundingAlcohol:   ", none},
         {"no colon", "# ConfoundingAlcohol", none},
         {"value keeps its colons", "# Marker: 12.500;;Note: check",
          std::pair{QString("Marker"), QString("12.500;;Note: check")}},
@@ -120,11 +120,11 @@ TEST(HeaderLineFormat, AgreesWithPrintfAcrossMagnitudes) {
     for (int i = 0; i < 20000; ++i) {
         const double mantissa = static_cast<double>(next() % 2000001) / 1000000.0 - 1.0;
         const double value = std::ldexp(mantissa, static_cast<int>(next() % 140) - 70);
-        for (const char *spec : {"%.1f", "%.2f", "%.3f", "%.4f", "%.6g"}) {
+        for (const char *format : {"%.1f", "%.2f", "%.3f", "%.4f", "%.6g"}) {
             char printed[512];
-            std::snprintf(printed, sizeof printed, spec, value);
-            const QString ours = spec[3] == 'g' ? formatGeneral6(value) : formatFixed(value, spec[2] - '0');
-            ASSERT_EQ(ours, QString::fromLatin1(printed)) << spec << " " << value;
+            std::snprintf(printed, sizeof printed, format, value);
+            const QString ours = format[3] == 'g' ? formatGeneral6(value) : formatFixed(value, format[2] - '0');
+            ASSERT_EQ(ours, QString::fromLatin1(printed)) << format << " " << value;
         }
     }
     uselocale(previous);
