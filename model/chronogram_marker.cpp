@@ -63,7 +63,8 @@ QList<ChronogramMarker> parseChronogramMarkersFromHeader(const QStringList &line
         if (first >= 0 && second < 0) {
             marker.label = header::trimmedHeaderWhiteSpace(value.sliced(first + 1)).toString();
         } else if (second >= 0) {
-            marker.beatIndex = header::readInteger(header::trimmedHeaderWhiteSpace(value.sliced(first + 1, second - first - 1)));
+            marker.beatIndex = header::readInteger(
+                header::trimmedHeaderWhiteSpace(value.sliced(first + 1, second - first - 1)));
             marker.label = header::trimmedHeaderWhiteSpace(value.sliced(second + 1)).toString();
         }
         markers.append(marker);
@@ -77,7 +78,8 @@ QJsonObject toJson(const ChronogramMarker &marker) {
     object.insert(QStringLiteral("timeSeconds"), json::number(marker.timeSeconds));
     if (marker.beatIndex) {
         // Beyond 2^53 the index would not read back as the same integer.
-        if (*marker.beatIndex > kMaxJsonInteger || *marker.beatIndex < -kMaxJsonInteger) throw json::JsonError("beatIndex: out of range");
+        if (*marker.beatIndex > kMaxJsonInteger || *marker.beatIndex < -kMaxJsonInteger)
+            throw json::JsonError("beatIndex: out of range");
         object.insert(QStringLiteral("beatIndex"), json::number(static_cast<double>(*marker.beatIndex)));
     }
     object.insert(QStringLiteral("label"), marker.label);

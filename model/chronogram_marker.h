@@ -16,8 +16,8 @@ namespace rythmora {
 // Equality includes the identifier; hasSameContent leaves it out.
 struct ChronogramMarker {
     QUuid id;
-    double timeSeconds = 0;             // from the start of the recording
-    std::optional<int64_t> beatIndex;   // the beat the marker is tied to
+    double timeSeconds = 0;           // from the start of the recording
+    std::optional<int64_t> beatIndex; // the beat the marker is tied to
     QString label;
 
     // The tied beat's time when the index is in range, 0 for a negative index, else timeSeconds.

@@ -17,7 +17,9 @@ int hexDigit(QChar ch) {
 }
 
 // Extended-range sRGB can leave 0–1; clamping keeps the text at two digits a component.
-int component(float unit) { return static_cast<int>(std::clamp<int64_t>(roundedInt(double(unit) * 255.0), 0, 255)); }
+int component(float unit) {
+    return static_cast<int>(std::clamp<int64_t>(roundedInt(double(unit) * 255.0), 0, 255));
+}
 
 } // namespace
 
@@ -45,7 +47,8 @@ QColor colorFromHex(QStringView text, const QColor &fallback) {
         if (d < 0) return fallback;
         value = value << 4 | static_cast<uint32_t>(d);
     }
-    return QColor::fromRgb(static_cast<int>(value >> 16 & 0xFF), static_cast<int>(value >> 8 & 0xFF), static_cast<int>(value & 0xFF));
+    return QColor::fromRgb(static_cast<int>(value >> 16 & 0xFF), static_cast<int>(value >> 8 & 0xFF),
+                           static_cast<int>(value & 0xFF));
 }
 
 } // namespace rythmora

@@ -39,7 +39,8 @@ size_t qHash(const ConfoundingFactors &f, size_t seed) noexcept {
 
 QStringList formattedHeaderLines(const ConfoundingFactors &factors) {
     QStringList lines;
-    for (const FlagKeys &k : kFlags) lines.append(header::headerLine(k.key, header::formatFlag(factors.*k.flag)));
+    for (const FlagKeys &k : kFlags)
+        lines.append(header::headerLine(k.key, header::formatFlag(factors.*k.flag)));
     return lines;
 }
 
@@ -68,14 +69,16 @@ std::optional<ConfoundingFactors> parseConfoundingFactorsFromHeader(const QStrin
 
 QJsonObject toJson(const ConfoundingFactors &factors) {
     QJsonObject object;
-    for (const FlagKeys &k : kFlags) object.insert(QLatin1String(k.jsonKey), factors.*k.flag);
+    for (const FlagKeys &k : kFlags)
+        object.insert(QLatin1String(k.jsonKey), factors.*k.flag);
     return object;
 }
 
 ConfoundingFactors confoundingFactorsFromJson(const QJsonValue &value) {
     const QJsonObject object = json::object(value, "ConfoundingFactors");
     ConfoundingFactors factors;
-    for (const FlagKeys &k : kFlags) factors.*k.flag = json::readBool(object, QLatin1String(k.jsonKey));
+    for (const FlagKeys &k : kFlags)
+        factors.*k.flag = json::readBool(object, QLatin1String(k.jsonKey));
     return factors;
 }
 

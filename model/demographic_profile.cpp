@@ -21,9 +21,12 @@ struct BracketRow {
 
 // Titles use an en dash between the two ages.
 constexpr BracketRow kBrackets[] = {
-    {AgeBracket::age18_24, "18-24", 21, "18 – 24 years"}, {AgeBracket::age25_34, "25-34", 30, "25 – 34 years"},
-    {AgeBracket::age35_44, "35-44", 40, "35 – 44 years"}, {AgeBracket::age45_54, "45-54", 50, "45 – 54 years"},
-    {AgeBracket::age55_64, "55-64", 60, "55 – 64 years"}, {AgeBracket::age65_74, "65-74", 70, "65 – 74 years"},
+    {AgeBracket::age18_24, "18-24", 21, "18 – 24 years"},
+    {AgeBracket::age25_34, "25-34", 30, "25 – 34 years"},
+    {AgeBracket::age35_44, "35-44", 40, "35 – 44 years"},
+    {AgeBracket::age45_54, "45-54", 50, "45 – 54 years"},
+    {AgeBracket::age55_64, "55-64", 60, "55 – 64 years"},
+    {AgeBracket::age65_74, "65-74", 70, "65 – 74 years"},
     {AgeBracket::age75Plus, "75+", 80, "75+ years"},
 };
 
@@ -47,7 +50,9 @@ std::optional<AgeBracket> ageBracketFromStoredText(const QString &text) {
     return std::nullopt;
 }
 
-QString description(AgeBracket bracket) { return QCoreApplication::translate("Rythmora", row(bracket).title); }
+QString description(AgeBracket bracket) {
+    return QCoreApplication::translate("Rythmora", row(bracket).title);
+}
 
 int64_t representativeAge(AgeBracket bracket) { return row(bracket).age; }
 
@@ -61,7 +66,9 @@ AgeBracket ageBracketForAge(int64_t age) {
     return AgeBracket::age75Plus;
 }
 
-QString storedText(BiologicalSex sex) { return sex == BiologicalSex::female ? QStringLiteral("female") : QStringLiteral("male"); }
+QString storedText(BiologicalSex sex) {
+    return sex == BiologicalSex::female ? QStringLiteral("female") : QStringLiteral("male");
+}
 
 std::optional<BiologicalSex> biologicalSexFromStoredText(const QString &text) {
     if (text == QLatin1String("male")) return BiologicalSex::male;
@@ -71,7 +78,8 @@ std::optional<BiologicalSex> biologicalSexFromStoredText(const QString &text) {
 
 std::optional<BiologicalSex> biologicalSexFromName(const QString &text) {
     const QString name = text.trimmed().toLower();
-    if (name == QLatin1String("male") || name == QLatin1String("homme") || name == QLatin1String("h") || name == QLatin1String("m"))
+    if (name == QLatin1String("male") || name == QLatin1String("homme") || name == QLatin1String("h") ||
+        name == QLatin1String("m"))
         return BiologicalSex::male;
     if (name == QLatin1String("female") || name == QLatin1String("femme") || name == QLatin1String("f"))
         return BiologicalSex::female;
@@ -83,18 +91,18 @@ QString displayTitle(BiologicalSex sex) {
                                         : QCoreApplication::translate("Rythmora", "Male");
 }
 
+DemographicProfile::DemographicProfile() : DemographicProfile(defaultProfile()) {}
+
 DemographicProfile::DemographicProfile(const QUuid &id, AgeBracket ageBracket, BiologicalSex sex)
     : m_id(id), m_ageBracket(ageBracket), m_age(representativeAge(ageBracket)), m_sex(sex) {}
 
 DemographicProfile::DemographicProfile(const QUuid &id, int64_t age, BiologicalSex sex)
     : m_id(id), m_ageBracket(ageBracketForAge(age)), m_age(clampedAge(age)), m_sex(sex) {}
 
-DemographicProfile DemographicProfile::stored(const QUuid &id, AgeBracket ageBracket, int64_t age, BiologicalSex sex) {
-    DemographicProfile p;
-    p.m_id = id;
-    p.m_ageBracket = ageBracket;
+DemographicProfile DemographicProfile::stored(const QUuid &id, AgeBracket ageBracket, int64_t age,
+                                              BiologicalSex sex) {
+    DemographicProfile p(id, ageBracket, sex);
     p.m_age = age;
-    p.m_sex = sex;
     return p;
 }
 
@@ -117,7 +125,8 @@ DemographicProfile DemographicProfile::with(std::optional<AgeBracket> ageBracket
 }
 
 size_t qHash(const DemographicProfile &profile, size_t seed) noexcept {
-    return qHashMulti(seed, static_cast<int>(profile.ageBracket()), profile.age(), static_cast<int>(profile.sex()));
+    return qHashMulti(seed, static_cast<int>(profile.ageBracket()), profile.age(),
+                      static_cast<int>(profile.sex()));
 }
 
 QStringList formattedHeaderLines(const DemographicProfile &profile) {
@@ -161,7 +170,8 @@ QJsonObject toJson(const DemographicProfile &profile) {
     object.insert(QStringLiteral("id"), json::uuidText(profile.id()));
     object.insert(QStringLiteral("ageBracket"), storedText(profile.ageBracket()));
     // Beyond 2^53 the number would not read back as the same integer.
-    if (profile.age() > kMaxJsonInteger || profile.age() < -kMaxJsonInteger) throw json::JsonError("age: out of range");
+    if (profile.age() > kMaxJsonInteger || profile.age() < -kMaxJsonInteger)
+        throw json::JsonError("age: out of range");
     object.insert(QStringLiteral("age"), json::number(static_cast<double>(profile.age())));
     object.insert(QStringLiteral("sex"), storedText(profile.sex()));
     return object;

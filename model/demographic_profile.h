@@ -33,7 +33,8 @@ AgeBracket ageBracketForAge(int64_t age);
 
 enum class BiologicalSex { male, female };
 
-inline constexpr std::array<BiologicalSex, 2> kAllBiologicalSexes = {BiologicalSex::male, BiologicalSex::female};
+inline constexpr std::array<BiologicalSex, 2> kAllBiologicalSexes = {BiologicalSex::male,
+                                                                     BiologicalSex::female};
 
 // "male" or "female"; also the identifier.
 QString storedText(BiologicalSex sex);
@@ -49,7 +50,9 @@ inline QString description(BiologicalSex sex) { return displayTitle(sex); }
 // representative age, or an explicit age (18 … 99) from which the bracket was derived.
 // Equality and hashing leave out the identifier.
 class DemographicProfile {
-public:
+  public:
+    // The default profile (see defaultProfile()), so that holders of a profile can be default-built.
+    DemographicProfile();
     // Age is the bracket's representative age.
     DemographicProfile(const QUuid &id, AgeBracket ageBracket, BiologicalSex sex);
     // Age clamped to 18 … 99, bracket derived from the given age.
@@ -74,16 +77,15 @@ public:
 
     // Copy with the same identifier: a given bracket wins (with its representative age), else a
     // given age is clamped and sets the bracket, else the age goes back to the bracket's own.
-    DemographicProfile with(std::optional<AgeBracket> ageBracket = std::nullopt, std::optional<int64_t> age = std::nullopt,
+    DemographicProfile with(std::optional<AgeBracket> ageBracket = std::nullopt,
+                            std::optional<int64_t> age = std::nullopt,
                             std::optional<BiologicalSex> sex = std::nullopt) const;
 
     bool operator==(const DemographicProfile &other) const {
         return m_ageBracket == other.m_ageBracket && m_age == other.m_age && m_sex == other.m_sex;
     }
 
-private:
-    DemographicProfile() = default;
-
+  private:
     QUuid m_id;
     AgeBracket m_ageBracket = AgeBracket::age35_44;
     int64_t m_age = 40;

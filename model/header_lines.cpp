@@ -45,7 +45,8 @@ locale_t posixLocale() {
 }
 
 bool isLineBreak(char16_t c) {
-    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
+    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\u0085' || c == u'\u2028' ||
+           c == u'\u2029';
 }
 
 int base64Value(char16_t c) {
@@ -64,7 +65,8 @@ float nearestFloat(double value) {
     if (std::isfinite(value) && std::fabs(value) > maxFloat) {
         // Halfway between FLT_MAX and the next power of two rounds to even, which is infinity.
         const double halfway = maxFloat + std::ldexp(1.0, 103);
-        const float magnitude = std::fabs(value) >= halfway ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::max();
+        const float magnitude = std::fabs(value) >= halfway ? std::numeric_limits<float>::infinity()
+                                                            : std::numeric_limits<float>::max();
         return value < 0 ? -magnitude : magnitude;
     }
     return static_cast<float>(value);
@@ -77,8 +79,10 @@ bool isHeaderWhiteSpace(QChar ch) { return ch == u'\t' || ch.category() == QChar
 QStringView trimmedHeaderWhiteSpace(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isHeaderWhiteSpace(text[begin])) ++begin;
-    while (end > begin && isHeaderWhiteSpace(text[end - 1])) --end;
+    while (begin < end && isHeaderWhiteSpace(text[begin]))
+        ++begin;
+    while (end > begin && isHeaderWhiteSpace(text[end - 1]))
+        --end;
     return text.sliced(begin, end - begin);
 }
 
@@ -87,9 +91,10 @@ std::optional<HeaderField> splitHeaderLine(QStringView line) {
     if (!rest.startsWith(u'#')) return std::nullopt;
     rest = trimmedHeaderWhiteSpace(rest.sliced(1));
 
-    // Empty pieces do not count: leading colons are skipped, a final colon gives no value.
+    // Empty parts do not count: leading colons are skipped, a final colon gives no value.
     qsizetype start = 0;
-    while (start < rest.size() && rest[start] == u':') ++start;
+    while (start < rest.size() && rest[start] == u':')
+        ++start;
     const qsizetype colon = rest.indexOf(u':', start);
     if (start == rest.size() || colon < 0 || colon + 1 == rest.size()) return std::nullopt;
 
@@ -176,7 +181,8 @@ QString encodeFloat32Base64(const QList<double> &values) {
         const float f = nearestFloat(value);
         uint32_t bits = 0;
         std::memcpy(&bits, &f, sizeof bits);
-        for (int shift = 0; shift < 32; shift += 8) bytes.append(static_cast<char>((bits >> shift) & 0xFF));
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.append(static_cast<char>((bits >> shift) & 0xFF));
     }
     return QString::fromLatin1(bytes.toBase64());
 }
@@ -186,7 +192,8 @@ std::optional<QList<double>> decodeFloat32Base64(QStringView text, int64_t count
     const qsizetype length = text.size();
     if (length == 0 || length % 4 != 0) return std::nullopt;
     qsizetype padding = 0;
-    while (padding < 2 && text[length - 1 - padding] == u'=') ++padding;
+    while (padding < 2 && text[length - 1 - padding] == u'=')
+        ++padding;
 
     // The count comes from the file: compare it with the length the text can hold before
     // allocating anything (division, so no product can overflow).
@@ -215,7 +222,8 @@ std::optional<QList<double>> decodeFloat32Base64(QStringView text, int64_t count
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     for (int64_t i = 0; i < count; ++i) {
         const unsigned char *group = data + i * 4;
-        const uint32_t raw = uint32_t(group[0]) | uint32_t(group[1]) << 8 | uint32_t(group[2]) << 16 | uint32_t(group[3]) << 24;
+        const uint32_t raw = uint32_t(group[0]) | uint32_t(group[1]) << 8 | uint32_t(group[2]) << 16 |
+                             uint32_t(group[3]) << 24;
         float f = 0;
         std::memcpy(&f, &raw, sizeof f);
         // A spectrum ends up in stored state, which holds finite numbers only.

@@ -14,20 +14,25 @@ namespace rythmora {
 
 QString storedText(RespirationSynthesis synthesis) {
     switch (synthesis) {
-    case RespirationSynthesis::noRespiratoryInfluence: return QStringLiteral("noRespiratoryInfluence");
-    case RespirationSynthesis::respiratoryInfluence: return QStringLiteral("respiratoryInfluence");
-    case RespirationSynthesis::energyWithoutLinearLink: return QStringLiteral("energyWithoutLinearLink");
-    case RespirationSynthesis::inconclusive: break;
+    case RespirationSynthesis::noRespiratoryInfluence:
+        return QStringLiteral("noRespiratoryInfluence");
+    case RespirationSynthesis::respiratoryInfluence:
+        return QStringLiteral("respiratoryInfluence");
+    case RespirationSynthesis::energyWithoutLinearLink:
+        return QStringLiteral("energyWithoutLinearLink");
+    case RespirationSynthesis::inconclusive:
+        break;
     }
     return QStringLiteral("inconclusive");
 }
 
 size_t qHash(const RespirationCoherence &c, size_t seed) noexcept {
-    seed = qHashMulti(seed, static_cast<int>(c.method), c.segmentSeconds, c.segmentCount, c.coherenceBiasFloor,
-                      c.significanceLevel95, c.isDegraded, c.hasCoherence, c.respirationLfPower, c.respirationTotalPower,
-                      c.respirationLfPowerRatio, c.coherenceLf, c.coherenceLfMax);
-    seed = qHashMulti(seed, c.coherenceLfMaxFrequencyHz, c.respirationPeakFrequencyHz, c.respirationPeakPower, c.analyzedSeconds,
-                      c.isStale);
+    seed =
+        qHashMulti(seed, static_cast<int>(c.method), c.segmentSeconds, c.segmentCount, c.coherenceBiasFloor,
+                   c.significanceLevel95, c.isDegraded, c.hasCoherence, c.respirationLfPower,
+                   c.respirationTotalPower, c.respirationLfPowerRatio, c.coherenceLf, c.coherenceLfMax);
+    seed = qHashMulti(seed, c.coherenceLfMaxFrequencyHz, c.respirationPeakFrequencyHz, c.respirationPeakPower,
+                      c.analyzedSeconds, c.isStale);
     for (const QList<double> *list : {&c.frequencies, &c.rrPsd, &c.respirationPsd, &c.coherence})
         seed = qHashRange(list->cbegin(), list->cend(), seed);
     return seed;
@@ -49,9 +54,12 @@ QString RespirationCoherence::segmentLabel() const {
     int64_t seconds = 0;
     if (std::isfinite(segmentSeconds)) {
         const double whole = std::trunc(segmentSeconds);
-        if (whole >= 9.2e18) seconds = std::numeric_limits<int64_t>::max();
-        else if (whole <= -9.2e18) seconds = std::numeric_limits<int64_t>::min();
-        else seconds = static_cast<int64_t>(whole);
+        if (whole >= 9.2e18)
+            seconds = std::numeric_limits<int64_t>::max();
+        else if (whole <= -9.2e18)
+            seconds = std::numeric_limits<int64_t>::min();
+        else
+            seconds = static_cast<int64_t>(whole);
     }
     QString label = QCoreApplication::translate("Rythmora", "Welch %lld s · %lld segment(s)");
     for (int64_t number : {seconds, segmentCount}) {
@@ -69,17 +77,23 @@ QStringList formattedHeaderLines(const RespirationCoherence &c) {
         header::headerLine(u"RespirationCoherenceThreshold", header::formatFixed(c.significanceLevel95, 4)),
         header::headerLine(u"RespirationSegments", header::formatInteger(c.segmentCount)),
         header::headerLine(u"RespirationSegmentSeconds", header::formatFixed(c.segmentSeconds, 1)),
-        header::headerLine(u"RespirationAlgorithmVersion", header::formatInteger(RespirationCoherence::algorithmVersion)),
+        header::headerLine(u"RespirationAlgorithmVersion",
+                           header::formatInteger(RespirationCoherence::algorithmVersion)),
     };
     if (c.frequencies.isEmpty()) return lines;
-    lines.append(header::headerLine(u"RespirationSpectrumFormat", header::formatInteger(RespirationCoherence::spectrumFormatVersion)));
+    lines.append(header::headerLine(u"RespirationSpectrumFormat",
+                                    header::formatInteger(RespirationCoherence::spectrumFormatVersion)));
     lines.append(header::headerLine(u"RespirationSpectrumBins", header::formatInteger(c.frequencies.size())));
-    lines.append(header::headerLine(u"RespirationSpectrumPeakPower", header::formatGeneral6(c.respirationPeakPower)));
-    lines.append(header::headerLine(u"RespirationSpectrumFrequenciesBase64", header::encodeFloat32Base64(c.frequencies)));
+    lines.append(
+        header::headerLine(u"RespirationSpectrumPeakPower", header::formatGeneral6(c.respirationPeakPower)));
+    lines.append(header::headerLine(u"RespirationSpectrumFrequenciesBase64",
+                                    header::encodeFloat32Base64(c.frequencies)));
     lines.append(header::headerLine(u"RespirationSpectrumRRPsdBase64", header::encodeFloat32Base64(c.rrPsd)));
-    lines.append(header::headerLine(u"RespirationSpectrumRespPsdBase64", header::encodeFloat32Base64(c.respirationPsd)));
+    lines.append(header::headerLine(u"RespirationSpectrumRespPsdBase64",
+                                    header::encodeFloat32Base64(c.respirationPsd)));
     if (!c.coherence.isEmpty())
-        lines.append(header::headerLine(u"RespirationSpectrumCoherenceBase64", header::encodeFloat32Base64(c.coherence)));
+        lines.append(header::headerLine(u"RespirationSpectrumCoherenceBase64",
+                                        header::encodeFloat32Base64(c.coherence)));
     return lines;
 }
 
@@ -94,19 +108,32 @@ std::optional<RespirationCoherence> parseRespirationCoherenceFromHeader(const QS
         const QString &key = field->key;
         const QString &value = field->value;
         // Figures end up in stored state, so a non-finite one is as unreadable as garbage.
-        if (key == u"RespirationLFEnergyRatio") ratio = header::readFiniteReal(value);
-        else if (key == u"RespirationCoherenceLF") coherenceLf = header::readFiniteReal(value);
-        else if (key == u"RespirationCoherenceThreshold") threshold = header::readFiniteReal(value);
-        else if (key == u"RespirationSegmentSeconds") segmentSeconds = header::readFiniteReal(value);
-        else if (key == u"RespirationSpectrumPeakPower") peakPower = header::readFiniteReal(value);
-        else if (key == u"RespirationSegments") segments = header::readInteger(value);
-        else if (key == u"RespirationAlgorithmVersion") algorithmVersion = header::readInteger(value);
-        else if (key == u"RespirationSpectrumFormat") spectrumFormat = header::readInteger(value);
-        else if (key == u"RespirationSpectrumBins") bins = header::readInteger(value);
-        else if (key == u"RespirationSpectrumFrequenciesBase64") frequenciesText = value;
-        else if (key == u"RespirationSpectrumRRPsdBase64") rrPsdText = value;
-        else if (key == u"RespirationSpectrumRespPsdBase64") respPsdText = value;
-        else if (key == u"RespirationSpectrumCoherenceBase64") coherenceText = value;
+        if (key == u"RespirationLFEnergyRatio")
+            ratio = header::readFiniteReal(value);
+        else if (key == u"RespirationCoherenceLF")
+            coherenceLf = header::readFiniteReal(value);
+        else if (key == u"RespirationCoherenceThreshold")
+            threshold = header::readFiniteReal(value);
+        else if (key == u"RespirationSegmentSeconds")
+            segmentSeconds = header::readFiniteReal(value);
+        else if (key == u"RespirationSpectrumPeakPower")
+            peakPower = header::readFiniteReal(value);
+        else if (key == u"RespirationSegments")
+            segments = header::readInteger(value);
+        else if (key == u"RespirationAlgorithmVersion")
+            algorithmVersion = header::readInteger(value);
+        else if (key == u"RespirationSpectrumFormat")
+            spectrumFormat = header::readInteger(value);
+        else if (key == u"RespirationSpectrumBins")
+            bins = header::readInteger(value);
+        else if (key == u"RespirationSpectrumFrequenciesBase64")
+            frequenciesText = value;
+        else if (key == u"RespirationSpectrumRRPsdBase64")
+            rrPsdText = value;
+        else if (key == u"RespirationSpectrumRespPsdBase64")
+            respPsdText = value;
+        else if (key == u"RespirationSpectrumCoherenceBase64")
+            coherenceText = value;
     }
     if (!ratio || !coherenceLf || !threshold || !segments) return std::nullopt;
 
@@ -145,10 +172,12 @@ std::optional<RespirationCoherence> parseRespirationCoherenceFromHeader(const QS
 QJsonObject toJson(const RespirationCoherence &c) {
     const auto numbers = [](const QList<double> &values) {
         QJsonArray array;
-        for (double v : values) array.append(json::number(v));
+        for (double v : values)
+            array.append(json::number(v));
         return array;
     };
-    if (c.segmentCount > (int64_t(1) << 53) || c.segmentCount < -(int64_t(1) << 53)) throw json::JsonError("segmentCount: out of range");
+    if (c.segmentCount > (int64_t(1) << 53) || c.segmentCount < -(int64_t(1) << 53))
+        throw json::JsonError("segmentCount: out of range");
     QJsonObject o;
     o.insert(QStringLiteral("method"), toJson(c.method));
     o.insert(QStringLiteral("segmentSeconds"), json::number(c.segmentSeconds));
@@ -178,7 +207,8 @@ RespirationCoherence respirationCoherenceFromJson(const QJsonValue &value) {
     const QJsonObject o = json::object(value, "RespirationCoherence");
     const auto numbers = [&o](const char *key) {
         QList<double> values;
-        for (const QJsonValue &v : json::readArray(o, QLatin1String(key))) values.append(json::toDouble(v, key));
+        for (const QJsonValue &v : json::readArray(o, QLatin1String(key)))
+            values.append(json::toDouble(v, key));
         return values;
     };
     RespirationCoherence c;

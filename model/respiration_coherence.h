@@ -15,7 +15,12 @@
 
 namespace rythmora {
 
-enum class RespirationSynthesis { noRespiratoryInfluence, respiratoryInfluence, energyWithoutLinearLink, inconclusive };
+enum class RespirationSynthesis {
+    noRespiratoryInfluence,
+    respiratoryInfluence,
+    energyWithoutLinearLink,
+    inconclusive
+};
 
 inline constexpr std::array<RespirationSynthesis, 4> kAllRespirationSyntheses = {
     RespirationSynthesis::noRespiratoryInfluence, RespirationSynthesis::respiratoryInfluence,

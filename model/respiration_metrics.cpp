@@ -11,9 +11,12 @@ namespace rythmora {
 
 QString storedText(RespirationExtractionMethod method) {
     switch (method) {
-    case RespirationExtractionMethod::accelerometer: return QStringLiteral("accelerometer");
-    case RespirationExtractionMethod::edr: return QStringLiteral("edr");
-    case RespirationExtractionMethod::none: break;
+    case RespirationExtractionMethod::accelerometer:
+        return QStringLiteral("accelerometer");
+    case RespirationExtractionMethod::edr:
+        return QStringLiteral("edr");
+    case RespirationExtractionMethod::none:
+        break;
     }
     return QStringLiteral("none");
 }
@@ -26,25 +29,34 @@ std::optional<RespirationExtractionMethod> respirationExtractionMethodFromStored
 
 QString displayName(RespirationExtractionMethod method) {
     switch (method) {
-    case RespirationExtractionMethod::accelerometer: return QCoreApplication::translate("Rythmora", "Mechanical (Accelerometer)");
-    case RespirationExtractionMethod::edr: return QCoreApplication::translate("Rythmora", "Electrical (EDR)");
-    case RespirationExtractionMethod::none: break;
+    case RespirationExtractionMethod::accelerometer:
+        return QCoreApplication::translate("Rythmora", "Mechanical (Accelerometer)");
+    case RespirationExtractionMethod::edr:
+        return QCoreApplication::translate("Rythmora", "Electrical (EDR)");
+    case RespirationExtractionMethod::none:
+        break;
     }
     return QCoreApplication::translate("Rythmora", "None");
 }
 
-size_t qHash(const AccSample &s, size_t seed) noexcept { return qHashMulti(seed, s.timestampNs, s.x, s.y, s.z); }
+size_t qHash(const AccSample &s, size_t seed) noexcept {
+    return qHashMulti(seed, s.timestampNs, s.x, s.y, s.z);
+}
 
-size_t qHash(const EcgSample &s, size_t seed) noexcept { return qHashMulti(seed, s.timestampNs, s.microvolts); }
+size_t qHash(const EcgSample &s, size_t seed) noexcept {
+    return qHashMulti(seed, s.timestampNs, s.microvolts);
+}
 
-size_t qHash(const RespirationWaveformPoint &p, size_t seed) noexcept { return qHashMulti(seed, p.timeSeconds, p.value); }
+size_t qHash(const RespirationWaveformPoint &p, size_t seed) noexcept {
+    return qHashMulti(seed, p.timeSeconds, p.value);
+}
 
 size_t qHash(const RespirationMetrics &m, size_t seed) noexcept {
-    seed = qHashMulti(seed, static_cast<int>(m.method), m.respirationRateCpm, m.respirationRateHz, m.peakToPeakAmplitude,
-                      m.isSlowBreathingBias, m.apneaDetected, m.sighDetected);
+    seed = qHashMulti(seed, static_cast<int>(m.method), m.respirationRateCpm, m.respirationRateHz,
+                      m.peakToPeakAmplitude, m.isSlowBreathingBias, m.apneaDetected, m.sighDetected);
     seed = qHashRange(m.waveformPoints.cbegin(), m.waveformPoints.cend(), seed);
-    return qHashMulti(seed, m.temporalRateCpm, m.spectralTemporalDeltaCpm, m.selectedAxis, m.peakPower, m.peakProminence,
-                      m.bandPower, m.snrDb, m.analyzedSeconds, m.truncated);
+    return qHashMulti(seed, m.temporalRateCpm, m.spectralTemporalDeltaCpm, m.selectedAxis, m.peakPower,
+                      m.peakProminence, m.bandPower, m.snrDb, m.analyzedSeconds, m.truncated);
 }
 
 QStringList formattedHeaderLines(const RespirationMetrics &m) {
@@ -72,17 +84,24 @@ std::optional<RespirationMetrics> parseRespirationMetricsFromHeader(const QStrin
         if (!field) continue;
         const QString &key = field->key;
         // Figures end up in stored state, so a non-finite one is as unreadable as garbage.
-        if (key == u"RespirationMethod") method = respirationExtractionMethodFromStoredText(field->value);
-        else if (key == u"RespirationRateCpm" || key == u"RespirationRate") rateCpm = header::readFiniteReal(field->value);
-        else if (key == u"RespirationRateHz" || key == u"RespirationFrequency") rateHz = header::readFiniteReal(field->value);
-        else if (key == u"RespirationAmplitude") amplitude = header::readFiniteReal(field->value);
-        else if (key == u"RespirationSlowBreathingBias") slowBreathingBias = flag(field->value);
-        else if (key == u"RespirationApneaDetected") apnea = flag(field->value);
-        else if (key == u"RespirationSighDetected") sigh = flag(field->value);
+        if (key == u"RespirationMethod")
+            method = respirationExtractionMethodFromStoredText(field->value);
+        else if (key == u"RespirationRateCpm" || key == u"RespirationRate")
+            rateCpm = header::readFiniteReal(field->value);
+        else if (key == u"RespirationRateHz" || key == u"RespirationFrequency")
+            rateHz = header::readFiniteReal(field->value);
+        else if (key == u"RespirationAmplitude")
+            amplitude = header::readFiniteReal(field->value);
+        else if (key == u"RespirationSlowBreathingBias")
+            slowBreathingBias = flag(field->value);
+        else if (key == u"RespirationApneaDetected")
+            apnea = flag(field->value);
+        else if (key == u"RespirationSighDetected")
+            sigh = flag(field->value);
     }
     if (!rateCpm || !rateHz) return std::nullopt;
 
-    // Files written before the method line existed came from the accelerometer.
+    // Without a readable method line the breathing is taken as the accelerometer's, its usual source.
     RespirationMetrics m;
     m.method = method.value_or(RespirationExtractionMethod::accelerometer);
     m.respirationRateCpm = *rateCpm;
@@ -97,7 +116,8 @@ std::optional<RespirationMetrics> parseRespirationMetricsFromHeader(const QStrin
 QJsonValue toJson(RespirationExtractionMethod method) { return storedText(method); }
 
 RespirationExtractionMethod respirationExtractionMethodFromJson(const QJsonValue &value) {
-    const auto method = respirationExtractionMethodFromStoredText(json::toString(value, "RespirationExtractionMethod"));
+    const auto method =
+        respirationExtractionMethodFromStoredText(json::toString(value, "RespirationExtractionMethod"));
     if (!method) throw json::JsonError("RespirationExtractionMethod: unknown method");
     return *method;
 }
@@ -111,13 +131,16 @@ QJsonObject toJson(const RespirationWaveformPoint &point) {
 
 RespirationWaveformPoint respirationWaveformPointFromJson(const QJsonValue &value) {
     const QJsonObject object = json::object(value, "RespirationWaveformPoint");
-    return {json::readDouble(object, QStringLiteral("timeSeconds")), json::readDouble(object, QStringLiteral("value"))};
+    return {json::readDouble(object, QStringLiteral("timeSeconds")),
+            json::readDouble(object, QStringLiteral("value"))};
 }
 
 QJsonObject toJson(const RespirationMetrics &m) {
-    if (m.selectedAxis > (int64_t(1) << 53) || m.selectedAxis < -(int64_t(1) << 53)) throw json::JsonError("selectedAxis: out of range");
+    if (m.selectedAxis > (int64_t(1) << 53) || m.selectedAxis < -(int64_t(1) << 53))
+        throw json::JsonError("selectedAxis: out of range");
     QJsonArray waveform;
-    for (const RespirationWaveformPoint &point : m.waveformPoints) waveform.append(toJson(point));
+    for (const RespirationWaveformPoint &point : m.waveformPoints)
+        waveform.append(toJson(point));
     QJsonObject object;
     object.insert(QStringLiteral("method"), toJson(m.method));
     object.insert(QStringLiteral("respirationRateCpm"), json::number(m.respirationRateCpm));
@@ -154,7 +177,8 @@ RespirationMetrics respirationMetricsFromJson(const QJsonValue &value) {
         m.waveformPoints.append(respirationWaveformPointFromJson(point));
     // Keys added after the first stored versions: missing or null gives the neutral value.
     m.temporalRateCpm = json::readOptionalDouble(o, QStringLiteral("temporalRateCpm")).value_or(0);
-    m.spectralTemporalDeltaCpm = json::readOptionalDouble(o, QStringLiteral("spectralTemporalDeltaCpm")).value_or(-1);
+    m.spectralTemporalDeltaCpm =
+        json::readOptionalDouble(o, QStringLiteral("spectralTemporalDeltaCpm")).value_or(-1);
     m.selectedAxis = json::readOptionalInteger(o, QStringLiteral("selectedAxis")).value_or(-1);
     m.peakPower = json::readOptionalDouble(o, QStringLiteral("peakPower")).value_or(0);
     m.peakProminence = json::readOptionalDouble(o, QStringLiteral("peakProminence")).value_or(0);

@@ -17,7 +17,8 @@ namespace rythmora {
 enum class RespirationExtractionMethod { none, accelerometer, edr };
 
 inline constexpr std::array<RespirationExtractionMethod, 3> kAllRespirationExtractionMethods = {
-    RespirationExtractionMethod::none, RespirationExtractionMethod::accelerometer, RespirationExtractionMethod::edr};
+    RespirationExtractionMethod::none, RespirationExtractionMethod::accelerometer,
+    RespirationExtractionMethod::edr};
 
 // "none", "accelerometer", "edr".
 QString storedText(RespirationExtractionMethod method);

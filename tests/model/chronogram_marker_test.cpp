@@ -24,10 +24,16 @@ TEST(ChronogramMarkerTest, ResolvedTime) {
         double expected;
     };
     const Case cases[] = {
-        {1, beats, 1.6}, {3, beats, 9.5}, {-1, beats, 0.0}, {std::nullopt, beats, 9.5}, {0, {}, 9.5}, {5, {}, 9.5},
+        {1, beats, 1.6},
+        {3, beats, 9.5},
+        {-1, beats, 0.0},
+        {std::nullopt, beats, 9.5},
+        {0, {}, 9.5},
+        {5, {}, 9.5},
         {std::numeric_limits<int64_t>::max(), beats, 9.5},
     };
-    for (const Case &c : cases) EXPECT_EQ(marker(9.5, c.beat, "x").resolvedTimeSeconds(c.beats), c.expected);
+    for (const Case &c : cases)
+        EXPECT_EQ(marker(9.5, c.beat, "x").resolvedTimeSeconds(c.beats), c.expected);
 }
 
 TEST(ChronogramMarkerTest, ContentAndIdentity) {
@@ -115,8 +121,8 @@ TEST(ChronogramMarkerHeader, ReadsEachMarkerLine) {
 
 TEST(ChronogramMarkerHeader, RoundTripKeepsOrderAndContentWithNewIdentifiers) {
     const QList<ChronogramMarker> written = {marker(12.3456, 17, "Standing"), marker(5, std::nullopt, "a;b"),
-                                             marker(5, std::nullopt, "a;b"), marker(-2, std::nullopt, "dropped"),
-                                             marker(0.0004, 0, "")};
+                                             marker(5, std::nullopt, "a;b"),
+                                             marker(-2, std::nullopt, "dropped"), marker(0.0004, 0, "")};
     QStringList lines = {"Title", "# Date: 2024-05-01T10:00:00Z"};
     lines += formattedHeaderLines(written);
     lines += {"812", "790"};
@@ -134,7 +140,8 @@ TEST(ChronogramMarkerJson, RoundTripAndRequiredKeys) {
     const ChronogramMarker noBeat = marker(12.25, std::nullopt, "Standing");
     const QJsonObject object = toJson(noBeat);
     EXPECT_FALSE(object.contains("beatIndex"));
-    EXPECT_EQ(chronogramMarkerFromJson(QJsonDocument::fromJson(QJsonDocument(object).toJson()).object()), noBeat);
+    EXPECT_EQ(chronogramMarkerFromJson(QJsonDocument::fromJson(QJsonDocument(object).toJson()).object()),
+              noBeat);
     const ChronogramMarker withBeat = marker(1, -3, "");
     EXPECT_EQ(chronogramMarkerFromJson(toJson(withBeat)), withBeat);
 

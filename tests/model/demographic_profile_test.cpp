@@ -30,20 +30,25 @@ TEST(AgeBracketTest, TextsAgesAndTitles) {
 
 TEST(AgeBracketTest, BracketForAgeBoundaries) {
     const std::pair<int64_t, AgeBracket> cases[] = {
-        {-5, AgeBracket::age18_24}, {24, AgeBracket::age18_24}, {25, AgeBracket::age25_34}, {34, AgeBracket::age25_34},
-        {35, AgeBracket::age35_44}, {45, AgeBracket::age45_54}, {54, AgeBracket::age45_54}, {55, AgeBracket::age55_64},
-        {64, AgeBracket::age55_64}, {65, AgeBracket::age65_74}, {74, AgeBracket::age65_74}, {75, AgeBracket::age75Plus},
+        {-5, AgeBracket::age18_24}, {24, AgeBracket::age18_24}, {25, AgeBracket::age25_34},
+        {34, AgeBracket::age25_34}, {35, AgeBracket::age35_44}, {45, AgeBracket::age45_54},
+        {54, AgeBracket::age45_54}, {55, AgeBracket::age55_64}, {64, AgeBracket::age55_64},
+        {65, AgeBracket::age65_74}, {74, AgeBracket::age65_74}, {75, AgeBracket::age75Plus},
     };
-    for (const auto &[age, bracket] : cases) EXPECT_EQ(ageBracketForAge(age), bracket) << age;
+    for (const auto &[age, bracket] : cases)
+        EXPECT_EQ(ageBracketForAge(age), bracket) << age;
 }
 
 TEST(BiologicalSexTest, LenientNames) {
     const std::pair<const char *, std::optional<BiologicalSex>> cases[] = {
-        {"male", BiologicalSex::male}, {" HOMME\n", BiologicalSex::male}, {"h", BiologicalSex::male}, {"M", BiologicalSex::male},
-        {"female", BiologicalSex::female}, {"Femme", BiologicalSex::female}, {"F", BiologicalSex::female},
-        {"", std::nullopt}, {"woman", std::nullopt}, {"fe male", std::nullopt},
+        {"male", BiologicalSex::male},     {" HOMME\n", BiologicalSex::male},
+        {"h", BiologicalSex::male},        {"M", BiologicalSex::male},
+        {"female", BiologicalSex::female}, {"Femme", BiologicalSex::female},
+        {"F", BiologicalSex::female},      {"", std::nullopt},
+        {"woman", std::nullopt},           {"fe male", std::nullopt},
     };
-    for (const auto &[text, sex] : cases) EXPECT_EQ(biologicalSexFromName(text), sex) << text;
+    for (const auto &[text, sex] : cases)
+        EXPECT_EQ(biologicalSexFromName(text), sex) << text;
     EXPECT_EQ(biologicalSexFromStoredText("Male"), std::nullopt);
 }
 
@@ -51,7 +56,10 @@ TEST(DemographicProfileTest, AgeInitialiserClampsAndDerivesTheBracket) {
     const struct {
         int64_t given, age;
         AgeBracket bracket;
-    } cases[] = {{10, 18, AgeBracket::age18_24}, {150, 99, AgeBracket::age75Plus}, {64, 64, AgeBracket::age55_64}, {65, 65, AgeBracket::age65_74}};
+    } cases[] = {{10, 18, AgeBracket::age18_24},
+                 {150, 99, AgeBracket::age75Plus},
+                 {64, 64, AgeBracket::age55_64},
+                 {65, 65, AgeBracket::age65_74}};
     for (const auto &c : cases) {
         const DemographicProfile p(kId, c.given, BiologicalSex::male);
         EXPECT_EQ(p.age(), c.age) << c.given;
@@ -84,6 +92,8 @@ TEST(DemographicProfileTest, BracketAssignmentAndCopiesKeepTheInvariant) {
     EXPECT_EQ(d.age(), 40);
     EXPECT_EQ(d.sex(), BiologicalSex::male);
     EXPECT_EQ(d.id(), DemographicProfile::defaultProfile().id());
+    EXPECT_EQ(DemographicProfile().id(), d.id());
+    EXPECT_EQ(DemographicProfile(), d);
 }
 
 TEST(DemographicProfileTest, EqualityAndHashIgnoreTheIdentifier) {
@@ -111,14 +121,22 @@ TEST(DemographicProfileHeader, ReadsTheLinesItKnows) {
         {"later unreadable bracket clears it",
          {"# DemographicAgeBracket: 35-44", "# DemographicAge: 30", "# DemographicAgeBracket: 40-49"},
          T{AgeBracket::age25_34, 30, BiologicalSex::male}},
-        {"later unreadable bracket, nothing else", {"# DemographicAgeBracket: 35-44", "# DemographicAgeBracket: 40-49"}, std::nullopt},
+        {"later unreadable bracket, nothing else",
+         {"# DemographicAgeBracket: 35-44", "# DemographicAgeBracket: 40-49"},
+         std::nullopt},
         {"sex letter", {"# DemographicSex: F"}, T{AgeBracket::age35_44, 40, BiologicalSex::female}},
         {"padded French sex", {"# Sex:  homme "}, T{AgeBracket::age35_44, 40, BiologicalSex::male}},
         {"unreadable sex alone", {"# Sex: other"}, std::nullopt},
-        {"bracket wins over age", {"# DemographicAge: 37", "# AgeBracket: 65-74"}, T{AgeBracket::age65_74, 70, BiologicalSex::male}},
-        {"age clamped", {"# Age: 7", "# DemographicSex: female"}, T{AgeBracket::age18_24, 18, BiologicalSex::female}},
+        {"bracket wins over age",
+         {"# DemographicAge: 37", "# AgeBracket: 65-74"},
+         T{AgeBracket::age65_74, 70, BiologicalSex::male}},
+        {"age clamped",
+         {"# Age: 7", "# DemographicSex: female"},
+         T{AgeBracket::age18_24, 18, BiologicalSex::female}},
         {"age not an integer", {"# DemographicAge: 52.0"}, std::nullopt},
-        {"lines after intervals still count", {"812", "790", "# DemographicAge: 70"}, T{AgeBracket::age65_74, 70, BiologicalSex::male}},
+        {"lines after intervals still count",
+         {"812", "790", "# DemographicAge: 70"},
+         T{AgeBracket::age65_74, 70, BiologicalSex::male}},
         {"keys are case-sensitive", {"# demographicage: 52"}, std::nullopt},
     };
     for (const HeaderCase &c : cases) {
@@ -136,7 +154,8 @@ TEST(DemographicProfileHeader, ReadsTheLinesItKnows) {
 TEST(DemographicProfileHeader, RoundTripKeepsTheBracketAndLosesAnExplicitAge) {
     const DemographicProfile profile(kId, 37, BiologicalSex::female);
     const QStringList lines = formattedHeaderLines(profile);
-    EXPECT_EQ(lines, (QStringList{"# DemographicAgeBracket: 35-44", "# DemographicAge: 37", "# DemographicSex: female"}));
+    EXPECT_EQ(lines, (QStringList{"# DemographicAgeBracket: 35-44", "# DemographicAge: 37",
+                                  "# DemographicSex: female"}));
     const auto back = parseDemographicProfileFromHeader(lines);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->ageBracket(), AgeBracket::age35_44);
@@ -153,7 +172,8 @@ TEST(DemographicProfileHeader, RoundTripKeepsTheBracketAndLosesAnExplicitAge) {
 
 TEST(DemographicProfileJson, RoundTripIsExactIdentifierIncluded) {
     // Out of the invariant on purpose: JSON takes a value as stored.
-    const DemographicProfile stored = DemographicProfile::stored(kId, AgeBracket::age75Plus, 30, BiologicalSex::female);
+    const DemographicProfile stored =
+        DemographicProfile::stored(kId, AgeBracket::age75Plus, 30, BiologicalSex::female);
     const QJsonObject object = toJson(stored);
     EXPECT_EQ(object.value("id").toString(), "6F9619FF-8B86-D011-B42D-00C04FC964FF");
     EXPECT_EQ(object.value("ageBracket").toString(), "75+");
@@ -169,9 +189,10 @@ TEST(DemographicProfileJson, RoundTripIsExactIdentifierIncluded) {
 TEST(DemographicProfileJson, AnyFaultFailsTheDecoding) {
     const QJsonObject good = toJson(DemographicProfile(kId, 52, BiologicalSex::male));
     const std::pair<const char *, QJsonValue> edits[] = {
-        {"ageBracket", QJsonValue("40-49")}, {"ageBracket", QJsonValue("35–44")}, {"ageBracket", QJsonValue(3)},
-        {"sex", QJsonValue("Male")},          {"age", QJsonValue(52.5)},           {"age", QJsonValue("52")},
-        {"id", QJsonValue("not-a-uuid")},     {"id", QJsonValue()},
+        {"ageBracket", QJsonValue("40-49")}, {"ageBracket", QJsonValue("35–44")},
+        {"ageBracket", QJsonValue(3)},       {"sex", QJsonValue("Male")},
+        {"age", QJsonValue(52.5)},           {"age", QJsonValue("52")},
+        {"id", QJsonValue("not-a-uuid")},    {"id", QJsonValue()},
     };
     for (const auto &[key, value] : edits) {
         QJsonObject bad = good;

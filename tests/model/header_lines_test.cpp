@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <locale.h>
 
 using namespace rythmora::header;
 
@@ -18,16 +21,23 @@ struct SplitCase {
 TEST(HeaderLineSplit, RecognisesAndSplitsLikeTheFileReader) {
     const std::optional<std::pair<QString, QString>> none;
     const SplitCase cases[] = {
-        {"canonical", "# RespirationRateCpm: 15.00", std::pair{QString("RespirationRateCpm"), QString("15.00")}},
-        {"padded everywhere", "#   RespirationRateCpm   :   15.00   ", std::pair{QString("RespirationRateCpm"), QString("15.00")}},
-        {"no spaces", "#RespirationRateCpm:15.00", std::pair{QString("RespirationRateCpm"), QString("15.00")}},
-        {"indented with tab and spaces", "\t  # Smoking: true", std::pair{QString("Smoking"), QString("true")}},
-        {"no-break space counts as white space", QString::fromUtf8("\u00A0# Age: 52\u2003"), std::pair{QString("Age"), QString("52")}},
-        {"colon at end gives one piece", "# ConfoundingAlcohol:", none},
-        {"colon then blanks gives one piece", "# ConfoundingAlcohol:   ", none},
+        {"canonical", "# RespirationRateCpm: 15.00",
+         std::pair{QString("RespirationRateCpm"), QString("15.00")}},
+        {"padded everywhere", "#   RespirationRateCpm   :   15.00   ",
+         std::pair{QString("RespirationRateCpm"), QString("15.00")}},
+        {"no spaces", "#RespirationRateCpm:15.00",
+         std::pair{QString("RespirationRateCpm"), QString("15.00")}},
+        {"indented with tab and spaces", "\t  # Smoking: true",
+         std::pair{QString("Smoking"), QString("true")}},
+        {"no-break space counts as white space", QString::fromUtf8("\u00A0# Age: 52\u2003"),
+         std::pair{QString("Age"), QString("52")}},
+        {"colon at end gives one part", "# ConfoundingAlcohol:", none},
+        {"colon then blanks gives one part", "# ConfoundingAlcohol:   ", none},
         {"no colon", "# ConfoundingAlcohol", none},
-        {"value keeps its colons", "# Marker: 12.500;;Note: check", std::pair{QString("Marker"), QString("12.500;;Note: check")}},
-        {"date value", "# Date: 2024-05-01T10:00:00Z", std::pair{QString("Date"), QString("2024-05-01T10:00:00Z")}},
+        {"value keeps its colons", "# Marker: 12.500;;Note: check",
+         std::pair{QString("Marker"), QString("12.500;;Note: check")}},
+        {"date value", "# Date: 2024-05-01T10:00:00Z",
+         std::pair{QString("Date"), QString("2024-05-01T10:00:00Z")}},
         {"leading colons are skipped", "# ::Key: v", std::pair{QString("Key"), QString("v")}},
         {"only leading colon and value", "# :value", none},
         {"second colon right after the first", "# Key::v", std::pair{QString("Key"), QString(":v")}},
@@ -58,17 +68,34 @@ TEST(HeaderLineFormat, NumbersMatchPrintfInTheCLocale) {
     };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {12.3456, 3, "12.346"},  {12.3456, 2, "12.35"},  {0.125, 2, "0.12"}, // exact tie: even
-        {2.5, 1, "2.5"},         {-0.0005, 3, "-0.001"}, {-0.0005, 2, "-0.00"},
-        {1e21, 2, "1000000000000000000000.00"},          {0.0049999, 4, "0.0050"},
-        {1.2345678e-05, -1, "1.23457e-05"}, {123456789.0, -1, "1.23457e+08"}, {123456.0, -1, "123456"},
-        {999999.5, -1, "1e+06"}, {1e-5, -1, "1e-05"}, {0.0001, -1, "0.0001"}, {0.0, -1, "0"},
-        {-2.5e-7, -1, "-2.5e-07"}, {1e300, -1, "1e+300"}, {0.1, -1, "0.1"}, {3.14159265, -1, "3.14159"},
-        {inf, 2, "inf"}, {-inf, 4, "-inf"}, {std::nan(""), 2, "nan"}, {inf, -1, "inf"},
+        {12.3456, 3, "12.346"},
+        {12.3456, 2, "12.35"},
+        {0.125, 2, "0.12"}, // exact tie: even
+        {2.5, 1, "2.5"},
+        {-0.0005, 3, "-0.001"},
+        {-0.0005, 2, "-0.00"},
+        {1e21, 2, "1000000000000000000000.00"},
+        {0.0049999, 4, "0.0050"},
+        {1.2345678e-05, -1, "1.23457e-05"},
+        {123456789.0, -1, "1.23457e+08"},
+        {123456.0, -1, "123456"},
+        {999999.5, -1, "1e+06"},
+        {1e-5, -1, "1e-05"},
+        {0.0001, -1, "0.0001"},
+        {0.0, -1, "0"},
+        {-2.5e-7, -1, "-2.5e-07"},
+        {1e300, -1, "1e+300"},
+        {0.1, -1, "0.1"},
+        {3.14159265, -1, "3.14159"},
+        {inf, 2, "inf"},
+        {-inf, 4, "-inf"},
+        {std::nan(""), 2, "nan"},
+        {inf, -1, "inf"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(c.decimals < 0 ? formatGeneral6(c.value) : formatFixed(c.value, c.decimals), QString(c.text));
+        EXPECT_EQ(c.decimals < 0 ? formatGeneral6(c.value) : formatFixed(c.value, c.decimals),
+                  QString(c.text));
     }
     EXPECT_EQ(formatInteger(-17), "-17");
     EXPECT_EQ(formatInteger(std::numeric_limits<int64_t>::min()), "-9223372036854775808");
@@ -77,18 +104,56 @@ TEST(HeaderLineFormat, NumbersMatchPrintfInTheCLocale) {
     EXPECT_EQ(headerLine(u"Key", u"value"), "# Key: value");
 }
 
+// printf itself, in the C locale for this thread only, over many magnitudes: catches any
+// difference in rounding or in the choice between fixed and exponent form.
+TEST(HeaderLineFormat, AgreesWithPrintfAcrossMagnitudes) {
+    const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    ASSERT_NE(cLocale, static_cast<locale_t>(nullptr));
+    const locale_t previous = uselocale(cLocale);
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const double mantissa = static_cast<double>(next() % 2000001) / 1000000.0 - 1.0;
+        const double value = std::ldexp(mantissa, static_cast<int>(next() % 140) - 70);
+        for (const char *format : {"%.1f", "%.2f", "%.3f", "%.4f", "%.6g"}) {
+            char printed[512];
+            std::snprintf(printed, sizeof printed, format, value);
+            const QString ours = format[3] == 'g' ? formatGeneral6(value) : formatFixed(value, format[2] - '0');
+            ASSERT_EQ(ours, QString::fromLatin1(printed)) << format << " " << value;
+        }
+    }
+    uselocale(previous);
+    freelocale(cLocale);
+}
+
 TEST(HeaderLineRead, Integers) {
     struct Case {
         const char *text;
         std::optional<int64_t> expected;
     };
     const Case cases[] = {
-        {"52", 52}, {"+4", 4}, {"-3", -3}, {"007", 7},
+        {"52", 52},
+        {"+4", 4},
+        {"-3", -3},
+        {"007", 7},
         {"9223372036854775807", std::numeric_limits<int64_t>::max()},
         {"-9223372036854775808", std::numeric_limits<int64_t>::min()},
-        {"9223372036854775808", std::nullopt}, {"4.0", std::nullopt}, {"1e3", std::nullopt},
-        {"", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt}, {"+-5", std::nullopt},
-        {"--5", std::nullopt}, {"5x", std::nullopt}, {" 5", std::nullopt}, {"0x10", std::nullopt},
+        {"9223372036854775808", std::nullopt},
+        {"4.0", std::nullopt},
+        {"1e3", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"+-5", std::nullopt},
+        {"--5", std::nullopt},
+        {"5x", std::nullopt},
+        {" 5", std::nullopt},
+        {"0x10", std::nullopt},
         {"1,000", std::nullopt},
     };
     for (const Case &c : cases) {
@@ -98,7 +163,10 @@ TEST(HeaderLineRead, Integers) {
     // Digits of other scripts are no decimal digits here.
     EXPECT_EQ(readInteger(QString::fromUtf8("\u0665")), std::nullopt);
     // An embedded NUL ends nothing early.
-    EXPECT_EQ(readInteger(QString::fromLatin1("5\0" "6", 3)), std::nullopt);
+    EXPECT_EQ(readInteger(QString::fromLatin1("5\0"
+                                              "6",
+                                              3)),
+              std::nullopt);
 }
 
 TEST(HeaderLineRead, RealsAsStrtodInThePosixLocale) {
@@ -107,10 +175,25 @@ TEST(HeaderLineRead, RealsAsStrtodInThePosixLocale) {
         std::optional<double> expected;
     };
     const Case cases[] = {
-        {"15.00", 15.0}, {"1.5e1", 15.0}, {"+2.5", 2.5}, {"-0.25", -0.25}, {".5", 0.5}, {"5.", 5.0},
-        {"0x1p-2", 0.25}, {"1E-3", 0.001}, {"15,00", std::nullopt}, {"n/a", std::nullopt}, {"-", std::nullopt},
-        {"", std::nullopt}, {"1.5 ", std::nullopt}, {" 1.5", std::nullopt}, {"1.5x", std::nullopt},
-        {"1e", std::nullopt}, {"--1", std::nullopt}, {"+-1", std::nullopt}, {"\v1", std::nullopt},
+        {"15.00", 15.0},
+        {"1.5e1", 15.0},
+        {"+2.5", 2.5},
+        {"-0.25", -0.25},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"0x1p-2", 0.25},
+        {"1E-3", 0.001},
+        {"15,00", std::nullopt},
+        {"n/a", std::nullopt},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+        {"1.5 ", std::nullopt},
+        {" 1.5", std::nullopt},
+        {"1.5x", std::nullopt},
+        {"1e", std::nullopt},
+        {"--1", std::nullopt},
+        {"+-1", std::nullopt},
+        {"\v1", std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -158,7 +241,8 @@ TEST(HeaderLineFreeText, EveryLineBreakTheReaderSplitsAtBecomesOneSpace) {
         const QString cleaned = cleanedFreeText(c.text);
         EXPECT_EQ(cleaned, c.expected);
         for (QChar ch : cleaned)
-            EXPECT_FALSE(ch == u'\n' || ch == u'\r' || ch == u'\v' || ch == u'\f' || ch == u'\u0085' || ch == u'\u2028' || ch == u'\u2029');
+            EXPECT_FALSE(ch == u'\n' || ch == u'\r' || ch == u'\v' || ch == u'\f' || ch == u'\u0085' ||
+                         ch == u'\u2028' || ch == u'\u2029');
     }
 }
 
@@ -170,7 +254,8 @@ TEST(Float32Base64, EncodesLittleEndianSinglePrecision) {
     EXPECT_EQ(encodeFloat32Base64({}), "");
     // Beyond single precision: the largest float, or infinity from the halfway point on.
     const double maxFloat = std::numeric_limits<float>::max();
-    EXPECT_EQ(decodeFloat32Base64(encodeFloat32Base64({maxFloat * 1.0000000001}), 1), QList<double>{maxFloat});
+    EXPECT_EQ(decodeFloat32Base64(encodeFloat32Base64({maxFloat * 1.0000000001}), 1),
+              QList<double>{maxFloat});
     EXPECT_EQ(encodeFloat32Base64({1e300}), "AACAfw=="); // infinity's bits
 }
 

@@ -18,7 +18,7 @@ const char *requestedLocale() {
 }
 
 class LocaleEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         const char *name = requestedLocale();
         if (!name) return;
@@ -29,7 +29,8 @@ public:
     }
 };
 
-[[maybe_unused]] ::testing::Environment *const kLocaleEnvironment = ::testing::AddGlobalTestEnvironment(new LocaleEnvironment);
+[[maybe_unused]] ::testing::Environment *const kLocaleEnvironment =
+    ::testing::AddGlobalTestEnvironment(new LocaleEnvironment);
 
 TEST(LocaleRun, PrintfFollowsTheLocaleButHeaderNumbersDoNot) {
     if (!requestedLocale()) GTEST_SKIP() << "RYTHMORA_TEST_LOCALE not set";
