@@ -1,6 +1,7 @@
 #include "detrend.h"
 
 #include "spline.h"
+#include "spline_core.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,19 +13,16 @@ constexpr double kPivotFloor = 1e-15;
 constexpr double kMaxGridPoints = 1e8;
 } // namespace
 
-DetrendResult smoothness_priors_detrend(const double *z, std::size_t n, double lambda) {
-    DetrendResult out;
-    if (n == 0) return out;
-    if (n <= 3 || !(lambda > 0)) {
-        out.detrended.assign(n, 0.0);
-        out.trend.assign(z, z + n);
-        return out;
-    }
-    // Non-finite values must not spread through the solve: hold the previous clean value.
-    Vec<double> clean(n);
-    for (std::size_t i = 0; i < n; ++i)
-        clean[i] = std::isfinite(z[i]) ? z[i] : (i == 0 ? 1000.0 : clean[i - 1]);
+namespace {
 
+// Solves (I + λ²·D2ᵀD2)·x = z' by a banded Cholesky sweep. Returns the working storage of the
+// forward substitution, overwritten by the trend (keep_trend) or by z minus the trend;
+// detrended_out, when given, also receives z minus the trend and may be z itself.
+// Only the factor's diagonal and first sub-diagonal are stored: its second sub-diagonal is
+// q / d[j], recomputed with the same operation where it is needed, which keeps the working
+// storage at three series (what matters for day-long recordings).
+Vec<double> solve_smoothness_priors(const double *z, std::size_t n, double lambda, bool keep_trend,
+                                    double *detrended_out) {
     const double q = lambda * lambda;
     auto main_diag = [&](std::size_t j) {
         if (j == 0 || j == n - 1) return 1 + q;
@@ -33,34 +31,66 @@ DetrendResult smoothness_priors_detrend(const double *z, std::size_t n, double l
     };
     auto first_off = [&](std::size_t j) { return (j == 0 || j == n - 2) ? -2 * q : -4 * q; };
 
-    // Cholesky factor bands; the forward substitution runs in the same sweep.
-    Vec<double> d(n), e(n, 0.0), f(n, 0.0), y(n);
+    Vec<double> d(n), e(n), y(n);
+    double e1 = 0, f1 = 0, f2 = 0; // e[j-1], f[j-1], f[j-2]
+    double y1 = 0, y2 = 0;         // y[j-1], y[j-2]
+    double clean = 0;
     for (std::size_t j = 0; j < n; ++j) {
+        // Non-finite values must not spread through the solve: hold the previous clean value.
+        clean = std::isfinite(z[j]) ? z[j] : (j == 0 ? 1000.0 : clean);
         double s = main_diag(j);
-        if (j >= 1) s -= e[j - 1] * e[j - 1];
-        if (j >= 2) s -= f[j - 2] * f[j - 2];
-        d[j] = std::sqrt(std::max(s, kPivotFloor));
+        if (j >= 1) s -= e1 * e1;
+        if (j >= 2) s -= f2 * f2;
+        const double dj = std::sqrt(std::max(s, kPivotFloor));
+        d[j] = dj;
+        double ej = 0;
         if (j + 1 < n) {
             double v = first_off(j);
-            if (j >= 1) v -= f[j - 1] * e[j - 1];
-            e[j] = v / d[j];
+            if (j >= 1) v -= f1 * e1;
+            ej = v / dj;
         }
-        if (j + 2 < n) f[j] = q / d[j];
-        double r = clean[j];
-        if (j >= 1) r -= e[j - 1] * y[j - 1];
-        if (j >= 2) r -= f[j - 2] * y[j - 2];
-        y[j] = r / d[j];
+        e[j] = ej;
+        const double fj = j + 2 < n ? q / dj : 0;
+        double r = clean;
+        if (j >= 1) r -= e1 * y1;
+        if (j >= 2) r -= f2 * y2;
+        const double yj = r / dj;
+        y[j] = yj;
+        f2 = f1;
+        f1 = fj;
+        e1 = ej;
+        y2 = y1;
+        y1 = yj;
     }
-    out.trend.resize(n);
-    Vec<double> &x = out.trend;
+    double x1 = 0, x2 = 0; // x[k+1], x[k+2]
     for (std::size_t k = n; k-- > 0;) {
         double r = y[k];
-        if (k + 1 < n) r -= e[k] * x[k + 1];
-        if (k + 2 < n) r -= f[k] * x[k + 2];
-        x[k] = r / d[k];
+        if (k + 1 < n) r -= e[k] * x1;
+        if (k + 2 < n) r -= (q / d[k]) * x2;
+        const double xk = r / d[k];
+        const double zk = z[k];
+        if (detrended_out) detrended_out[k] = zk - xk;
+        y[k] = keep_trend ? xk : zk - xk;
+        x2 = x1;
+        x1 = xk;
+    }
+    return y;
+}
+
+bool trivial_detrend(std::size_t n, double lambda) { return n <= 3 || !(lambda > 0); }
+
+} // namespace
+
+DetrendResult smoothness_priors_detrend(const double *z, std::size_t n, double lambda) {
+    DetrendResult out;
+    if (n == 0) return out;
+    if (trivial_detrend(n, lambda)) {
+        out.detrended.assign(n, 0.0);
+        out.trend.assign(z, z + n);
+        return out;
     }
     out.detrended.resize(n);
-    for (std::size_t i = 0; i < n; ++i) out.detrended[i] = z[i] - x[i];
+    out.trend = solve_smoothness_priors(z, n, lambda, true, out.detrended.data());
     return out;
 }
 
@@ -85,42 +115,50 @@ DetrendResult smoothness_priors_detrend_nonuniform(const double *rr, std::size_t
     const std::size_t m = static_cast<std::size_t>(std::floor(total * fs)) + 1;
     if (m <= 3) return smoothness_priors_detrend(rr, n, lambda);
 
-    auto beats = build_cubic_spline(t.data(), rr, n);
-    if (!beats) return smoothness_priors_detrend(rr, n, lambda);
-
-    Vec<double> grid_time(m), grid(m);
+    // Both splines keep only their second-order coefficients (spline_core.h): the grid of a
+    // day-long recording has 345,600 points, and the values equal the general spline's.
+    auto beat_time = [&t](std::size_t i) { return t[i]; };
+    auto grid_time = [fs](std::size_t k) { return static_cast<double>(k) / fs; };
+    if (!spline_core::increasing(beat_time, n)) return smoothness_priors_detrend(rr, n, lambda);
+    Vec<double> grid(m);
     {
-        std::size_t seg = 0;
-        const CubicSpline &sp = *beats;
-        for (std::size_t k = 0; k < m; ++k) {
-            const double x = static_cast<double>(k) / fs;
-            grid_time[k] = x;
-            if (x <= sp.x[0] || x >= sp.x[n - 1]) {
-                grid[k] = evaluate_cubic_spline(sp, false, x);
-            } else {
-                while (seg + 2 < n && x >= sp.x[seg + 1]) ++seg;
-                const double u = x - sp.x[seg];
-                grid[k] = (sp.a[seg] + sp.b[seg] * u) + sp.c[seg] * u * u + sp.d[seg] * u * u * u;
-            }
-        }
+        Vec<double> c(n), scratch(n);
+        if (!spline_core::second_order(beat_time, rr, n, c.data(), scratch.data()))
+            return smoothness_priors_detrend(rr, n, lambda);
+        spline_core::ClampedWalker walk(beat_time, rr, c.data(), n);
+        for (std::size_t k = 0; k < m; ++k) grid[k] = walk(grid_time(k));
     }
-    beats.reset();
-    DetrendResult grid_fit = smoothness_priors_detrend(grid.data(), m, lambda);
-    auto trend_spline = build_cubic_spline(grid_time.data(), grid_fit.trend.data(), m);
-    if (!trend_spline) return smoothness_priors_detrend(rr, n, lambda);
+    Vec<double> grid_trend = solve_smoothness_priors(grid.data(), m, lambda, true, nullptr);
+    Vec<double>().swap(grid);
 
     DetrendResult out;
-    out.trend.resize(n);
-    out.detrended.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        out.trend[i] = evaluate_cubic_spline(*trend_spline, false, t[i]);
-        out.detrended[i] = rr[i] - out.trend[i];
+    {
+        Vec<double> c(m), scratch(m);
+        if (!spline_core::increasing(grid_time, m) ||
+            !spline_core::second_order(grid_time, grid_trend.data(), m, c.data(), scratch.data()))
+            return smoothness_priors_detrend(rr, n, lambda);
+        out.trend.resize(n);
+        out.detrended.resize(n);
+        spline_core::ClampedWalker walk(grid_time, grid_trend.data(), c.data(), m);
+        for (std::size_t i = 0; i < n; ++i) {
+            out.trend[i] = walk(t[i]);
+            out.detrended[i] = rr[i] - out.trend[i];
+        }
     }
     return out;
 }
 
 Vec<double> detrend_series(const double *z, std::size_t n, double lambda) {
-    return smoothness_priors_detrend(z, n, lambda).detrended;
+    if (trivial_detrend(n, lambda)) return Vec<double>(n, 0.0);
+    return solve_smoothness_priors(z, n, lambda, false, nullptr);
+}
+
+void detrend_series_in_place(Vec<double> &z, double lambda) {
+    if (trivial_detrend(z.size(), lambda)) {
+        std::fill(z.begin(), z.end(), 0.0);
+        return;
+    }
+    solve_smoothness_priors(z.data(), z.size(), lambda, true, z.data());
 }
 
 Vec<double> detrend_nonuniform_series(const double *rr, std::size_t n, double fs, double lambda) {

@@ -119,6 +119,7 @@ SpectrumResult welch_of_samples(const double *x, std::size_t m, double fs, hrv_c
     }
     if (energy <= 1e-12) return empty_frequency_domain(cutoffs);
 
+    const FftTwiddles twiddles = make_fft_twiddles(kTransformLength);
     Vec<double> re(kTransformLength), im(kTransformLength);
     Vec<double> power(kBins, 0.0);
     const double scale = fs * energy;
@@ -128,7 +129,7 @@ SpectrumResult welch_of_samples(const double *x, std::size_t m, double fs, hrv_c
         for (std::size_t i = 0; i < n; ++i) re[i] = segment_start[i] * window[i];
         std::fill(re.begin() + static_cast<std::ptrdiff_t>(n), re.end(), 0.0);
         std::fill(im.begin(), im.end(), 0.0);
-        fft_radix2(re.data(), im.data(), kTransformLength);
+        fft_radix2(re.data(), im.data(), twiddles);
         for (std::size_t b = 1; b + 1 < kBins; ++b) power[b] += re[b] * re[b] + im[b] * im[b];
         // Only the real parts at DC and Nyquist, and neither is doubled below.
         dc += re[0] * re[0] / scale;
@@ -158,7 +159,7 @@ SpectrumResult welch_psd(const double *rr_ms, std::size_t n, double fs, DetrendO
         const double mean = mean_of(x);
         for (double &v : x) v -= mean;
     } else if (options.method == kDetrendSmoothnessPriors) {
-        x = detrend_series(x.data(), x.size(), options.lambda);
+        detrend_series_in_place(x, options.lambda);
         const double mean = mean_of(x);
         for (double &v : x) v -= mean;
     }
