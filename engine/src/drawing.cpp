@@ -37,8 +37,9 @@ Vec<BandSlice> build_band_slices(const Vec<double> &f, const Vec<double> &psd, h
         {"VHF", cutoffs.hf_vhf_hz, std::min(upper_hz, kSliceCeilingHz)},
     };
     for (const Band &band : bands) {
-        // Bands out of order or above the shown range have no area to draw.
-        if (!(upper_hz > band.lower)) continue;
+        // Bands out of order or above the shown range have no area to draw, nor has a band
+        // whose edge is not a number (min() would quietly stretch it to the ceiling).
+        if (!(upper_hz > band.lower) || std::isnan(band.upper)) continue;
         const double end = std::min(upper_hz, band.upper);
         if (!(end > band.lower)) continue;
         BandSlice slice;
