@@ -37,6 +37,9 @@ SpectrumResult empty_frequency_domain(hrv_core_band_cutoffs cutoffs) {
 }
 
 double band_power(const Vec<double> &f, const Vec<double> &psd, double df, double lo, double hi) {
+    // A band edge that is not a number bounds nothing; the comparisons below would otherwise
+    // read it as an open end and return the power of the whole spectrum on that side.
+    if (std::isnan(lo) || std::isnan(hi)) return 0;
     const std::size_t bins = std::min(f.size(), psd.size());
     double total = 0;
     for (std::size_t m = 0; m + 1 < bins; ++m) {

@@ -188,6 +188,10 @@ TEST(BandPower, LinearDensityIsIntegratedExactly) {
     // An inverted or empty band has no power.
     EXPECT_EQ(hrv::band_power(f, psd, kBin, 0.2, 0.1), 0);
     EXPECT_EQ(hrv::band_power(f, psd, kBin, 0.2, 0.2), 0);
+    // A band edge that is not a number bounds nothing.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(hrv::band_power(f, psd, kBin, nan, 0.2), 0);
+    EXPECT_EQ(hrv::band_power(f, psd, kBin, 0.04, nan), 0);
 }
 
 TEST(BandValues, TotalIgnoresTheUserBands) {
