@@ -15,66 +15,103 @@ constexpr double kMaxGridPoints = 1e8;
 
 namespace {
 
-// Solves (I + λ²·D2ᵀD2)·x = z' by a banded Cholesky sweep. Returns the working storage of the
-// forward substitution, overwritten by the trend (keep_trend) or by z minus the trend;
-// detrended_out, when given, also receives z minus the trend and may be z itself.
-// Only the factor's diagonal and first sub-diagonal are stored: its second sub-diagonal is
-// q / d[j], recomputed with the same operation where it is needed, which keeps the working
-// storage at three series (what matters for day-long recordings).
-Vec<double> solve_smoothness_priors(const double *z, std::size_t n, double lambda, bool keep_trend,
-                                    double *detrended_out) {
-    const double q = lambda * lambda;
-    auto main_diag = [&](std::size_t j) {
-        if (j == 0 || j == n - 1) return 1 + q;
-        if (j == 1 || j == n - 2) return 1 + 5 * q;
-        return 1 + 6 * q;
+// Rows of the banded Cholesky sweep of (I + λ²·D2ᵀD2)·x = z', factor and forward substitution
+// together. A row depends only on its number, the input and six numbers carried from the rows
+// before it, so the sweep can be restarted anywhere from a saved copy of those six.
+class ForwardSweep {
+  public:
+    struct State {
+        double e1 = 0, f1 = 0, f2 = 0; // e[j-1], f[j-1], f[j-2]
+        double y1 = 0, y2 = 0;         // y[j-1], y[j-2]
+        double clean = 0;              // the last finite input value
     };
-    auto first_off = [&](std::size_t j) { return (j == 0 || j == n - 2) ? -2 * q : -4 * q; };
 
-    Vec<double> d(n), e(n), y(n);
-    double e1 = 0, f1 = 0, f2 = 0; // e[j-1], f[j-1], f[j-2]
-    double y1 = 0, y2 = 0;         // y[j-1], y[j-2]
-    double clean = 0;
-    for (std::size_t j = 0; j < n; ++j) {
+    ForwardSweep(const double *z, std::size_t n, double q) : z_(z), n_(n), q_(q) {}
+
+    // Row j: the factor's diagonal d and first sub-diagonal e, and the forward value y.
+    // Its second sub-diagonal is q / d, recomputed with the same operation where needed.
+    void row(std::size_t j, State &st, double &dj, double &ej, double &yj) const {
         // Non-finite values must not spread through the solve: hold the previous clean value.
-        clean = std::isfinite(z[j]) ? z[j] : (j == 0 ? 1000.0 : clean);
+        st.clean = std::isfinite(z_[j]) ? z_[j] : (j == 0 ? 1000.0 : st.clean);
         double s = main_diag(j);
-        if (j >= 1) s -= e1 * e1;
-        if (j >= 2) s -= f2 * f2;
-        const double dj = std::sqrt(std::max(s, kPivotFloor));
-        d[j] = dj;
-        double ej = 0;
-        if (j + 1 < n) {
+        if (j >= 1) s -= st.e1 * st.e1;
+        if (j >= 2) s -= st.f2 * st.f2;
+        dj = std::sqrt(std::max(s, kPivotFloor));
+        ej = 0;
+        if (j + 1 < n_) {
             double v = first_off(j);
-            if (j >= 1) v -= f1 * e1;
+            if (j >= 1) v -= st.f1 * st.e1;
             ej = v / dj;
         }
-        e[j] = ej;
-        const double fj = j + 2 < n ? q / dj : 0;
-        double r = clean;
-        if (j >= 1) r -= e1 * y1;
-        if (j >= 2) r -= f2 * y2;
-        const double yj = r / dj;
-        y[j] = yj;
-        f2 = f1;
-        f1 = fj;
-        e1 = ej;
-        y2 = y1;
-        y1 = yj;
+        const double fj = j + 2 < n_ ? q_ / dj : 0;
+        double r = st.clean;
+        if (j >= 1) r -= st.e1 * st.y1;
+        if (j >= 2) r -= st.f2 * st.y2;
+        yj = r / dj;
+        st.f2 = st.f1;
+        st.f1 = fj;
+        st.e1 = ej;
+        st.y2 = st.y1;
+        st.y1 = yj;
     }
+
+  private:
+    double main_diag(std::size_t j) const {
+        if (j == 0 || j == n_ - 1) return 1 + q_;
+        if (j == 1 || j == n_ - 2) return 1 + 5 * q_;
+        return 1 + 6 * q_;
+    }
+    double first_off(std::size_t j) const { return (j == 0 || j == n_ - 2) ? -2 * q_ : -4 * q_; }
+
+    const double *z_;
+    std::size_t n_;
+    double q_;
+};
+
+// Rows per block of the back substitution; the forward rows are kept for one block only.
+constexpr std::size_t kBlockRows = 4096;
+
+// Solves for the trend x and writes it to trend_out and/or z − x to detrended_out (either may be
+// null, either may be z itself). Keeping the factor and the forward values of a whole day
+// would take three more series of memory, whose page faults cost more than the arithmetic;
+// instead the sweep saves its state at the start of each block and the back substitution
+// recomputes one block at a time from there: the same operations on the same numbers, so the
+// same values, for the price of a second forward sweep.
+void solve_smoothness_priors(const double *z, std::size_t n, double lambda, double *trend_out,
+                             double *detrended_out) {
+    const double q = lambda * lambda;
+    const ForwardSweep sweep(z, n, q);
+    const std::size_t blocks = (n + kBlockRows - 1) / kBlockRows;
+    Vec<ForwardSweep::State> saved(blocks);
+    ForwardSweep::State st;
+    double dj, ej, yj;
+    if (blocks > 1) {
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j % kBlockRows == 0) saved[j / kBlockRows] = st;
+            sweep.row(j, st, dj, ej, yj);
+        }
+    }
+    const std::size_t rows = std::min(n, kBlockRows);
+    Vec<double> d(rows), e(rows), y(rows);
     double x1 = 0, x2 = 0; // x[k+1], x[k+2]
-    for (std::size_t k = n; k-- > 0;) {
-        double r = y[k];
-        if (k + 1 < n) r -= e[k] * x1;
-        if (k + 2 < n) r -= (q / d[k]) * x2;
-        const double xk = r / d[k];
-        const double zk = z[k];
-        if (detrended_out) detrended_out[k] = zk - xk;
-        y[k] = keep_trend ? xk : zk - xk;
-        x2 = x1;
-        x1 = xk;
+    for (std::size_t b = blocks; b-- > 0;) {
+        const std::size_t first = b * kBlockRows, end = std::min(n, first + kBlockRows);
+        st = saved[b];
+        for (std::size_t j = first; j < end; ++j)
+            sweep.row(j, st, d[j - first], e[j - first], y[j - first]);
+        for (std::size_t k = end; k-- > first;) {
+            const std::size_t i = k - first;
+            double r = y[i];
+            if (k + 1 < n) r -= e[i] * x1;
+            if (k + 2 < n) r -= (q / d[i]) * x2;
+            const double xk = r / d[i];
+            const double zk = z[k];
+            if (detrended_out) detrended_out[k] = zk - xk;
+            if (trend_out) trend_out[k] = xk;
+            x2 = x1;
+            x1 = xk;
+        }
     }
-    return y;
 }
 
 bool trivial_detrend(std::size_t n, double lambda) { return n <= 3 || !(lambda > 0); }
@@ -90,7 +127,8 @@ DetrendResult smoothness_priors_detrend(const double *z, std::size_t n, double l
         return out;
     }
     out.detrended.resize(n);
-    out.trend = solve_smoothness_priors(z, n, lambda, true, out.detrended.data());
+    out.trend.resize(n);
+    solve_smoothness_priors(z, n, lambda, out.trend.data(), out.detrended.data());
     return out;
 }
 
@@ -126,10 +164,11 @@ DetrendResult smoothness_priors_detrend_nonuniform(const double *rr, std::size_t
         if (!spline_core::second_order(beat_time, rr, n, c.data(), scratch.data()))
             return smoothness_priors_detrend(rr, n, lambda);
         spline_core::ClampedWalker walk(beat_time, rr, c.data(), n);
-        for (std::size_t k = 0; k < m; ++k) grid[k] = walk(grid_time(k));
+        for (std::size_t k = 0; k < m; ++k)
+            grid[k] = walk(grid_time(k));
     }
-    Vec<double> grid_trend = solve_smoothness_priors(grid.data(), m, lambda, true, nullptr);
-    Vec<double>().swap(grid);
+    solve_smoothness_priors(grid.data(), m, lambda, grid.data(), nullptr);
+    const Vec<double> &grid_trend = grid;
 
     DetrendResult out;
     {
@@ -150,7 +189,9 @@ DetrendResult smoothness_priors_detrend_nonuniform(const double *rr, std::size_t
 
 Vec<double> detrend_series(const double *z, std::size_t n, double lambda) {
     if (trivial_detrend(n, lambda)) return Vec<double>(n, 0.0);
-    return solve_smoothness_priors(z, n, lambda, false, nullptr);
+    Vec<double> out(n);
+    solve_smoothness_priors(z, n, lambda, nullptr, out.data());
+    return out;
 }
 
 void detrend_series_in_place(Vec<double> &z, double lambda) {
@@ -158,7 +199,7 @@ void detrend_series_in_place(Vec<double> &z, double lambda) {
         std::fill(z.begin(), z.end(), 0.0);
         return;
     }
-    solve_smoothness_priors(z.data(), z.size(), lambda, true, z.data());
+    solve_smoothness_priors(z.data(), z.size(), lambda, nullptr, z.data());
 }
 
 Vec<double> detrend_nonuniform_series(const double *rr, std::size_t n, double fs, double lambda) {

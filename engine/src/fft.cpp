@@ -27,7 +27,8 @@ void fft_radix2(double *re, double *im, const FftTwiddles &twiddles) {
     if (n <= 1) return;
     for (std::size_t i = 1, j = 0; i < n; ++i) {
         std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
         j ^= bit;
         if (i < j) {
             std::swap(re[i], re[j]);

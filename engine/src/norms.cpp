@@ -118,7 +118,7 @@ MetricEvaluation make_metric_evaluation(const char *name, const char *identifier
     e.expected_sd = (upper - lower) / kInterquartileSds;
     e.z_score = (std::isfinite(x) && e.expected_sd > 1e-6) ? (x - e.expected_mean) / e.expected_sd : 0;
     // A value on a bound is normal; a NaN fails both tests and reads as normal too.
-    e.status = x < lower ? HRV_CORE_STATUS_BELOW_NORMAL
+    e.status = x < lower   ? HRV_CORE_STATUS_BELOW_NORMAL
                : x > upper ? HRV_CORE_STATUS_ABOVE_NORMAL
                            : HRV_CORE_STATUS_NORMAL;
     e.gauge_position = std::clamp(e.z_score / 6 + 0.5, 0.0, 1.0);
@@ -140,7 +140,8 @@ Vec<MetricEvaluation> evaluate_norms(hrv_core_demographics demographics,
         {names.mean_hr, "meanHR", "bpm", mean_hr_bpm, overrides.mean_hr_lower, overrides.mean_hr_upper},
         {names.rmssd, "rmssd", "ms", rmssd_ms, overrides.rmssd_lower, overrides.rmssd_upper},
         {names.sdnn, "sdnn", "ms", sdnn_ms, overrides.sdnn_lower, overrides.sdnn_upper},
-        {names.hf_power, "hfPower", "ms\xC2\xB2", hf_power, overrides.hf_power_lower, overrides.hf_power_upper},
+        {names.hf_power, "hfPower", "ms\xC2\xB2", hf_power, overrides.hf_power_lower,
+         overrides.hf_power_upper},
     };
     Vec<MetricEvaluation> out;
     out.reserve(kNormMetricCount);

@@ -21,7 +21,8 @@ constexpr double kVhfUpperHz = 0.5;
 
 double mean_of(const Vec<double> &v) {
     double sum = 0;
-    for (double value : v) sum += value;
+    for (double value : v)
+        sum += value;
     return v.empty() ? 0 : sum / static_cast<double>(v.size());
 }
 
@@ -30,7 +31,8 @@ double mean_of(const Vec<double> &v) {
 SpectrumResult empty_frequency_domain(hrv_core_band_cutoffs cutoffs) {
     SpectrumResult s;
     s.frequencies_hz.resize(kBins);
-    for (std::size_t m = 0; m < kBins; ++m) s.frequencies_hz[m] = static_cast<double>(m) / 256.0;
+    for (std::size_t m = 0; m < kBins; ++m)
+        s.frequencies_hz[m] = static_cast<double>(m) / 256.0;
     s.psd.assign(kBins, 0.0);
     s.cutoffs = cutoffs;
     return s;
@@ -129,11 +131,13 @@ SpectrumResult welch_of_samples(const double *x, std::size_t m, double fs, hrv_c
     double dc = 0, nyquist = 0;
     for (std::size_t k = 0; k < segments; ++k) {
         const double *segment_start = x + k * hop;
-        for (std::size_t i = 0; i < n; ++i) re[i] = segment_start[i] * window[i];
+        for (std::size_t i = 0; i < n; ++i)
+            re[i] = segment_start[i] * window[i];
         std::fill(re.begin() + static_cast<std::ptrdiff_t>(n), re.end(), 0.0);
         std::fill(im.begin(), im.end(), 0.0);
         fft_radix2(re.data(), im.data(), twiddles);
-        for (std::size_t b = 1; b + 1 < kBins; ++b) power[b] += re[b] * re[b] + im[b] * im[b];
+        for (std::size_t b = 1; b + 1 < kBins; ++b)
+            power[b] += re[b] * re[b] + im[b] * im[b];
         // Only the real parts at DC and Nyquist, and neither is doubled below.
         dc += re[0] * re[0] / scale;
         nyquist += re[kBins - 1] * re[kBins - 1] / scale;
@@ -144,9 +148,11 @@ SpectrumResult welch_of_samples(const double *x, std::size_t m, double fs, hrv_c
     s.psd.resize(kBins);
     s.frequencies_hz.resize(kBins);
     s.psd[0] = dc / count;
-    for (std::size_t b = 1; b + 1 < kBins; ++b) s.psd[b] = 2 * power[b] / (count * fs * energy);
+    for (std::size_t b = 1; b + 1 < kBins; ++b)
+        s.psd[b] = 2 * power[b] / (count * fs * energy);
     s.psd[kBins - 1] = nyquist / count;
-    for (std::size_t b = 0; b < kBins; ++b) s.frequencies_hz[b] = static_cast<double>(b) * df;
+    for (std::size_t b = 0; b < kBins; ++b)
+        s.frequencies_hz[b] = static_cast<double>(b) * df;
     s.cutoffs = cutoffs;
     fill_band_values(s, df);
     return s;
@@ -160,11 +166,13 @@ SpectrumResult welch_psd(const double *rr_ms, std::size_t n, double fs, DetrendO
 
     if (options.method == kDetrendMean) {
         const double mean = mean_of(x);
-        for (double &v : x) v -= mean;
+        for (double &v : x)
+            v -= mean;
     } else if (options.method == kDetrendSmoothnessPriors) {
         detrend_series_in_place(x, options.lambda);
         const double mean = mean_of(x);
-        for (double &v : x) v -= mean;
+        for (double &v : x)
+            v -= mean;
     }
     // Any other method code leaves the series as it is.
     return welch_of_samples(x.data(), x.size(), fs, cutoffs);

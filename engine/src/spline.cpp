@@ -22,7 +22,8 @@ std::optional<CubicSpline> build_cubic_spline(const double *x, const double *y, 
     sp.d.resize(std::max<std::size_t>(n - 1, 1));
     if (!spline_core::second_order(knot, y, n, sp.c.data(), sp.d.data())) return std::nullopt;
     sp.d.resize(n - 1);
-    for (std::size_t k = 0; k + 1 < n; ++k) spline_core::segment_coefficients(knot, y, sp.c.data(), k, sp.b[k], sp.d[k]);
+    for (std::size_t k = 0; k + 1 < n; ++k)
+        spline_core::segment_coefficients(knot, y, sp.c.data(), k, sp.b[k], sp.d[k]);
     sp.x.assign(x, x + n);
     sp.a.assign(y, y + n);
     return sp;
@@ -74,7 +75,8 @@ Vec<double> resample_rr(const double *rr, std::size_t n, double fs) {
     Vec<double> out(static_cast<std::size_t>(count));
     // Samples come in increasing time, so the segments are walked instead of bisected.
     spline_core::ClampedWalker walk(knot, rr, c.data(), n);
-    for (std::size_t k = 0; k < out.size(); ++k) out[k] = walk(static_cast<double>(k) * step);
+    for (std::size_t k = 0; k < out.size(); ++k)
+        out[k] = walk(static_cast<double>(k) * step);
     return out;
 }
 

@@ -23,7 +23,8 @@ template <class X> bool increasing(X x, std::size_t n) {
 template <class X> bool second_order(X x, const double *y, std::size_t n, double *c, double *v) {
     auto h = [&](std::size_t k) { return x(k + 1) - x(k); };
     auto s = [&](std::size_t k) { return (y[k + 1] - y[k]) / h(k); };
-    for (std::size_t k = 0; k < n; ++k) c[k] = 0;
+    for (std::size_t k = 0; k < n; ++k)
+        c[k] = 0;
     if (n == 3) {
         // Natural end conditions.
         const double l1 = 2 * (x(2) - x(0)) - h(0) * 0.0;
@@ -65,15 +66,16 @@ template <class X> bool second_order(X x, const double *y, std::size_t n, double
         v_prev = v[r];
         w_prev = c[r + 1];
     }
-    for (std::size_t r = m - 1; r-- > 0;) c[r + 1] = c[r + 1] - v[r] * c[r + 2];
+    for (std::size_t r = m - 1; r-- > 0;)
+        c[r + 1] = c[r + 1] - v[r] * c[r + 2];
     c[0] = c[1] - (c[2] - c[1]) * h(0) / h(1);
     c[n - 1] = c[n - 2] + (c[n - 2] - c[n - 3]) * h(n - 2) / h(n - 3);
     return true;
 }
 
 // First- and third-order coefficients of segment k.
-template <class X> void segment_coefficients(X x, const double *y, const double *c, std::size_t k, double &b,
-                                             double &d) {
+template <class X>
+void segment_coefficients(X x, const double *y, const double *c, std::size_t k, double &b, double &d) {
     const double h = x(k + 1) - x(k);
     const double s = (y[k + 1] - y[k]) / h;
     b = s - (2 * c[k] + c[k + 1]) * h / 3;
@@ -94,7 +96,8 @@ template <class X> class ClampedWalker {
         if (at <= x_(0)) return y_[0];
         if (at >= x_(n_ - 1)) return y_[n_ - 1];
         const std::size_t before = seg_;
-        while (seg_ + 2 < n_ && at >= x_(seg_ + 1)) ++seg_;
+        while (seg_ + 2 < n_ && at >= x_(seg_ + 1))
+            ++seg_;
         if (seg_ != before) segment_coefficients(x_, y_, c_, seg_, b_, d_);
         const double origin = x_(seg_);
         return segment_value(y_[seg_], b_, c_[seg_], d_, at - origin);

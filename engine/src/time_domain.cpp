@@ -16,7 +16,8 @@ constexpr double kNn50ThresholdMs = 50;
 
 double mean_of(const double *values, std::size_t n) {
     double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += values[i];
+    for (std::size_t i = 0; i < n; ++i)
+        sum += values[i];
     return n == 0 ? 0 : sum / static_cast<double>(n);
 }
 } // namespace
@@ -24,7 +25,8 @@ double mean_of(const double *values, std::size_t n) {
 double standard_deviation_about(const double *values, std::size_t n, double centre) {
     if (n < 2) return 0;
     double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += (values[i] - centre) * (values[i] - centre);
+    for (std::size_t i = 0; i < n; ++i)
+        sum += (values[i] - centre) * (values[i] - centre);
     return std::sqrt(std::max(sum / static_cast<double>(n - 1), 0.0));
 }
 
@@ -33,7 +35,8 @@ Vec<double> detrended_rr_with_mean(const double *rr, std::size_t n) {
     Vec<double> d = detrend_nonuniform_series(rr, n, kGridRateHz, kPipelineLambda);
     // The level of the recording comes back so that the series still reads as R-R in ms.
     const double mean = mean_of(rr, n);
-    for (double &v : d) v += mean;
+    for (double &v : d)
+        v += mean;
     return d;
 }
 

@@ -19,7 +19,8 @@ template <class F> std::vector<double> sampled_at_beats(F y, double seconds) {
     double t = 0;
     while (t < seconds) {
         double next = t + 1;
-        for (int k = 0; k < 20; ++k) next = t + y(next) / 1000;
+        for (int k = 0; k < 20; ++k)
+            next = t + y(next) / 1000;
         rr.push_back(y(next));
         t = next;
     }
@@ -66,7 +67,8 @@ TEST(AnalyzePipeline, SineModulationLandsInItsBand) {
         ASSERT_EQ(a.status, HRV_CORE_OK);
         const hrv_core_frequency_domain &fd = a.r.frequency_domain;
         ASSERT_EQ(fd.bin_count, 513u);
-        for (std::size_t m = 0; m < 513; ++m) EXPECT_DOUBLE_EQ(fd.frequencies_hz[m], m * kBin);
+        for (std::size_t m = 0; m < 513; ++m)
+            EXPECT_DOUBLE_EQ(fd.frequencies_hz[m], m * kBin);
         EXPECT_EQ(fd.is_degraded_resolution, 0);
         const double variance = c.amplitude * c.amplitude / 2;
         const double band = c.lf ? fd.lf_power : fd.hf_power;
@@ -106,7 +108,8 @@ TEST(AnalyzePipeline, ConstantSeries) {
     ASSERT_EQ(a.status, HRV_CORE_OK);
     const hrv_core_frequency_domain &fd = a.r.frequency_domain;
     ASSERT_EQ(fd.bin_count, 513u);
-    for (uint64_t m = 0; m < fd.bin_count; ++m) EXPECT_NEAR(fd.psd[m], 0, 1e-9);
+    for (uint64_t m = 0; m < fd.bin_count; ++m)
+        EXPECT_NEAR(fd.psd[m], 0, 1e-9);
     EXPECT_NEAR(fd.total_power, 0, 1e-9);
     EXPECT_EQ(fd.lf_hf_ratio, 0);
     EXPECT_EQ(a.r.time_domain.mean_rr_ms, 1000);
@@ -128,7 +131,8 @@ TEST(AnalyzePipeline, EvaluationsCarryTheMeasuredValues) {
     ASSERT_EQ(a.status, HRV_CORE_OK);
     ASSERT_EQ(a.r.evaluation_count, 4u);
     const char *order[] = {"meanHR", "rmssd", "sdnn", "hfPower"};
-    for (int i = 0; i < 4; ++i) EXPECT_STREQ(a.r.evaluations[i].identifier, order[i]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_STREQ(a.r.evaluations[i].identifier, order[i]);
     EXPECT_STREQ(a.r.evaluations[0].name, "Mean heart rate");
     EXPECT_STREQ(a.r.evaluations[2].name, ""); // a null name reads as empty
     EXPECT_STREQ(a.r.evaluations[3].unit, "ms\xC2\xB2");
@@ -164,7 +168,9 @@ TEST(AnalyzePipeline, HfEvaluationNeedsStandardBands) {
         {"VLF/LF 0.03995", {0.03995, 0.15, 0.40}, true},
         {"NaN", {0.04, nan, 0.40}, false},
     };
-    auto y = [](double t) { return 900 + 25 * std::sin(2 * M_PI * 0.25 * t) + 20 * std::sin(2 * M_PI * 0.1 * t); };
+    auto y = [](double t) {
+        return 900 + 25 * std::sin(2 * M_PI * 0.25 * t) + 20 * std::sin(2 * M_PI * 0.1 * t);
+    };
     const std::vector<double> rr = sampled_at_beats(y, 300);
     for (const Case &c : cases) {
         const Analysis a(rr, c.cutoffs);
@@ -182,7 +188,8 @@ TEST(AnalyzePipeline, HfEvaluationNeedsStandardBands) {
         EXPECT_EQ(hf->measured_value, a.r.frequency_domain.hf_power) << c.name;
         EXPECT_EQ(hf->lower_normal_bound, 183.094058) << c.name;
         EXPECT_EQ(hf->upper_normal_bound, 699.244174) << c.name;
-        for (const char *other : {"meanHR", "rmssd", "sdnn"}) EXPECT_EQ(a.evaluation(other)->is_available, 1);
+        for (const char *other : {"meanHR", "rmssd", "sdnn"})
+            EXPECT_EQ(a.evaluation(other)->is_available, 1);
     }
     // Without a reason text the evaluation is unavailable with no reason.
     const Analysis a(rr, {0.04, 0.15, 0.5}, nullptr);
@@ -192,7 +199,9 @@ TEST(AnalyzePipeline, HfEvaluationNeedsStandardBands) {
 
 // Moving the HF/VHF boundary moves power between HF and VHF but leaves the total unchanged.
 TEST(AnalyzePipeline, TotalPowerIgnoresTheUpperBoundary) {
-    auto y = [](double t) { return 850 + 20 * std::sin(2 * M_PI * 0.42 * t) + 20 * std::sin(2 * M_PI * 0.2 * t); };
+    auto y = [](double t) {
+        return 850 + 20 * std::sin(2 * M_PI * 0.42 * t) + 20 * std::sin(2 * M_PI * 0.2 * t);
+    };
     const std::vector<double> rr = sampled_at_beats(y, 400);
     const Analysis standard(rr, {0.04, 0.15, 0.40});
     const Analysis wide(rr, {0.04, 0.15, 0.50});

@@ -59,7 +59,8 @@ TEST(BandSlices, StandardCutoffs) {
 
 TEST(BandSlices, CutoffOnABinIsNotRepeated) {
     const Spectrum s = ramp();
-    const Vec<hrv::BandSlice> slices = hrv::build_band_slices(s.f, s.psd, {10 * kBin, 40 * kBin, 100 * kBin}, 0.5);
+    const Vec<hrv::BandSlice> slices =
+        hrv::build_band_slices(s.f, s.psd, {10 * kBin, 40 * kBin, 100 * kBin}, 0.5);
     ASSERT_EQ(slices.size(), 4u);
     const hrv::BandSlice &lf = slices[1];
     ASSERT_EQ(lf.frequencies_hz.size(), 31u); // edge, bins 11 … 39, edge
@@ -87,7 +88,8 @@ TEST(BandSlices, SkippedBands) {
     for (const Case &c : cases) {
         const Vec<hrv::BandSlice> slices = hrv::build_band_slices(s.f, s.psd, c.cutoffs, c.upper);
         std::vector<std::string> got;
-        for (const auto &b : slices) got.emplace_back(b.id.c_str());
+        for (const auto &b : slices)
+            got.emplace_back(b.id.c_str());
         EXPECT_EQ(got, c.bands) << c.name;
         ASSERT_FALSE(slices.empty());
         EXPECT_EQ(slices.back().frequencies_hz.back(), c.last_end) << c.name;
@@ -146,9 +148,9 @@ TEST(RrAxis, PaddedAndRoundedToFive) {
     };
     const Case cases[] = {
         {"no beats", {}, 400, 1400},
-        {"constant", {1000, 1000, 1000}, 995, 1005},       // pad 2
-        {"wide", {612, 900, 1187}, 590, 1205},             // pad 17.25
-        {"near zero", {1, 3}, 0, 5},                       // lower clamped at 0
+        {"constant", {1000, 1000, 1000}, 995, 1005}, // pad 2
+        {"wide", {612, 900, 1187}, 590, 1205},       // pad 17.25
+        {"near zero", {1, 3}, 0, 5},                 // lower clamped at 0
         {"not drawable values are ignored", {nan, 1000, inf}, 995, 1005},
         {"nothing drawable", {nan, nan}, 400, 1400},
     };

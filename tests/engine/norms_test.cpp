@@ -35,7 +35,8 @@ TEST(NormTable, EntriesAgreeWithWhatTheyDeriveFrom) {
                 EXPECT_EQ(e.reference, e.mean) << where;
                 EXPECT_LT(e.lower, e.upper) << where;
                 EXPECT_NEAR(e.sd, (e.upper - e.lower) / 1.34898, 5e-7 + 1e-12) << where;
-                EXPECT_TRUE(same(e, hrv::stored_norm_entry(0, female == 1, metric)) || metric != hrv::kNormMeanHr)
+                EXPECT_TRUE(same(e, hrv::stored_norm_entry(0, female == 1, metric)) ||
+                            metric != hrv::kNormMeanHr)
                     << where;
                 EXPECT_TRUE(same(e, hrv::stored_norm_entry(bracket, false, metric)) ||
                             metric != hrv::kNormHfPower)
@@ -75,8 +76,8 @@ TEST(NormLookup, UnknownCodesFallBack) {
     const auto reference = hrv::norm_bounds(hrv::kNormRmssd, who(2, 0));
     EXPECT_EQ(reference.first, 27.2);
     EXPECT_EQ(reference.second, 46.85);
-    for (const hrv_core_demographics d : {who(7, 0), who(-1, 0), who(2, 2), who(2, -1), hrv_core_demographics{2, 99, 0},
-                                          hrv_core_demographics{2, -5, 0}})
+    for (const hrv_core_demographics d : {who(7, 0), who(-1, 0), who(2, 2), who(2, -1),
+                                          hrv_core_demographics{2, 99, 0}, hrv_core_demographics{2, -5, 0}})
         EXPECT_EQ(hrv::norm_bounds(hrv::kNormRmssd, d), reference);
     EXPECT_EQ(hrv::norm_bounds(hrv::kNormRmssd, who(2, 1)).first, 25.45); // only 1 is female
     EXPECT_EQ(hrv::norm_bounds(4, who(2, 0)), (std::pair<double, double>{0, 0}));
@@ -106,7 +107,8 @@ TEST(NormEvaluation, ValuesAgainstTheRange) {
         {"-inf", -kInf, HRV_CORE_STATUS_BELOW_NORMAL, 0, 0.5},
     };
     for (const Case &c : cases) {
-        const hrv::MetricEvaluation e = hrv::make_metric_evaluation("RMSSD", "rmssd", "ms", rmssd, c.measured);
+        const hrv::MetricEvaluation e =
+            hrv::make_metric_evaluation("RMSSD", "rmssd", "ms", rmssd, c.measured);
         EXPECT_NEAR(e.expected_mean, 37.025, 1e-12) << c.name;
         EXPECT_NEAR(e.expected_sd, 19.65 / 1.34898, 1e-12) << c.name;
         EXPECT_NEAR(e.expected_sd, 14.5666, 1e-4) << c.name;
@@ -171,7 +173,8 @@ TEST(NormEvaluation, OverridesApplyPerMetric) {
     EXPECT_NEAR(on[1].upper_normal_bound, 40, 1e-9);
     // An infinite bound is no usable range either.
     o.rmssd_upper = kInf;
-    EXPECT_EQ(hrv::evaluate_norms(d, o, names, 60, 30, 40, 500)[1].upper_normal_bound, hrv::norm_bounds(1, d).second);
+    EXPECT_EQ(hrv::evaluate_norms(d, o, names, 60, 30, 40, 500)[1].upper_normal_bound,
+              hrv::norm_bounds(1, d).second);
 }
 
 TEST(NormEvaluation, UnavailableFormKeepsTheNumbers) {

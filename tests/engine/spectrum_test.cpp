@@ -16,7 +16,8 @@ constexpr double kBin = 1.0 / 256; // bin spacing at 4 Hz
 
 Vec<double> bins() {
     Vec<double> f(513);
-    for (std::size_t m = 0; m < f.size(); ++m) f[m] = static_cast<double>(m) / 256;
+    for (std::size_t m = 0; m < f.size(); ++m)
+        f[m] = static_cast<double>(m) / 256;
     return f;
 }
 
@@ -115,9 +116,11 @@ TEST(WelchOfSamples, MatchesTheDirectDefinition) {
         // Samples after the last whole segment take no part.
         const std::size_t used = c.samples < 1024 ? c.samples : ((c.samples - 1024) / 512) * 512 + 1024;
         std::vector<double> changed = x;
-        for (std::size_t i = used; i < changed.size(); ++i) changed[i] += 1000;
+        for (std::size_t i = used; i < changed.size(); ++i)
+            changed[i] += 1000;
         const hrv::SpectrumResult t = hrv::welch_of_samples(changed.data(), changed.size(), 4, kStandard);
-        for (std::size_t b = 0; b < 513; ++b) EXPECT_EQ(t.psd[b], s.psd[b]) << c.name;
+        for (std::size_t b = 0; b < 513; ++b)
+            EXPECT_EQ(t.psd[b], s.psd[b]) << c.name;
     }
 }
 
@@ -127,14 +130,16 @@ TEST(WelchPsd, ConstantSeriesHasNoPowerAndTakesTheFirstBinOfEachRange) {
         int32_t method;
         bool degraded;
     };
-    for (const Case &c : {Case{200, hrv::kDetrendMean, true}, Case{300, hrv::kDetrendMean, false},
-                          Case{400, hrv::kDetrendMean, false}, Case{400, hrv::kDetrendSmoothnessPriors, false}}) {
+    for (const Case &c :
+         {Case{200, hrv::kDetrendMean, true}, Case{300, hrv::kDetrendMean, false},
+          Case{400, hrv::kDetrendMean, false}, Case{400, hrv::kDetrendSmoothnessPriors, false}}) {
         const std::vector<double> rr(c.intervals, 1000.0);
         const hrv::SpectrumResult s =
             hrv::welch_psd(rr.data(), rr.size(), 4, hrv::DetrendOptions{c.method, 500}, kStandard);
         ASSERT_EQ(s.psd.size(), 513u);
         EXPECT_EQ(s.is_degraded_resolution, c.degraded) << c.intervals;
-        for (double p : s.psd) EXPECT_NEAR(p, 0, 1e-9);
+        for (double p : s.psd)
+            EXPECT_NEAR(p, 0, 1e-9);
         EXPECT_NEAR(s.total_power, 0, 1e-9);
         EXPECT_EQ(s.lf_hf_ratio, 0);
         EXPECT_EQ(s.lf_nu, 0);
@@ -176,14 +181,16 @@ TEST(WelchPsd, UnusableInputGivesTheEmptySpectrum) {
 TEST(BandPower, LinearDensityIsIntegratedExactly) {
     const Vec<double> f = bins();
     Vec<double> psd(f.size());
-    for (std::size_t m = 0; m < f.size(); ++m) psd[m] = 3 + 2 * f[m];
+    for (std::size_t m = 0; m < f.size(); ++m)
+        psd[m] = 3 + 2 * f[m];
     auto exact = [](double lo, double hi) { return 3 * (hi - lo) + (hi * hi - lo * lo); };
     struct Case {
         double lo, hi;
     };
-    for (const Case &c : {Case{0, 0.04}, Case{0.0413, 0.1234}, Case{0.15, 0.4}, Case{10 * kBin, 40 * kBin},
-                          Case{0.4, 0.5}}) {
-        EXPECT_NEAR(hrv::band_power(f, psd, kBin, c.lo, c.hi), exact(c.lo, c.hi), 1e-12) << c.lo << "-" << c.hi;
+    for (const Case &c :
+         {Case{0, 0.04}, Case{0.0413, 0.1234}, Case{0.15, 0.4}, Case{10 * kBin, 40 * kBin}, Case{0.4, 0.5}}) {
+        EXPECT_NEAR(hrv::band_power(f, psd, kBin, c.lo, c.hi), exact(c.lo, c.hi), 1e-12)
+            << c.lo << "-" << c.hi;
     }
     // An inverted or empty band has no power.
     EXPECT_EQ(hrv::band_power(f, psd, kBin, 0.2, 0.1), 0);
@@ -198,7 +205,8 @@ TEST(BandValues, TotalIgnoresTheUserBands) {
     hrv::SpectrumResult s;
     s.frequencies_hz = bins();
     s.psd.resize(513);
-    for (std::size_t m = 0; m < 513; ++m) s.psd[m] = 100 * std::exp(-std::pow((s.frequencies_hz[m] - 0.4) / 0.08, 2));
+    for (std::size_t m = 0; m < 513; ++m)
+        s.psd[m] = 100 * std::exp(-std::pow((s.frequencies_hz[m] - 0.4) / 0.08, 2));
     s.cutoffs = kStandard;
     hrv::fill_band_values(s, kBin);
     const double hf = s.hf_power, vhf = s.vhf_power, total = s.total_power;
@@ -236,7 +244,8 @@ TEST(BandValues, PeakRangesAndTies) {
         hrv::SpectrumResult s;
         s.frequencies_hz = bins();
         s.psd.assign(513, 1.0);
-        for (const auto &[bin, value] : c.psd) s.psd[bin] = value;
+        for (const auto &[bin, value] : c.psd)
+            s.psd[bin] = value;
         s.cutoffs = on_bins;
         hrv::fill_band_values(s, kBin);
         EXPECT_DOUBLE_EQ(s.lf_peak_hz, c.lf_peak) << c.name;

@@ -32,8 +32,15 @@ TEST(TimeDomain, HandWorkedCases) {
         // Two values: plain SD; one difference of 100.
         {"two", {700, 800}, 750, 80, std::sqrt(5000.0), 100, 100, 1, 2},
         // A difference of exactly 50 is not counted; 50.5 is.
-        {"threshold", {800, 850, 800, 850.5}, 825.125, 60000 / 825.125, -1, std::sqrt((2500 + 2500 + 2550.25) / 3),
-         100.0 / 3, 1, 4},
+        {"threshold",
+         {800, 850, 800, 850.5},
+         825.125,
+         60000 / 825.125,
+         -1,
+         std::sqrt((2500 + 2500 + 2550.25) / 3),
+         100.0 / 3,
+         1,
+         4},
         // Deviations −600, 200, 400 about −200; differences 800 and 200.
         {"non-positive mean", {-800, 0, 200}, -200, 0, std::sqrt(280000.0), std::sqrt(340000.0), 100, 2, 3},
     };
@@ -64,7 +71,8 @@ template <class F> std::vector<double> sampled_at_beats(F y, double seconds) {
     double t = 0;
     while (t < seconds) {
         double next = t + 1;
-        for (int k = 0; k < 20; ++k) next = t + y(next) / 1000;
+        for (int k = 0; k < 20; ++k)
+            next = t + y(next) / 1000;
         rr.push_back(y(next));
         t = next;
     }
@@ -94,7 +102,8 @@ TEST(TimeDomain, SdnnIgnoresSlowDrift) {
 
 TEST(TimeDomain, RisingSeriesLosesItsTrend) {
     std::vector<double> rr;
-    for (int i = 0; i < 20; ++i) rr.push_back(700 + 10 * i);
+    for (int i = 0; i < 20; ++i)
+        rr.push_back(700 + 10 * i);
     const hrv_core_time_domain t = metrics(rr);
     EXPECT_NEAR(t.rmssd_ms, 10, 1e-9);
     EXPECT_EQ(t.nn50, 0);
@@ -112,7 +121,8 @@ TEST(DetrendedRrWithMean, KeepsTheLevelAndShortListsAsTheyAre) {
     const std::vector<double> flat(50, 950.0);
     const Vec<double> d = hrv::detrended_rr_with_mean(flat.data(), flat.size());
     ASSERT_EQ(d.size(), flat.size());
-    for (double v : d) EXPECT_NEAR(v, 950, 1e-6);
+    for (double v : d)
+        EXPECT_NEAR(v, 950, 1e-6);
 }
 
 } // namespace

@@ -17,7 +17,8 @@ bool is_zero_filled(const void *record, std::size_t size) {
 
 std::vector<double> synthetic_rr(std::size_t n) {
     std::vector<double> rr(n);
-    for (std::size_t i = 0; i < n; ++i) rr[i] = 850 + 50 * std::sin(i * 0.6) + (i % 37 == 11 ? 500 : 0);
+    for (std::size_t i = 0; i < n; ++i)
+        rr[i] = 850 + 50 * std::sin(i * 0.6) + (i % 37 == 11 ? 500 : 0);
     return rr;
 }
 
