@@ -1,4 +1,4 @@
-// Ready-to-draw pieces of an analysis: band slices, artifact segments, the R-R axis range.
+// Drawing aids of an analysis: band slices, artifact segments, the R-R axis range.
 #include "steps.h"
 
 #include <algorithm>
