@@ -17,7 +17,8 @@ bool is_zero_filled(const void *record, std::size_t size) {
 
 std::vector<double> synthetic_rr(std::size_t n) {
     std::vector<double> rr(n);
-    for (std::size_t i = 0; i < n; ++i) rr[i] = 850 + 50 * std::sin(i * 0.6) + (i % 37 == 11 ? 500 : 0);
+    for (std::size_t i = 0; i < n; ++i)
+        rr[i] = 850 + 50 * std::sin(i * 0.6) + (i % 37 == 11 ? 500 : 0);
     return rr;
 }
 
@@ -41,6 +42,15 @@ TEST(AnalyzeAllocationFailure, EveryAllocationPointEndsCleanly) {
                 const long live_before = failing_allocator::live_blocks();
                 hrv_core_analysis_result r{};
                 const hrv_core_status status = hrv_core_analyze(&in, &r);
+                if (failing_allocator::failed() && status == HRV_CORE_OK) {
+                    // The one allocation allowed to fail quietly: the HF reason text, left null.
+                    ASSERT_EQ(r.evaluation_count, 4u);
+                    EXPECT_EQ(r.evaluations[3].is_available, 0);
+                    EXPECT_EQ(r.evaluations[3].unavailability_reason, nullptr) << "allocation " << k;
+                    hrv_core_free(&r);
+                    EXPECT_EQ(failing_allocator::live_blocks(), live_before);
+                    continue;
+                }
                 if (!failing_allocator::failed()) {
                     ASSERT_EQ(status, HRV_CORE_OK);
                     hrv_core_free(&r);
