@@ -6,6 +6,7 @@
 #include "breathing.h"
 #include "detrend.h"
 #include "fft.h"
+#include "respiration_driver.h"
 #include "spline.h"
 
 #include <algorithm>
@@ -180,18 +181,8 @@ CoherenceStreams window_streams(const hrv_core_acc_sample *acc, std::size_t acc_
         s.ecg.assign(ecg, ecg + ecg_count);
         return s;
     }
-    uint64_t end;
-    if (acc_count > 0 && ecg_count > 0)
-        end = std::min(acc[acc_count - 1].timestamp_ns, ecg[ecg_count - 1].timestamp_ns);
-    else
-        end = acc_count > 0 ? acc[acc_count - 1].timestamp_ns : ecg[ecg_count - 1].timestamp_ns;
-    // The start is clamped at 0, and computed so that the unsigned difference cannot wrap.
-    const double span_ns = duration_seconds * 1e9;
-    uint64_t start = 0;
-    if (span_ns < static_cast<double>(end)) {
-        const auto span = static_cast<uint64_t>(span_ns);
-        start = span < end ? end - span : 0;
-    }
+    const SampleWindow window = respiration_window(acc, acc_count, ecg, ecg_count, duration_seconds);
+    const uint64_t start = window.start, end = window.end;
     auto inside = [&](uint64_t t) { return t >= start && t <= end; };
     std::size_t kept_acc = 0, kept_ecg = 0;
     for (std::size_t i = 0; i < acc_count; ++i)
@@ -406,38 +397,20 @@ void analyze_coherence(const hrv_core_acc_sample *acc, std::size_t acc_count, co
                                                   kExtractionHighHz, from_acc);
     const bool ecg_ok = ecg_derived_respiration(streams.ecg.data(), streams.ecg.size(), kExtractionLowHz,
                                                 kExtractionHighHz, from_ecg);
-    // The accelerometer is preferred while its amplitude looks like breathing, then an ECG-derived
-    // waveform of clear amplitude, then whichever worked.
-    bool use_acc;
-    if (acc_ok && from_acc.amplitude > 8 && from_acc.amplitude < 150)
-        use_acc = true;
-    else if (ecg_ok && from_ecg.amplitude > 20)
-        use_acc = false;
-    else if (acc_ok)
-        use_acc = true;
-    else if (ecg_ok)
-        use_acc = false;
+    // The same choice of source as the breathing-rate analysis.
+    const RespirationOutcome chosen = combine_extractions(acc_ok, from_acc, ecg_ok, from_ecg);
+    BreathingWaveform breathing;
+    breathing.method = chosen.method;
+    breathing.times = chosen.times.data();
+    breathing.values = chosen.values.data();
+    breathing.time_count = chosen.times.size();
+    breathing.value_count = chosen.values.size();
+    if (chosen.method == HRV_CORE_RESPIRATION_ACCELEROMETER && !streams.acc.empty())
+        breathing.origin_seconds = seconds_of(streams.acc.front().timestamp_ns);
+    else if (chosen.method == HRV_CORE_RESPIRATION_EDR && !streams.ecg.empty())
+        breathing.origin_seconds = seconds_of(streams.ecg.front().timestamp_ns);
     else
         return;
-    // A stream that produced a waveform is not empty, so its first sample exists.
-    BreathingWaveform breathing;
-    if (use_acc) {
-        if (streams.acc.empty()) return;
-        breathing.method = HRV_CORE_RESPIRATION_ACCELEROMETER;
-        breathing.times = from_acc.times.data();
-        breathing.values = from_acc.values.data();
-        breathing.time_count = from_acc.times.size();
-        breathing.value_count = from_acc.values.size();
-        breathing.origin_seconds = seconds_of(streams.acc.front().timestamp_ns);
-    } else {
-        if (streams.ecg.empty()) return;
-        breathing.method = HRV_CORE_RESPIRATION_EDR;
-        breathing.times = from_ecg.times.data();
-        breathing.values = from_ecg.values.data();
-        breathing.time_count = from_ecg.times.size();
-        breathing.value_count = from_ecg.values.size();
-        breathing.origin_seconds = seconds_of(streams.ecg.front().timestamp_ns);
-    }
     coherence_from_waveform(rr.data(), rr_times, *grid, breathing, out);
 }
 

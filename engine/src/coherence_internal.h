@@ -28,7 +28,9 @@ struct CrossSpectra {
     bool is_degraded = true;
 };
 
-// Welch estimate with a periodic Hann window and per-segment mean removal. Segment count 0 and
+// Welch estimate with a periodic Hann window and per-segment mean removal. The overlap fraction r
+// sets the hop to floor(r·m) samples (0.5: half-overlapping segments); a hop of 0 means
+// consecutive segments, and r of 1 or more is read as 0.5. Segment count 0 and
 // no bins when the series are shorter than 2, of different lengths, or the rate, the segment
 // length or the window are unusable.
 CrossSpectra magnitude_squared_coherence(const double *x, std::size_t nx, const double *y, std::size_t ny,
