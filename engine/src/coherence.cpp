@@ -177,27 +177,28 @@ CoherenceStreams window_streams(const hrv_core_acc_sample *acc, std::size_t acc_
     if (!acc) acc_count = 0;
     if (!ecg) ecg_count = 0;
     if ((acc_count == 0 && ecg_count == 0) || !(duration_seconds > 0)) {
-        s.acc.assign(acc, acc + acc_count);
-        s.ecg.assign(ecg, ecg + ecg_count);
+        s.acc = {acc, acc_count};
+        s.ecg = {ecg, ecg_count};
         return s;
     }
     const SampleWindow window = respiration_window(acc, acc_count, ecg, ecg_count, duration_seconds);
-    const uint64_t start = window.start, end = window.end;
-    auto inside = [&](uint64_t t) { return t >= start && t <= end; };
-    std::size_t kept_acc = 0, kept_ecg = 0;
+    auto inside = [&](uint64_t t) { return t >= window.start && t <= window.end; };
+    std::size_t acc_inside = 0, ecg_inside = 0;
     for (std::size_t i = 0; i < acc_count; ++i)
-        kept_acc += inside(acc[i].timestamp_ns);
+        acc_inside += inside(acc[i].timestamp_ns);
     for (std::size_t i = 0; i < ecg_count; ++i)
-        kept_ecg += inside(ecg[i].timestamp_ns);
-    s.acc.reserve(kept_acc);
-    s.ecg.reserve(kept_ecg);
+        ecg_inside += inside(ecg[i].timestamp_ns);
+    s.kept_acc.reserve(acc_inside);
+    s.kept_ecg.reserve(ecg_inside);
     for (std::size_t i = 0; i < acc_count; ++i)
-        if (inside(acc[i].timestamp_ns)) s.acc.push_back(acc[i]);
+        if (inside(acc[i].timestamp_ns)) s.kept_acc.push_back(acc[i]);
     for (std::size_t i = 0; i < ecg_count; ++i)
-        if (inside(ecg[i].timestamp_ns)) s.ecg.push_back(ecg[i]);
+        if (inside(ecg[i].timestamp_ns)) s.kept_ecg.push_back(ecg[i]);
+    s.acc = {s.kept_acc.data(), s.kept_acc.size()};
+    s.ecg = {s.kept_ecg.data(), s.kept_ecg.size()};
     s.has_window = true;
-    s.window_start_seconds = seconds_of(start);
-    s.window_end_seconds = seconds_of(end);
+    s.window_start_seconds = seconds_of(window.start);
+    s.window_end_seconds = seconds_of(window.end);
     return s;
 }
 
@@ -393,9 +394,9 @@ void analyze_coherence(const hrv_core_acc_sample *acc, std::size_t acc_count, co
 
     AccRespiration from_acc;
     EcgRespiration from_ecg;
-    const bool acc_ok = accelerometer_respiration(streams.acc.data(), streams.acc.size(), kExtractionLowHz,
+    const bool acc_ok = accelerometer_respiration(streams.acc.data, streams.acc.size, kExtractionLowHz,
                                                   kExtractionHighHz, from_acc);
-    const bool ecg_ok = ecg_derived_respiration(streams.ecg.data(), streams.ecg.size(), kExtractionLowHz,
+    const bool ecg_ok = ecg_derived_respiration(streams.ecg.data, streams.ecg.size, kExtractionLowHz,
                                                 kExtractionHighHz, from_ecg);
     // The same choice of source as the breathing-rate analysis.
     const RespirationOutcome chosen = combine_extractions(acc_ok, from_acc, ecg_ok, from_ecg);

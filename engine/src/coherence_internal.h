@@ -43,13 +43,30 @@ double significance_level_95(int64_t segment_count);
 // Trapezoidal integral of the linearly interpolated PSD from 0.04 Hz to upper_hz, at least 0.
 double band_power_from(const double *frequencies_hz, const double *psd, std::size_t n, double upper_hz);
 
-// The sample streams cut to the trailing window that both cover.
+// A counted run of samples that the analysis only reads.
+template <class T> struct SampleSpan {
+    const T *data = nullptr;
+    std::size_t size = 0;
+    bool empty() const { return size == 0; }
+    const T &front() const { return data[0]; }
+    const T &back() const { return data[size - 1]; }
+};
+
+// The sample streams cut to the trailing window that both cover. Without a window the spans are
+// the caller's own arrays; with one they point into the kept copies, which move with the record.
 struct CoherenceStreams {
-    Vec<hrv_core_acc_sample> acc;
-    Vec<hrv_core_ecg_sample> ecg;
+    SampleSpan<hrv_core_acc_sample> acc;
+    SampleSpan<hrv_core_ecg_sample> ecg;
     bool has_window = false;
     double window_start_seconds = 0;
     double window_end_seconds = 0;
+    Vec<hrv_core_acc_sample> kept_acc;
+    Vec<hrv_core_ecg_sample> kept_ecg;
+
+    CoherenceStreams() = default;
+    CoherenceStreams(CoherenceStreams &&) = default;
+    CoherenceStreams(const CoherenceStreams &) = delete;
+    CoherenceStreams &operator=(const CoherenceStreams &) = delete;
 };
 CoherenceStreams window_streams(const hrv_core_acc_sample *acc, std::size_t acc_count,
                                 const hrv_core_ecg_sample *ecg, std::size_t ecg_count,

@@ -254,22 +254,22 @@ TEST(CoherenceWindow, TrailingWindowEndsAtTheEarlierStream) {
     EXPECT_TRUE(w.has_window);
     EXPECT_DOUBLE_EQ(w.window_start_seconds, 50);
     EXPECT_DOUBLE_EQ(w.window_end_seconds, 80);
-    EXPECT_EQ(w.acc.size(), 31u); // 50 … 80 s, both ends
-    EXPECT_EQ(w.ecg.size(), 31u);
+    EXPECT_EQ(w.acc.size, 31u); // 50 … 80 s, both ends
+    EXPECT_EQ(w.ecg.size, 31u);
 
     for (double all : {0.0, -5.0, kNaN, -kInf}) {
         const hrv::CoherenceStreams a =
             hrv::window_streams(acc.data(), acc.size(), ecg.data(), ecg.size(), all);
         EXPECT_FALSE(a.has_window) << all;
-        EXPECT_EQ(a.acc.size(), acc.size()) << all;
-        EXPECT_EQ(a.ecg.size(), ecg.size()) << all;
+        EXPECT_EQ(a.acc.size, acc.size()) << all;
+        EXPECT_EQ(a.ecg.size, ecg.size()) << all;
     }
     // Longer than the clock itself: the window starts at 0 instead of wrapping round.
     for (double huge : {1e12, 1e300, kInf}) {
         const hrv::CoherenceStreams h = hrv::window_streams(acc.data(), acc.size(), nullptr, 0, huge);
         EXPECT_TRUE(h.has_window) << huge;
         EXPECT_EQ(h.window_start_seconds, 0) << huge;
-        EXPECT_EQ(h.acc.size(), acc.size()) << huge;
+        EXPECT_EQ(h.acc.size, acc.size()) << huge;
     }
     // No samples: no window, whatever the duration.
     EXPECT_FALSE(hrv::window_streams(nullptr, 0, nullptr, 0, 30).has_window);
@@ -283,7 +283,7 @@ TEST(CoherenceWindow, TimestampsRunningBackwardsKeepOnlyTheWindow) {
     for (uint64_t t : seconds)
         acc.push_back(acc_at(t * s));
     const hrv::CoherenceStreams w = hrv::window_streams(acc.data(), acc.size(), nullptr, 0, 35);
-    ASSERT_EQ(w.acc.size(), 5u); // 30, 40, 40, 50, 60
+    ASSERT_EQ(w.acc.size, 5u); // 30, 40, 40, 50, 60
     EXPECT_EQ(w.acc.front().timestamp_ns, 30 * s);
     EXPECT_EQ(w.acc.back().timestamp_ns, 60 * s);
 }
@@ -303,9 +303,11 @@ TEST(CoherenceSpan, CommonSpanWithAndWithoutWindow) {
     for (double t = 5.5; t < 200; t += 1)
         rr_times.push_back(t); // 5.5 … 199.5
 
+    const hrv_core_acc_sample acc[] = {acc_at(10 * s), acc_at(150 * s)};
+    const hrv_core_ecg_sample ecg[] = {ecg_at(3 * s), ecg_at(180 * s)};
     hrv::CoherenceStreams streams;
-    streams.acc = {acc_at(10 * s), acc_at(150 * s)};
-    streams.ecg = {ecg_at(3 * s), ecg_at(180 * s)};
+    streams.acc = {acc, 2};
+    streams.ecg = {ecg, 2};
     auto span = hrv::common_span(rr_times, streams);
     ASSERT_TRUE(span);
     EXPECT_DOUBLE_EQ(span->first, 10);   // the accelerometer starts last
