@@ -53,7 +53,8 @@ BandpassFilter design_bandpass(double fs, double fl, double fh) {
     const double omega = 2 * M_PI * std::sqrt(fl * fh) / fs;
     const C e1 = std::polar(1.0, -omega), e2 = std::polar(1.0, -2 * omega);
     C product(1, 0);
-    for (const BiquadSection &sec : f.sections) product *= (1.0 - e2) / (1.0 + sec.a1 * e1 + sec.a2 * e2);
+    for (const BiquadSection &sec : f.sections)
+        product *= (1.0 - e2) / (1.0 + sec.a1 * e1 + sec.a2 * e2);
     const double gain = std::abs(product);
     if (gain > 1e-12) {
         const double scale = 1 / std::sqrt(gain);
@@ -84,9 +85,11 @@ Vec<double> filtfilt(const BandpassFilter &filter, const double *x, std::size_t 
     const std::size_t pad = std::min<std::size_t>(n - 1, 16);
     Vec<double> ext;
     ext.reserve(n + 2 * pad);
-    for (std::size_t k = pad; k >= 1; --k) ext.push_back(2 * x[0] - x[k]);
+    for (std::size_t k = pad; k >= 1; --k)
+        ext.push_back(2 * x[0] - x[k]);
     ext.insert(ext.end(), x, x + n);
-    for (std::size_t k = 1; k <= pad; ++k) ext.push_back(2 * x[n - 1] - x[n - 1 - k]);
+    for (std::size_t k = 1; k <= pad; ++k)
+        ext.push_back(2 * x[n - 1] - x[n - 1 - k]);
 
     Vec<double> once = filter_forward(filter, ext.data(), ext.size());
     std::reverse(once.begin(), once.end());
@@ -101,14 +104,16 @@ SpectralPeakResult spectral_peak(const double *x, std::size_t n, double fs, doub
     if (!(low_hz < high_hz) || !(fs > 0) || n < kMinSpectrumSamples) return r;
 
     std::size_t length = kMinTransform;
-    while (length < n && length < kMaxTransform) length <<= 1;
+    while (length < n && length < kMaxTransform)
+        length <<= 1;
     const std::size_t used = std::min(n, length);
     r.samples_used = used;
     r.truncated = n > length;
     const double *tail = x + (n - used);
 
     double mean = 0;
-    for (std::size_t j = 0; j < used; ++j) mean += tail[j];
+    for (std::size_t j = 0; j < used; ++j)
+        mean += tail[j];
     mean /= static_cast<double>(used);
     Vec<double> re(length, 0.0), im(length, 0.0);
     const double span = static_cast<double>(used - 1);
@@ -185,10 +190,12 @@ bool detect_apnea(const double *waveform, std::size_t n) {
 bool detect_sigh(const double *waveform, std::size_t n) {
     if (n < 2) return false;
     double mean = 0;
-    for (std::size_t i = 0; i < n; ++i) mean += waveform[i];
+    for (std::size_t i = 0; i < n; ++i)
+        mean += waveform[i];
     mean /= static_cast<double>(n);
     double ss = 0;
-    for (std::size_t i = 0; i < n; ++i) ss += (waveform[i] - mean) * (waveform[i] - mean);
+    for (std::size_t i = 0; i < n; ++i)
+        ss += (waveform[i] - mean) * (waveform[i] - mean);
     const double sd = std::sqrt(ss / static_cast<double>(n - 1));
     if (!(sd > 1e-4)) return false;
     for (std::size_t i = 0; i < n; ++i)
@@ -196,8 +203,8 @@ bool detect_sigh(const double *waveform, std::size_t n) {
     return false;
 }
 
-bool accelerometer_respiration(const hrv_core_acc_sample *samples, std::size_t n, double low_hz, double high_hz,
-                               AccRespiration &out) {
+bool accelerometer_respiration(const hrv_core_acc_sample *samples, std::size_t n, double low_hz,
+                               double high_hz, AccRespiration &out) {
     out = AccRespiration{};
     if (n < 25 || !samples) return false;
     Vec<double> times = seconds_since_first(samples, n);
@@ -216,12 +223,15 @@ bool accelerometer_respiration(const hrv_core_acc_sample *samples, std::size_t n
             mean += axis[i];
         }
         mean /= static_cast<double>(n);
-        for (double &v : axis) v -= mean;
+        for (double &v : axis)
+            v -= mean;
         Vec<double> filtered = filtfilt(filter, axis.data(), n);
         if (filtered.size() < kMinSpectrumSamples) continue;
-        const SpectralPeakResult peak = spectral_peak(filtered.data(), filtered.size(), kAccRateHz, low_hz, high_hz);
+        const SpectralPeakResult peak =
+            spectral_peak(filtered.data(), filtered.size(), kAccRateHz, low_hz, high_hz);
         if (!peak.band_found) continue;
-        if (peak.peak_power > best_power || (peak.peak_power == best_power && peak.prominence > best_prominence)) {
+        if (peak.peak_power > best_power ||
+            (peak.peak_power == best_power && peak.prominence > best_prominence)) {
             best_power = peak.peak_power;
             best_prominence = peak.prominence;
             best_axis = a;
@@ -246,7 +256,8 @@ RWaves detect_r_waves(const double *v, std::size_t n) {
     RWaves waves;
     if (n < 10) return waves;
     double sum_sq = 0;
-    for (std::size_t i = 1; i < n; ++i) sum_sq += (v[i] - v[i - 1]) * (v[i] - v[i - 1]);
+    for (std::size_t i = 1; i < n; ++i)
+        sum_sq += (v[i] - v[i - 1]) * (v[i] - v[i - 1]);
     const double threshold = 2 * std::sqrt(sum_sq / static_cast<double>(n));
 
     std::size_t last_peak = 0;
@@ -276,13 +287,15 @@ bool ecg_derived_respiration(const hrv_core_ecg_sample *samples, std::size_t n, 
     if (n < 260 || !samples) return false;
     const Vec<double> times = seconds_since_first(samples, n);
     Vec<double> microvolts(n);
-    for (std::size_t i = 0; i < n; ++i) microvolts[i] = samples[i].microvolts;
+    for (std::size_t i = 0; i < n; ++i)
+        microvolts[i] = samples[i].microvolts;
 
     const RWaves waves = detect_r_waves(microvolts.data(), n);
     const std::size_t beats = waves.indices.size();
     if (beats < 4) return false;
     Vec<double> beat_times(beats);
-    for (std::size_t b = 0; b < beats; ++b) beat_times[b] = times[waves.indices[b]];
+    for (std::size_t b = 0; b < beats; ++b)
+        beat_times[b] = times[waves.indices[b]];
     const auto spline = build_cubic_spline(beat_times.data(), waves.amplitudes.data(), beats);
     if (!spline) return false;
 

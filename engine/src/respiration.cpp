@@ -21,17 +21,20 @@ constexpr double kAccRateHz = 25.0;
 constexpr double kEdrRateHz = 10.0;
 constexpr std::size_t kMinWaveform = 32;
 
-template <class Sample> Vec<Sample> kept_samples(const Sample *samples, std::size_t n, const SampleWindow &w) {
+template <class Sample>
+Vec<Sample> kept_samples(const Sample *samples, std::size_t n, const SampleWindow &w) {
     Vec<Sample> kept;
     for (std::size_t i = 0; i < n; ++i)
-        if (samples[i].timestamp_ns >= w.start && samples[i].timestamp_ns <= w.end) kept.push_back(samples[i]);
+        if (samples[i].timestamp_ns >= w.start && samples[i].timestamp_ns <= w.end)
+            kept.push_back(samples[i]);
     return kept;
 }
 
 } // namespace
 
 SampleWindow respiration_window(const hrv_core_acc_sample *acc, std::size_t acc_count,
-                                const hrv_core_ecg_sample *ecg, std::size_t ecg_count, double duration_seconds) {
+                                const hrv_core_ecg_sample *ecg, std::size_t ecg_count,
+                                double duration_seconds) {
     SampleWindow w;
     if (acc_count == 0 && ecg_count == 0) return w;
     if (!(duration_seconds > 0)) return w; // NaN too: everything is analysed
@@ -53,10 +56,12 @@ SampleWindow respiration_window(const hrv_core_acc_sample *acc, std::size_t acc_
 double zero_crossing_rate_cpm(const double *t, const double *x, std::size_t n) {
     if (n < 2) return 0;
     double mean = 0;
-    for (std::size_t i = 0; i < n; ++i) mean += x[i];
+    for (std::size_t i = 0; i < n; ++i)
+        mean += x[i];
     mean /= static_cast<double>(n);
     double ss = 0;
-    for (std::size_t i = 0; i < n; ++i) ss += (x[i] - mean) * (x[i] - mean);
+    for (std::size_t i = 0; i < n; ++i)
+        ss += (x[i] - mean) * (x[i] - mean);
     const double h = 0.1 * std::sqrt(ss / static_cast<double>(n - 1));
 
     bool armed = x[0] < -h;
@@ -121,7 +126,8 @@ RespirationOutcome combine_extractions(bool acc_ok, AccRespiration &acc, bool ec
 
     r.temporal_rate_cpm = zero_crossing_rate_cpm(r.times.data(), r.values.data(), n);
     const SpectralPeakResult peak =
-        use_acc ? acc.peak : spectral_peak(r.values.data(), r.values.size(), kEdrRateHz, kBandLowHz, kBandHighHz);
+        use_acc ? acc.peak
+                : spectral_peak(r.values.data(), r.values.size(), kEdrRateHz, kBandLowHz, kBandHighHz);
     r.rate_hz = peak.peak_frequency;
     r.rate_cpm = 60 * r.rate_hz;
     r.peak_power = peak.peak_power;
@@ -131,7 +137,8 @@ RespirationOutcome combine_extractions(bool acc_ok, AccRespiration &acc, bool ec
     r.analyzed_seconds = static_cast<double>(peak.samples_used) / rate;
     r.truncated = peak.truncated;
     r.slow_breathing_bias = r.rate_hz < 0.15;
-    r.spectral_temporal_delta_cpm = r.temporal_rate_cpm > 0 ? std::fabs(r.rate_cpm - r.temporal_rate_cpm) : -1;
+    r.spectral_temporal_delta_cpm =
+        r.temporal_rate_cpm > 0 ? std::fabs(r.rate_cpm - r.temporal_rate_cpm) : -1;
     return r;
 }
 
@@ -144,8 +151,10 @@ RespirationOutcome analyze_respiration(const hrv_core_acc_sample *acc, std::size
 
     AccRespiration acc_out;
     EcgRespiration ecg_out;
-    const bool acc_ok = accelerometer_respiration(acc_kept.data(), acc_kept.size(), kBandLowHz, kBandHighHz, acc_out);
-    const bool ecg_ok = ecg_derived_respiration(ecg_kept.data(), ecg_kept.size(), kBandLowHz, kBandHighHz, ecg_out);
+    const bool acc_ok =
+        accelerometer_respiration(acc_kept.data(), acc_kept.size(), kBandLowHz, kBandHighHz, acc_out);
+    const bool ecg_ok =
+        ecg_derived_respiration(ecg_kept.data(), ecg_kept.size(), kBandLowHz, kBandHighHz, ecg_out);
     return combine_extractions(acc_ok, acc_out, ecg_ok, ecg_out);
 }
 

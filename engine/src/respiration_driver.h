@@ -38,7 +38,8 @@ struct SampleWindow {
     uint64_t end = UINT64_MAX;
 };
 SampleWindow respiration_window(const hrv_core_acc_sample *acc, std::size_t acc_count,
-                                const hrv_core_ecg_sample *ecg, std::size_t ecg_count, double duration_seconds);
+                                const hrv_core_ecg_sample *ecg, std::size_t ecg_count,
+                                double duration_seconds);
 
 // Breathing rate from upward zero crossings with hysteresis, cycles per minute; 0 when not measurable.
 double zero_crossing_rate_cpm(const double *times, const double *values, std::size_t n);
