@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -881,6 +884,49 @@ TEST(CoherenceEntry, DisorderedTimestampsAndBadIntervals) {
         expect_sound(r, c.name);
         hrv_core_respiration_coherence_free(&r);
     }
+}
+
+// A real strap recording: its 130 Hz ECG and the R-R intervals the strap reported, ten minutes.
+TEST(CoherenceEntry, RealStrapEcgAndRr) {
+    const std::string folder = std::string(RYTHMORA_DATA_DIR) + "/recordings/";
+    std::ifstream ecg_file(folder + "polar_h10_detectPVC_ecg_130hz.csv");
+    std::ifstream rr_file(folder + "polar_h10_detectPVC_10min.txt");
+    if (!ecg_file || !rr_file) GTEST_SKIP() << "recordings not found in " << folder;
+    std::vector<hrv_core_ecg_sample> ecg;
+    std::string line;
+    std::getline(ecg_file, line); // header
+    while (std::getline(ecg_file, line)) {
+        double t = 0, mv = 0;
+        if (std::sscanf(line.c_str(), "%lf,%lf", &t, &mv) != 2) continue;
+        hrv_core_ecg_sample s{};
+        s.timestamp_ns = synthetic::kOriginNs + static_cast<uint64_t>(std::llround(t * 1e9));
+        s.microvolts = static_cast<int32_t>(std::lround(mv * 1000));
+        ecg.push_back(s);
+    }
+    std::vector<double> rr;
+    for (double v; rr_file >> v;)
+        rr.push_back(v);
+    ASSERT_GT(ecg.size(), 70000u);
+    ASSERT_GT(rr.size(), 700u);
+
+    hrv_core_coherence_input in{};
+    in.ecg_samples = ecg.data();
+    in.ecg_count = ecg.size();
+    in.rr_ms = rr.data();
+    in.rr_count = rr.size();
+    in.start_seconds = synthetic::kOriginSeconds;
+    in.sample_rate_hz = 4;
+    hrv_core_coherence_result r{};
+    ASSERT_EQ(hrv_core_respiration_coherence(&in, &r), HRV_CORE_OK);
+    expect_sound(r, "real recording");
+    EXPECT_EQ(r.method, HRV_CORE_RESPIRATION_EDR);
+    EXPECT_EQ(r.segment_count, 8); // about 598 s in common: 128-s segments
+    EXPECT_EQ(r.has_coherence, 1);
+    EXPECT_GT(r.analyzed_seconds, 590);
+    EXPECT_GE(r.resp_peak_hz, 0.06);
+    EXPECT_LE(r.resp_peak_hz, 0.5);
+    EXPECT_GE(r.coherence_lf_max, r.coherence_lf);
+    hrv_core_respiration_coherence_free(&r);
 }
 
 } // namespace
