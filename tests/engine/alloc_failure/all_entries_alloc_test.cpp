@@ -55,7 +55,9 @@ TEST(AllEntriesAllocationFailure, EveryEntryEndsCleanlyAtEveryAllocationPoint) {
     analysis.rr_count = rr.size();
     analysis.correction_level = HRV_CORE_LEVEL_AUTOMATIC;
     analysis.demographics = {2, 40, 0};
-    analysis.cutoffs = {0.04, 0.15, 0.41};
+    // Standard bands: the one allocation allowed to fail quietly (the HF reason text under custom
+    // bands) is covered by the analysis-only test.
+    analysis.cutoffs = {0.04, 0.15, 0.40};
     analysis.hf_unavailable_reason = "custom bands";
     analysis.mean_hr_name = "Mean HR";
     exercise_every_allocation<hrv_core_analysis_result>(
