@@ -201,7 +201,8 @@ void classify_manual(const double *rr, std::size_t n, int32_t level, BeatClassif
 
 Vec<double> successive_differences(const double *x, std::size_t n) {
     Vec<double> d(n);
-    for (std::size_t i = 1; i < n; ++i) d[i] = x[i] - x[i - 1];
+    for (std::size_t i = 1; i < n; ++i)
+        d[i] = x[i] - x[i - 1];
     return d;
 }
 
@@ -209,9 +210,11 @@ Vec<double> pad_reflect(const double *x, std::size_t n, std::size_t h) {
     if (n <= 1) return Vec<double>(x, x + n);
     h = std::min(h, (n - 1) / 2); // never reach past the mirrored end
     Vec<double> out(n + 2 * h);
-    for (std::size_t j = 0; j < h; ++j) out[j] = x[h - j];
+    for (std::size_t j = 0; j < h; ++j)
+        out[j] = x[h - j];
     std::copy(x, x + n, out.begin() + static_cast<std::ptrdiff_t>(h));
-    for (std::size_t j = 0; j < h; ++j) out[h + n + j] = x[n - 2 - j];
+    for (std::size_t j = 0; j < h; ++j)
+        out[h + n + j] = x[n - 2 - j];
     return out;
 }
 

@@ -52,7 +52,8 @@ Vec<double> interpolate_linear_over_normals(const double *times, const double *r
     Vec<double> out(rr, rr + n);
     std::size_t next_normal = 0; // index into normals of the first normal position >= k
     for (std::size_t k = 0; k < n; ++k) {
-        while (next_normal < normals.size() && normals[next_normal] < k) ++next_normal;
+        while (next_normal < normals.size() && normals[next_normal] < k)
+            ++next_normal;
         if (next_normal < normals.size() && normals[next_normal] == k) continue;
         const bool has_prev = next_normal > 0;
         const bool has_next = next_normal < normals.size();
@@ -74,14 +75,24 @@ void count_artifacts(CorrectionResult &result) {
     result.ectopic_count = result.missed_count = result.extra_count = result.general_count = 0;
     for (const hrv_core_beat &beat : result.beats) {
         switch (beat.classification) {
-        case HRV_CORE_BEAT_ECTOPIC: ++result.ectopic_count; break;
-        case HRV_CORE_BEAT_MISSED: ++result.missed_count; break;
-        case HRV_CORE_BEAT_EXTRA: ++result.extra_count; break;
-        case HRV_CORE_BEAT_GENERAL_ARTIFACT: ++result.general_count; break;
-        default: break;
+        case HRV_CORE_BEAT_ECTOPIC:
+            ++result.ectopic_count;
+            break;
+        case HRV_CORE_BEAT_MISSED:
+            ++result.missed_count;
+            break;
+        case HRV_CORE_BEAT_EXTRA:
+            ++result.extra_count;
+            break;
+        case HRV_CORE_BEAT_GENERAL_ARTIFACT:
+            ++result.general_count;
+            break;
+        default:
+            break;
         }
     }
-    result.artifact_count = result.ectopic_count + result.missed_count + result.extra_count + result.general_count;
+    result.artifact_count =
+        result.ectopic_count + result.missed_count + result.extra_count + result.general_count;
     result.artifact_percentage =
         result.beats.empty() ? 0 : static_cast<double>(result.artifact_count) / result.beats.size() * 100;
 }
@@ -142,7 +153,8 @@ CorrectionResult correct_artifacts(const double *rr, std::size_t n, int32_t leve
     double clock = 0;
     auto emit = [&](double raw, double value, int32_t cls_code) {
         clock += value / 1000;
-        out.beats.push_back(hrv_core_beat{static_cast<int64_t>(out.beats.size()), clock, raw, value, cls_code});
+        out.beats.push_back(
+            hrv_core_beat{static_cast<int64_t>(out.beats.size()), clock, raw, value, cls_code});
         out.corrected_rr.push_back(value);
     };
     std::size_t i = 0;
@@ -162,7 +174,8 @@ CorrectionResult correct_artifacts(const double *rr, std::size_t n, int32_t leve
             // An interval spanning undetected beats is shared equally among them.
             const std::size_t parts = split_parts(rr[i], cls.median[i]);
             const double share = rr[i] / static_cast<double>(parts);
-            for (std::size_t p = 0; p < parts; ++p) emit(share, clamp_replaced_interval(share), HRV_CORE_BEAT_MISSED);
+            for (std::size_t p = 0; p < parts; ++p)
+                emit(share, clamp_replaced_interval(share), HRV_CORE_BEAT_MISSED);
             ++i;
             continue;
         }

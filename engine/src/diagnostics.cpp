@@ -31,11 +31,20 @@ hrv_core_signal_diagnostics signal_diagnostics(const double *rr, std::size_t n) 
     const BeatClassification cls = classify_beats(rr, n, HRV_CORE_LEVEL_MEDIUM);
     for (int32_t c : cls.classes) {
         switch (c) {
-        case HRV_CORE_BEAT_ECTOPIC: ++d.ectopic_count; break;
-        case HRV_CORE_BEAT_MISSED: ++d.missed_count; break;
-        case HRV_CORE_BEAT_EXTRA: ++d.extra_count; break;
-        case HRV_CORE_BEAT_GENERAL_ARTIFACT: ++d.unclassified_count; break;
-        default: break;
+        case HRV_CORE_BEAT_ECTOPIC:
+            ++d.ectopic_count;
+            break;
+        case HRV_CORE_BEAT_MISSED:
+            ++d.missed_count;
+            break;
+        case HRV_CORE_BEAT_EXTRA:
+            ++d.extra_count;
+            break;
+        case HRV_CORE_BEAT_GENERAL_ARTIFACT:
+            ++d.unclassified_count;
+            break;
+        default:
+            break;
         }
     }
     d.artifact_beats = d.ectopic_count + d.missed_count + d.extra_count + d.unclassified_count;

@@ -9,9 +9,11 @@
 
 namespace {
 
-std::vector<double> series(std::size_t n, double base, std::vector<std::pair<std::size_t, double>> changes = {}) {
+std::vector<double> series(std::size_t n, double base,
+                           std::vector<std::pair<std::size_t, double>> changes = {}) {
     std::vector<double> rr(n, base);
-    for (const auto &[position, value] : changes) rr[position] = value;
+    for (const auto &[position, value] : changes)
+        rr[position] = value;
     return rr;
 }
 
@@ -54,35 +56,80 @@ struct CorrectionCase {
 TEST(ArtifactCorrection, HandMadeSeries) {
     const std::vector<CorrectionCase> cases = {
         // 1600 split into two beats of 800: 21 beats, 21 × 0.8 s.
-        {"automatic split", 1, series(20, 800, {{10, 1600}}), 21, 2,
-         {{9, {800, 800, 0}}, {10, {800, 800, 2}}, {11, {800, 800, 2}}, {12, {800, 800, 0}}}, 16.8},
-        {"medium replaces missed", 3, series(20, 800, {{10, 1600}}), 20, 1,
-         {{10, {1600, 800, 2}}, {11, {800, 800, 0}}}, 16.0},
-        {"automatic merge", 1, series(20, 800, {{10, 400}, {11, 400}}), 19, 1,
-         {{10, {800, 800, 3}}, {11, {800, 800, 0}}}, 15.2},
-        {"automatic ectopic pair", 1, series(20, 800, {{10, 600}, {11, 1000}}), 20, 2,
-         {{10, {600, 800, 1}}, {11, {1000, 800, 1}}}, 16.0},
+        {"automatic split",
+         1,
+         series(20, 800, {{10, 1600}}),
+         21,
+         2,
+         {{9, {800, 800, 0}}, {10, {800, 800, 2}}, {11, {800, 800, 2}}, {12, {800, 800, 0}}},
+         16.8},
+        {"medium replaces missed",
+         3,
+         series(20, 800, {{10, 1600}}),
+         20,
+         1,
+         {{10, {1600, 800, 2}}, {11, {800, 800, 0}}},
+         16.0},
+        {"automatic merge",
+         1,
+         series(20, 800, {{10, 400}, {11, 400}}),
+         19,
+         1,
+         {{10, {800, 800, 3}}, {11, {800, 800, 0}}},
+         15.2},
+        {"automatic ectopic pair",
+         1,
+         series(20, 800, {{10, 600}, {11, 1000}}),
+         20,
+         2,
+         {{10, {600, 800, 1}}, {11, {1000, 800, 1}}},
+         16.0},
         // Missed at either end is not split; it takes the spline value.
         {"automatic missed first", 1, series(20, 800, {{0, 1600}}), 20, 1, {{0, {1600, 800, 2}}}, 16.0},
         {"automatic missed last", 1, series(20, 800, {{19, 1600}}), 20, 1, {{19, {1600, 800, 2}}}, 16.0},
         // Parts = round(ratio to the local median), 2 … 5.
-        {"split 4.4", 1, series(20, 800, {{10, 3520}}), 23, 4, {{10, {880, 880, 2}}, {13, {880, 880, 2}}},
+        {"split 4.4",
+         1,
+         series(20, 800, {{10, 3520}}),
+         23,
+         4,
+         {{10, {880, 880, 2}}, {13, {880, 880, 2}}},
          19 * 0.8 + 3.52},
-        {"split 4.5", 1, series(20, 800, {{10, 3600}}), 24, 5, {{10, {720, 720, 2}}, {14, {720, 720, 2}}},
+        {"split 4.5",
+         1,
+         series(20, 800, {{10, 3600}}),
+         24,
+         5,
+         {{10, {720, 720, 2}}, {14, {720, 720, 2}}},
          19 * 0.8 + 3.6},
         {"split 9", 1, series(20, 800, {{10, 7200}}), 24, 5, {{14, {1440, 1440, 2}}}, 19 * 0.8 + 7.2},
         {"split 2.4", 1, series(20, 800, {{10, 1920}}), 21, 2, {{11, {960, 960, 2}}}, 19 * 0.8 + 1.92},
         // 140 < 150: the extra pair is not merged; both beats take the spline value.
-        {"extra pair too short to merge", 1, series(20, 300, {{10, 140}, {11, 160}}), 20, 2,
-         {{10, {140, 300, 3}}, {11, {160, 300, 3}}}, 6.0},
+        {"extra pair too short to merge",
+         1,
+         series(20, 300, {{10, 140}, {11, 160}}),
+         20,
+         2,
+         {{10, {140, 300, 3}}, {11, {160, 300, 3}}},
+         6.0},
         // The manual levels never merge.
-        {"medium keeps extras", 3, series(20, 800, {{10, 400}, {11, 400}}), 20, 2,
-         {{10, {400, 800, 3}}, {11, {400, 800, 3}}}, 16.0},
+        {"medium keeps extras",
+         3,
+         series(20, 800, {{10, 400}, {11, 400}}),
+         20,
+         2,
+         {{10, {400, 800, 3}}, {11, {400, 800, 3}}},
+         16.0},
         // One normal beat: every artifact takes its value.
         {"single normal", 3, {800, 2000, 100}, 3, 2, {{1, {2000, 800, 2}}, {2, {100, 800, 3}}}, 2.4},
         // Normal beats of 150 ms are kept as they are; the replaced value is clamped to 200.
-        {"clamp only replaced", 3, {150, 150, 2000}, 3, 1,
-         {{0, {150, 150, 0}}, {1, {150, 150, 0}}, {2, {2000, 200, 2}}}, 0.5},
+        {"clamp only replaced",
+         3,
+         {150, 150, 2000},
+         3,
+         1,
+         {{0, {150, 150, 0}}, {1, {150, 150, 0}}, {2, {2000, 200, 2}}},
+         0.5},
         // Every beat an artifact: unchanged, times from the raw intervals with the 0.1 s floor.
         {"all artifacts automatic", 1, {50, 3000}, 2, 2, {{0, {50, 50, 3}}, {1, {3000, 3000, 2}}}, 3.1},
         {"all artifacts medium", 3, {400, 1600}, 2, 2, {{0, {400, 400, 1}}, {1, {1600, 1600, 1}}}, 2.0},
@@ -143,7 +190,8 @@ TEST(ArtifactCorrection, ArtifactBeforeFirstNormalIsExtrapolated) {
     EXPECT_EQ(r.beats[0].classification, HRV_CORE_BEAT_MISSED);
     EXPECT_EQ(r.artifact_count, 1);
     EXPECT_NEAR(r.beats[0].corrected_rr_ms, alpha + beta * 2.0, 1e-6);
-    for (std::size_t k = 1; k < 20; ++k) EXPECT_EQ(r.beats[k].corrected_rr_ms, rr[k]);
+    for (std::size_t k = 1; k < 20; ++k)
+        EXPECT_EQ(r.beats[k].corrected_rr_ms, rr[k]);
 }
 
 TEST(ArtifactCorrection, LinearInterpolationOverNormals) {
@@ -188,9 +236,11 @@ TEST(ArtifactCorrection, DegenerateSeriesAtEveryLevel) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<double> alternating;
-    for (int i = 0; i < 60; ++i) alternating.push_back(i % 2 ? 3000 : 250);
+    for (int i = 0; i < 60; ++i)
+        alternating.push_back(i % 2 ? 3000 : 250);
     std::vector<double> extremes;
-    for (int i = 0; i < 60; ++i) extremes.push_back(i % 2 ? 1e300 : -1e300);
+    for (int i = 0; i < 60; ++i)
+        extremes.push_back(i % 2 ? 1e300 : -1e300);
     const struct {
         const char *name;
         std::vector<double> rr;

@@ -16,9 +16,11 @@ std::vector<double> to_std(const Vec<double> &v) { return std::vector<double>(v.
 std::vector<int32_t> to_std(const Vec<int32_t> &v) { return std::vector<int32_t>(v.begin(), v.end()); }
 
 // n copies of base with the given positions replaced.
-std::vector<double> series(std::size_t n, double base, std::vector<std::pair<std::size_t, double>> changes = {}) {
+std::vector<double> series(std::size_t n, double base,
+                           std::vector<std::pair<std::size_t, double>> changes = {}) {
     std::vector<double> rr(n, base);
-    for (const auto &[position, value] : changes) rr[position] = value;
+    for (const auto &[position, value] : changes)
+        rr[position] = value;
     return rr;
 }
 
@@ -44,15 +46,13 @@ TEST(ArtifactPrimitives, CentredHalfWidth) {
     struct Case {
         std::size_t n, w, h;
     } cases[] = {
-        {20, 20, 9},   // even length: the odd window below it
-        {200, 91, 45}, // the full automatic window
-        {91, 91, 45},
-        {5, 11, 2},    // short list narrows the manual window
-        {12, 11, 5},
-        {4, 91, 1},
-        {4, 1, 1},     // never below 1
+        {20, 20, 9},                          // even length: the odd window below it
+        {200, 91, 45},                        // the full automatic window
+        {91, 91, 45},  {5, 11, 2},            // short list narrows the manual window
+        {12, 11, 5},   {4, 91, 1}, {4, 1, 1}, // never below 1
     };
-    for (const Case &c : cases) EXPECT_EQ(hrv::centred_half_width(c.n, c.w), c.h) << c.n << "/" << c.w;
+    for (const Case &c : cases)
+        EXPECT_EQ(hrv::centred_half_width(c.n, c.w), c.h) << c.n << "/" << c.w;
 }
 
 TEST(ArtifactPrimitives, RunningMedian) {
@@ -74,8 +74,10 @@ TEST(ArtifactPrimitives, RunningQuartileDeviationUsesTruncatedPositions) {
     }
     // Squares make rounded positions (23/68, 3/8) give other values than the truncated ones.
     std::vector<double> squares91, squares11;
-    for (int i = 0; i < 91; ++i) squares91.push_back(i * i);
-    for (int i = 0; i < 11; ++i) squares11.push_back(i * i);
+    for (int i = 0; i < 91; ++i)
+        squares91.push_back(i * i);
+    for (int i = 0; i < 11; ++i)
+        squares11.push_back(i * i);
     EXPECT_EQ(hrv::running_quartile_deviation(squares91.data(), 91, 91)[45], (67 * 67 - 22 * 22) / 2.0);
     EXPECT_EQ(hrv::running_quartile_deviation(squares11.data(), 11, 11)[5], (7 * 7 - 2 * 2) / 2.0);
     // Flat windows fall to the floor of 3.
@@ -155,7 +157,9 @@ TEST(BeatClassification, HandMadeSeries) {
         {"medium missed", kMedium, series(20, 800, {{10, 1600}}), {{10, 2}}},
         {"medium within threshold", kMedium, series(20, 800, {{10, 1000}}), {}},
         // Deviations +250 and -10: opposite signs of any size, 1050 + 790 - 1600 = 240 <= 300.
-        {"medium ectopic with small partner", kMedium, series(20, 800, {{10, 1050}, {11, 790}}),
+        {"medium ectopic with small partner",
+         kMedium,
+         series(20, 800, {{10, 1050}, {11, 790}}),
          {{10, 1}, {11, 1}}},
         // The neighbour's deviation is 0, not strictly positive: 400 stays a single extra beat.
         {"medium single extra", kMedium, series(20, 800, {{10, 400}}), {{10, 3}}},
@@ -177,7 +181,8 @@ TEST(BeatClassification, HandMadeSeries) {
     };
     for (const ClassCase &c : cases) {
         std::vector<int32_t> expected(c.rr.size(), HRV_CORE_BEAT_NORMAL);
-        for (const auto &[position, cls] : c.expected) expected[position] = cls;
+        for (const auto &[position, cls] : c.expected)
+            expected[position] = cls;
         EXPECT_EQ(classes_of(c.rr, c.level), expected) << c.name;
     }
 }
@@ -187,12 +192,14 @@ TEST(BeatClassification, AutomaticReferenceSeriesOnFlatRecording) {
     const hrv::BeatClassification cls = hrv::classify_beats(rr.data(), rr.size(), HRV_CORE_LEVEL_AUTOMATIC);
     // The window medians stay 800 and Th1 stays 5.2 × 3 around the missed beat.
     EXPECT_EQ(to_std(cls.median), std::vector<double>(20, 800));
-    for (double th1 : cls.jump_threshold) EXPECT_NEAR(th1, 15.6, 1e-12);
+    for (double th1 : cls.jump_threshold)
+        EXPECT_NEAR(th1, 15.6, 1e-12);
 }
 
 TEST(BeatClassification, NoLevelClassifiesNothing) {
     const std::vector<double> rr = series(20, 800, {{10, 3000}});
-    for (int32_t level : {0, -1, 6, 99}) EXPECT_EQ(classes_of(rr, level), std::vector<int32_t>(20, 0)) << level;
+    for (int32_t level : {0, -1, 6, 99})
+        EXPECT_EQ(classes_of(rr, level), std::vector<int32_t>(20, 0)) << level;
 }
 
 // A NaN interval can never pass as normal, at any level; its neighbours are judged on their own.

@@ -11,7 +11,8 @@ namespace {
 std::vector<double> series(std::size_t n, double base, const std::vector<std::size_t> &positions = {},
                            double value = 0) {
     std::vector<double> rr(n, base);
-    for (std::size_t p : positions) rr[p] = value;
+    for (std::size_t p : positions)
+        rr[p] = value;
     return rr;
 }
 
