@@ -26,55 +26,80 @@ constexpr double kManualThresholds[4] = {350, 250, 150, 50};
 // max(x, floor) that also sends NaN to the floor: a spread of inf − inf is two equal ends.
 inline double at_least(double x, double floor) { return x > floor ? x : floor; }
 
-// The values of a sliding window kept in ascending order, so that each step moves at most the
-// window's length of values instead of sorting it anew; the order statistics are the same
-// elements a fresh sort would give.
-class SortedWindow {
-  public:
-    SortedWindow(const double *first, std::size_t count) : values_(first, first + count) {
-        std::sort(values_.begin(), values_.end(), ordered_before);
-    }
-
-    double operator[](std::size_t k) const { return values_[k]; }
-
-    void replace(double leaving, double entering) {
-        const bool same = !ordered_before(leaving, entering) && !ordered_before(entering, leaving);
-        if (same) return;
-        double *data = values_.data();
-        const std::size_t size = values_.size();
-        const std::size_t out =
-            static_cast<std::size_t>(std::lower_bound(data, data + size, leaving, ordered_before) - data);
-        const std::size_t in =
-            static_cast<std::size_t>(std::upper_bound(data, data + size, entering, ordered_before) - data);
-        if (in <= out) {
-            std::memmove(data + in + 1, data + in, (out - in) * sizeof(double));
-            data[in] = entering;
-        } else {
-            std::memmove(data + out, data + out + 1, (in - out - 1) * sizeof(double));
-            data[in - 1] = entering;
-        }
-    }
-
-  private:
-    Vec<double> values_;
+struct PlainOrder {
+    bool operator()(double a, double b) const { return a < b; }
+};
+struct TotalOrder {
+    bool operator()(double a, double b) const { return ordered_before(a, b); }
 };
 
-// Median and/or quartile deviation over the centred windows of n >= 4 values.
-void running_statistics(const double *x, std::size_t n, std::size_t window, Vec<double> *median,
-                        Vec<double> *quartile_deviation) {
-    const std::size_t h = centred_half_width(n, window);
+// Number of values ordered before x, resp. not after x, in a sorted run. The loop has a fixed
+// trip count and a conditional move in place of a branch the data would mispredict.
+template <class Less> std::size_t lower_position(const double *a, std::size_t n, double x, Less less) {
+    const double *base = a;
+    while (n > 1) {
+        const std::size_t half = n / 2;
+        base = less(base[half], x) ? base + half : base;
+        n -= half;
+    }
+    return static_cast<std::size_t>(base - a) + (less(*base, x) ? 1 : 0);
+}
+template <class Less> std::size_t upper_position(const double *a, std::size_t n, double x, Less less) {
+    const double *base = a;
+    while (n > 1) {
+        const std::size_t half = n / 2;
+        base = less(x, base[half]) ? base : base + half;
+        n -= half;
+    }
+    return static_cast<std::size_t>(base - a) + (less(x, *base) ? 0 : 1);
+}
+
+// Median and/or quartile deviation over the centred windows of n >= 4 values of `value(i)`,
+// mirrored at the ends. The window is kept sorted while it slides, so each step moves at most
+// its length of values instead of sorting it anew; the order statistics are the very elements
+// a fresh sort would give.
+template <class Less, class Source>
+void slide_windows(Source value, std::size_t n, std::size_t h, Less less, double *median, double *deviation) {
     const std::size_t q1 = h / 2;     // floor(2h · 0.25)
     const std::size_t q3 = 3 * h / 2; // floor(2h · 0.75)
-    const Vec<double> padded = pad_reflect(x, n, h);
-    if (median) median->resize(n);
-    if (quartile_deviation) quartile_deviation->resize(n);
-    SortedWindow sorted(padded.data(), 2 * h + 1);
+    const std::size_t width = 2 * h + 1;
+    auto padded = [&](std::size_t p) { return value(p < h ? h - p : p < h + n ? p - h : 2 * n + h - 2 - p); };
+    Vec<double> window(width);
+    double *w = window.data();
+    for (std::size_t p = 0; p < width; ++p)
+        w[p] = padded(p);
+    std::sort(w, w + width, less);
     for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0) sorted.replace(padded[i - 1], padded[i + 2 * h]);
-        if (median) (*median)[i] = sorted[h];
-        if (quartile_deviation)
-            (*quartile_deviation)[i] = at_least((sorted[q3] - sorted[q1]) / 2, kQuartileDeviationFloor);
+        if (i > 0) {
+            const double leaving = padded(i - 1), entering = padded(i + 2 * h);
+            if (less(leaving, entering) || less(entering, leaving)) {
+                const std::size_t out = lower_position(w, width, leaving, less);
+                const std::size_t in = upper_position(w, width, entering, less);
+                if (in <= out) {
+                    std::memmove(w + in + 1, w + in, (out - in) * sizeof(double));
+                    w[in] = entering;
+                } else {
+                    std::memmove(w + out, w + out + 1, (in - out - 1) * sizeof(double));
+                    w[in - 1] = entering;
+                }
+            }
+        }
+        if (median) median[i] = w[h];
+        if (deviation) deviation[i] = at_least((w[q3] - w[q1]) / 2, kQuartileDeviationFloor);
     }
+}
+
+// Chooses the cheap ordering when no NaN is among the values.
+template <class Source>
+void running_statistics(Source value, std::size_t n, std::size_t window, double *median, double *deviation) {
+    const std::size_t h = std::min(centred_half_width(n, window), (n - 1) / 2);
+    bool has_nan = false;
+    for (std::size_t i = 0; i < n; ++i)
+        has_nan |= std::isnan(value(i));
+    if (has_nan)
+        slide_windows(value, n, h, TotalOrder{}, median, deviation);
+    else
+        slide_windows(value, n, h, PlainOrder{}, median, deviation);
 }
 
 // Median of two or three values, which every position of so short a list shares.
@@ -87,23 +112,26 @@ double whole_list_median(const double *x, std::size_t n) {
 
 void classify_automatic(const double *rr, std::size_t n, BeatClassification &out) {
     const std::size_t w = std::min(n, kWideWindow);
-    const Vec<double> d = successive_differences(rr, n);
-    Vec<double> qd_d, qd_r;
-    if (n >= 4) {
-        running_statistics(rr, n, w, &out.median, &qd_r);
-        running_statistics(d.data(), n, w, nullptr, &qd_d);
-    } else {
-        out.median = running_median(rr, n, w);
-        qd_r.assign(n, kQuartileDeviationFloor);
-        qd_d.assign(n, kQuartileDeviationFloor);
-    }
-    const Vec<double> &med = out.median;
-    Vec<double> &th1 = out.jump_threshold;
-    th1.resize(n);
+    out.median.resize(n);
+    out.jump_threshold.resize(n);
     Vec<double> th2(n);
+    Vec<double> &med = out.median;
+    Vec<double> &th1 = out.jump_threshold;
+    // The quartile deviations are written in place and turned into the thresholds below.
+    auto interval = [rr](std::size_t i) { return rr[i]; };
+    auto difference = [rr](std::size_t i) { return i == 0 ? 0.0 : rr[i] - rr[i - 1]; };
+    if (n >= 4) {
+        running_statistics(interval, n, w, med.data(), th2.data());
+        running_statistics(difference, n, w, nullptr, th1.data());
+    } else {
+        const double m = n == 1 ? rr[0] : whole_list_median(rr, n);
+        std::fill(med.begin(), med.end(), m);
+        std::fill(th2.begin(), th2.end(), kQuartileDeviationFloor);
+        std::fill(th1.begin(), th1.end(), kQuartileDeviationFloor);
+    }
     for (std::size_t k = 0; k < n; ++k) {
-        th1[k] = at_least(kJumpMultiplier * qd_d[k], kJumpFloor);
-        th2[k] = at_least(kJumpMultiplier * qd_r[k], th1[k]);
+        th1[k] = at_least(kJumpMultiplier * th1[k], kJumpFloor);
+        th2[k] = at_least(kJumpMultiplier * th2[k], th1[k]);
     }
     auto is_short = [&](std::size_t j) {
         return rr[j] <= kExtraRatio * med[j] || std::fabs(rr[j] - 0.5 * med[j]) <= th1[j];
@@ -113,16 +141,18 @@ void classify_automatic(const double *rr, std::size_t n, BeatClassification &out
     std::size_t k = 0;
     while (k < n) {
         const double dev = std::fabs(rr[k] - med[k]);
+        const double d = difference(k);
         // Written as "within both thresholds" so that a NaN interval is never taken as normal.
-        if (std::fabs(d[k]) <= th1[k] && dev <= th2[k]) {
+        if (std::fabs(d) <= th1[k] && dev <= th2[k]) {
             ++k;
             continue;
         }
+        const double d_next = k + 1 < n ? difference(k + 1) : 0.0;
         if (k + 1 < n) {
             const double th1_next = th1[k + 1];
             const double tolerance = kPairTolerance * std::max(th1_next, th1[k]);
             const bool opposite_jumps =
-                (d[k] < -th1[k] && d[k + 1] > th1_next) || (d[k] > th1[k] && d[k + 1] < -th1_next);
+                (d < -th1[k] && d_next > th1_next) || (d > th1[k] && d_next < -th1_next);
             if (opposite_jumps && std::fabs(rr[k] + rr[k + 1] - (med[k] + med[k + 1])) <= tolerance) {
                 cls[k] = cls[k + 1] = HRV_CORE_BEAT_ECTOPIC;
                 k += 2;
@@ -147,10 +177,9 @@ void classify_automatic(const double *rr, std::size_t n, BeatClassification &out
         }
         if (k + 1 < n) {
             const double th1_next = th1[k + 1];
-            const bool same_jumps =
-                (d[k] > th1[k] && d[k + 1] > th1_next) || (d[k] < -th1[k] && d[k + 1] < -th1_next);
+            const bool same_jumps = (d > th1[k] && d_next > th1_next) || (d < -th1[k] && d_next < -th1_next);
             // A step to a new resting level: both beats are genuine.
-            if (same_jumps && std::fabs(d[k] + d[k + 1]) > kPairTolerance * std::max(th1_next, th1[k])) {
+            if (same_jumps && std::fabs(d + d_next) > kPairTolerance * std::max(th1_next, th1[k])) {
                 k += 2;
                 continue;
             }
@@ -226,15 +255,15 @@ std::size_t centred_half_width(std::size_t n, std::size_t w) {
 Vec<double> running_median(const double *x, std::size_t n, std::size_t window) {
     if (n <= 1) return Vec<double>(x, x + n);
     if (n <= 3) return Vec<double>(n, whole_list_median(x, n));
-    Vec<double> median;
-    running_statistics(x, n, window, &median, nullptr);
+    Vec<double> median(n);
+    running_statistics([x](std::size_t i) { return x[i]; }, n, window, median.data(), nullptr);
     return median;
 }
 
 Vec<double> running_quartile_deviation(const double *x, std::size_t n, std::size_t window) {
     if (n <= 3) return Vec<double>(n, kQuartileDeviationFloor);
-    Vec<double> deviation;
-    running_statistics(x, n, window, nullptr, &deviation);
+    Vec<double> deviation(n);
+    running_statistics([x](std::size_t i) { return x[i]; }, n, window, nullptr, deviation.data());
     return deviation;
 }
 

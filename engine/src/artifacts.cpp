@@ -5,6 +5,7 @@
 #include "spline.h"
 
 #include <cmath>
+#include <optional>
 
 namespace hrv {
 
@@ -112,44 +113,70 @@ CorrectionResult correct_artifacts(const double *rr, std::size_t n, int32_t leve
     }
 
     const BeatClassification cls = classify_beats(rr, n, level);
-    Vec<std::size_t> normals;
-    for (std::size_t k = 0; k < n; ++k)
-        if (cls.classes[k] == HRV_CORE_BEAT_NORMAL) normals.push_back(k);
-    if (normals.empty()) {
+    std::size_t normal_count = 0;
+    for (int32_t c : cls.classes)
+        normal_count += c == HRV_CORE_BEAT_NORMAL ? 1 : 0;
+    if (normal_count == 0) {
         // Nothing trustworthy to interpolate from: keep the recording as it is.
         fill_uncorrected(out, rr, n, times, &cls.classes);
         out.total_beats = static_cast<int64_t>(n);
         count_artifacts(out);
         return out;
     }
+    Vec<std::size_t> normals;
+    normals.reserve(normal_count);
+    for (std::size_t k = 0; k < n; ++k)
+        if (cls.classes[k] == HRV_CORE_BEAT_NORMAL) normals.push_back(k);
 
-    Vec<double> corrected;
-    if (normals.size() == 1) {
-        corrected.assign(rr, rr + n);
-        const double only = clamp_replaced_interval(rr[normals[0]]);
-        for (std::size_t k = 0; k < n; ++k)
-            if (cls.classes[k] != HRV_CORE_BEAT_NORMAL) corrected[k] = only;
-    } else {
+    // The value an artifact beat k takes: the single normal interval, the spline through the
+    // normal beats extended beyond the first and last, or the linear fallback.
+    std::optional<CubicSpline> spline;
+    Vec<double> linear;
+    if (normals.size() >= 2) {
         Vec<double> knot_t(normals.size()), knot_rr(normals.size());
         for (std::size_t j = 0; j < normals.size(); ++j) {
             knot_t[j] = times[normals[j]];
             knot_rr[j] = rr[normals[j]];
         }
-        const auto spline = build_cubic_spline(knot_t.data(), knot_rr.data(), normals.size());
-        if (spline) {
-            corrected.assign(rr, rr + n);
-            for (std::size_t k = 0; k < n; ++k)
-                if (cls.classes[k] != HRV_CORE_BEAT_NORMAL)
-                    corrected[k] = clamp_replaced_interval(evaluate_cubic_spline(*spline, true, times[k]));
+        spline = build_cubic_spline(knot_t.data(), knot_rr.data(), normals.size());
+        if (!spline) linear = interpolate_linear_over_normals(times.data(), rr, n, normals);
+    }
+    auto replaced = [&](std::size_t k) {
+        if (normals.size() == 1) return clamp_replaced_interval(rr[normals[0]]);
+        if (spline) return clamp_replaced_interval(evaluate_cubic_spline(*spline, true, times[k]));
+        return linear[k];
+    };
+
+    // At the automatic level two short intervals around a spurious detection become the one real
+    // interval, and an interval spanning undetected beats is shared equally among them.
+    const bool reshape = level == HRV_CORE_LEVEL_AUTOMATIC && n >= kMinimumForSplitOrMerge;
+    auto merges = [&](std::size_t i) {
+        return reshape && cls.classes[i] == HRV_CORE_BEAT_EXTRA && i + 1 < n &&
+               cls.classes[i + 1] == HRV_CORE_BEAT_EXTRA && rr[i] >= kMergeFloorMs &&
+               rr[i + 1] >= kMergeFloorMs &&
+               std::fabs(rr[i] + rr[i + 1] - cls.median[i]) <=
+                   kPairTolerance * std::max(cls.jump_threshold[i], cls.jump_threshold[i + 1]);
+    };
+    auto split_into = [&](std::size_t i) -> std::size_t {
+        if (!(reshape && cls.classes[i] == HRV_CORE_BEAT_MISSED && i > 0 && i + 1 < n)) return 0;
+        return split_parts(rr[i], cls.median[i]);
+    };
+
+    // Counted first so that the outputs are allocated once, at their final size.
+    std::size_t output_count = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (merges(i)) {
+            output_count += 1;
+            i += 2;
         } else {
-            corrected = interpolate_linear_over_normals(times.data(), rr, n, normals);
+            const std::size_t parts = split_into(i);
+            output_count += parts > 0 ? parts : 1;
+            i += 1;
         }
     }
+    out.beats.reserve(output_count);
+    out.corrected_rr.reserve(output_count);
 
-    const bool automatic = level == HRV_CORE_LEVEL_AUTOMATIC;
-    const bool reshape = automatic && n >= kMinimumForSplitOrMerge;
-    out.beats.reserve(n);
-    out.corrected_rr.reserve(n);
     double clock = 0;
     auto emit = [&](double raw, double value, int32_t cls_code) {
         clock += value / 1000;
@@ -157,30 +184,22 @@ CorrectionResult correct_artifacts(const double *rr, std::size_t n, int32_t leve
             hrv_core_beat{static_cast<int64_t>(out.beats.size()), clock, raw, value, cls_code});
         out.corrected_rr.push_back(value);
     };
-    std::size_t i = 0;
-    while (i < n) {
-        const int32_t c = cls.classes[i];
-        if (reshape && c == HRV_CORE_BEAT_EXTRA && i + 1 < n && cls.classes[i + 1] == HRV_CORE_BEAT_EXTRA &&
-            rr[i] >= kMergeFloorMs && rr[i + 1] >= kMergeFloorMs &&
-            std::fabs(rr[i] + rr[i + 1] - cls.median[i]) <=
-                kPairTolerance * std::max(cls.jump_threshold[i], cls.jump_threshold[i + 1])) {
-            // Two short intervals around a spurious detection become the one real interval.
+    for (std::size_t i = 0; i < n;) {
+        if (merges(i)) {
             const double sum = rr[i] + rr[i + 1];
             emit(sum, clamp_replaced_interval(sum), HRV_CORE_BEAT_EXTRA);
             i += 2;
             continue;
         }
-        if (reshape && c == HRV_CORE_BEAT_MISSED && i > 0 && i + 1 < n) {
-            // An interval spanning undetected beats is shared equally among them.
-            const std::size_t parts = split_parts(rr[i], cls.median[i]);
+        if (const std::size_t parts = split_into(i); parts > 0) {
             const double share = rr[i] / static_cast<double>(parts);
             for (std::size_t p = 0; p < parts; ++p)
                 emit(share, clamp_replaced_interval(share), HRV_CORE_BEAT_MISSED);
-            ++i;
-            continue;
+        } else {
+            const int32_t c = cls.classes[i];
+            emit(rr[i], c == HRV_CORE_BEAT_NORMAL ? rr[i] : replaced(i), c);
         }
-        emit(rr[i], corrected[i], c);
-        ++i;
+        i += 1;
     }
     out.total_beats = static_cast<int64_t>(out.beats.size());
     count_artifacts(out);
