@@ -130,19 +130,23 @@ CorrectionResult correct_artifacts(const double *rr, std::size_t n, int32_t leve
 
     // The value an artifact beat k takes: the single normal interval, the spline through the
     // normal beats extended beyond the first and last, or the linear fallback.
+    // Built on first need: a clean stretch, or one whose artifacts are all split or merged,
+    // never pays for the spline.
     std::optional<CubicSpline> spline;
     Vec<double> linear;
-    if (normals.size() >= 2) {
-        Vec<double> knot_t(normals.size()), knot_rr(normals.size());
-        for (std::size_t j = 0; j < normals.size(); ++j) {
-            knot_t[j] = times[normals[j]];
-            knot_rr[j] = rr[normals[j]];
-        }
-        spline = build_cubic_spline(knot_t.data(), knot_rr.data(), normals.size());
-        if (!spline) linear = interpolate_linear_over_normals(times.data(), rr, n, normals);
-    }
+    bool interpolation_ready = normals.size() < 2;
     auto replaced = [&](std::size_t k) {
         if (normals.size() == 1) return clamp_replaced_interval(rr[normals[0]]);
+        if (!interpolation_ready) {
+            interpolation_ready = true;
+            Vec<double> knot_t(normals.size()), knot_rr(normals.size());
+            for (std::size_t j = 0; j < normals.size(); ++j) {
+                knot_t[j] = times[normals[j]];
+                knot_rr[j] = rr[normals[j]];
+            }
+            spline = build_cubic_spline(knot_t.data(), knot_rr.data(), normals.size());
+            if (!spline) linear = interpolate_linear_over_normals(times.data(), rr, n, normals);
+        }
         if (spline) return clamp_replaced_interval(evaluate_cubic_spline(*spline, true, times[k]));
         return linear[k];
     };
