@@ -72,12 +72,11 @@ void RecordingNotifier::post(const QString &title, const QString &body, const QS
         actions << kDefaultAction << QCoreApplication::translate("RecordingNotifier", "Open Folder");
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << QStringLiteral("Rythmora") // app_name
-         << uint(0)                   // replaces_id: every notice is a new one
-         << QString()                 // app_icon
-         << title << body << actions
-         << QVariantMap()             // hints: the server's default sound and urgency
-         << int(-1);                  // expire_timeout: the server's default
+    call << QStringLiteral("Rythmora")                // app_name
+         << uint(0)                                   // replaces_id: every notice is a new one
+         << QString()                                 // app_icon
+         << title << body << actions << QVariantMap() // hints: the server's default sound and urgency
+         << int(-1);                                  // expire_timeout: the server's default
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, folderPath](QDBusPendingCallWatcher *finished) {

@@ -22,7 +22,7 @@ namespace rythmora {
 class RecordingNotifier : public QObject, public RecordingNotifying {
     Q_OBJECT
 
-public:
+  public:
     using FolderOpener = std::function<void(const QUrl &)>;
 
     static inline const QString kService = QStringLiteral("org.freedesktop.Notifications");
@@ -48,11 +48,11 @@ public:
     // trailing separator or URL scheme.
     static QString folderPathText(const QUrl &folderUrl);
 
-private slots:
+  private slots:
     void onActionInvoked(uint id, const QString &actionKey);
     void onNotificationClosed(uint id, uint reason);
 
-private:
+  private:
     void post(const QString &title, const QString &body, const QString &folderPath);
 
     QDBusConnection bus_;

@@ -8,7 +8,7 @@
 namespace rythmora {
 
 class RecordingNotifying {
-public:
+  public:
     virtual ~RecordingNotifying() = default;
 
     // A recording file named fileName (no folder) was written into the folder folderUrl.

@@ -18,7 +18,7 @@ struct ResolvedBookmark {
 };
 
 class BookmarkService {
-public:
+  public:
     virtual ~BookmarkService() = default;
 
     // The bookmark of an existing local item; none when it cannot be made.
@@ -33,7 +33,7 @@ public:
 // Bookmarks as UTF-8 absolute paths. Resolution decodes and checks that the item exists; a
 // bookmark whose path is not in its clean form (dot components, a trailing separator) is stale.
 class PathBookmarkService final : public BookmarkService {
-public:
+  public:
     std::optional<QByteArray> createBookmark(const QUrl &url) override;
     std::optional<ResolvedBookmark> resolveBookmark(const QByteArray &bookmark) override;
     bool startAccess(const QUrl &url) override;

@@ -6,7 +6,7 @@
 namespace rythmora {
 
 class FolderAccess {
-public:
+  public:
     virtual ~FolderAccess() = default;
 
     // The user's Downloads folder as the desktop names it (XDG), absolute and clean; empty when
@@ -19,7 +19,7 @@ public:
 };
 
 class SystemFolderAccess : public FolderAccess {
-public:
+  public:
     QString downloadsFolder() const override;
     QString temporaryFolder() const override;
     bool isUsableFolder(const QString &path) const override;

@@ -18,7 +18,7 @@
 namespace rythmora {
 
 class KeyValueStore {
-public:
+  public:
     virtual ~KeyValueStore() = default;
 
     virtual bool contains(const QString &key) const = 0;
@@ -41,13 +41,13 @@ public:
     void setBytes(const QString &key, const QByteArray &value) { store(key, value); }
     void setBool(const QString &key, bool value) { store(key, value); }
 
-protected:
+  protected:
     virtual void store(const QString &key, const QVariant &value) = 0;
 };
 
 // For tests: values kept as written, raw values may be planted with setRaw.
 class MemoryKeyValueStore final : public KeyValueStore {
-public:
+  public:
     bool contains(const QString &key) const override { return values_.contains(key); }
     QVariant value(const QString &key) const override { return values_.value(key); }
     void remove(const QString &key) override { values_.remove(key); }
@@ -55,16 +55,16 @@ public:
     void setRaw(const QString &key, const QVariant &value) { values_.insert(key, value); }
     QList<QString> keys() const { return values_.keys(); }
 
-protected:
+  protected:
     void store(const QString &key, const QVariant &value) override { values_.insert(key, value); }
 
-private:
+  private:
     QHash<QString, QVariant> values_;
 };
 
 // The user's settings file under the configuration folder, written through at every change.
 class SettingsKeyValueStore final : public KeyValueStore {
-public:
+  public:
     // $XDG_CONFIG_HOME/Rythmora/Rythmora.conf
     SettingsKeyValueStore();
     explicit SettingsKeyValueStore(const QString &filePath);
@@ -75,10 +75,10 @@ public:
 
     QString fileName() const { return settings_->fileName(); }
 
-protected:
+  protected:
     void store(const QString &key, const QVariant &value) override;
 
-private:
+  private:
     void flush();
 
     std::unique_ptr<QSettings> settings_;

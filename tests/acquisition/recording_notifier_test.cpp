@@ -16,7 +16,7 @@ using testsupport::FakeNotificationService;
 bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
 
 class RecordingNotifierTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
         service = std::make_unique<FakeNotificationService>();
@@ -79,7 +79,8 @@ TEST_F(RecordingNotifierTest, EqualNoticesAreBothShown) {
     notifier->recordingFailed(QStringLiteral("Write error"));
     waitForNotice(2);
     ASSERT_EQ(service->notices().size(), 2);
-    for (const auto &notice : service->notices()) EXPECT_EQ(notice.replacesId, 0u) << "a notice replaced another";
+    for (const auto &notice : service->notices())
+        EXPECT_EQ(notice.replacesId, 0u) << "a notice replaced another";
     EXPECT_NE(service->notices().at(0).id, service->notices().at(1).id);
 }
 
@@ -90,9 +91,9 @@ TEST_F(RecordingNotifierTest, OnlyAClickOnOurSavedNoticeOpensItsFolder) {
     const uint savedId = waitForNotice(2).id;
 
     // Signals arrive in order, so once the last click is handled the earlier ones have been too.
-    service->click(savedId + 100);                         // someone else's notification
-    service->click(failedId);                              // our failure notice: only dismissed
-    service->click(savedId, QStringLiteral("other-key"));  // not the notification's own click
+    service->click(savedId + 100);                        // someone else's notification
+    service->click(failedId);                             // our failure notice: only dismissed
+    service->click(savedId, QStringLiteral("other-key")); // not the notification's own click
     service->click(savedId);
     ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
     QTest::qWait(50);
@@ -116,9 +117,8 @@ TEST_F(RecordingNotifierTest, AClosedNoticeIsForgotten) {
 }
 
 TEST(RecordingNotifierInertTest, WithoutABusNothingIsPosted) {
-    RecordingNotifier notifier(QDBusConnection(QStringLiteral("no-such-connection")), [](const QUrl &) {
-        ADD_FAILURE() << "nothing can be clicked without a bus";
-    });
+    RecordingNotifier notifier(QDBusConnection(QStringLiteral("no-such-connection")),
+                               [](const QUrl &) { ADD_FAILURE() << "nothing can be clicked without a bus"; });
     EXPECT_FALSE(notifier.isServiceAvailable());
     notifier.recordingSaved(QStringLiteral("RR_1.txt"), QUrl::fromLocalFile(QStringLiteral("/data")));
     notifier.recordingFailed(QStringLiteral("No R-R intervals recorded."));

@@ -10,7 +10,7 @@ namespace rythmora {
 namespace {
 
 class PathBookmarkServiceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         root = QDir::cleanPath(dir.path());

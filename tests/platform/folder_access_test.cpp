@@ -75,7 +75,8 @@ TEST(SystemFolderAccessTest, ReadOnlyFolderIsNotUsable) {
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     EXPECT_FALSE(SystemFolderAccess().isUsableFolder(dir.path()));
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

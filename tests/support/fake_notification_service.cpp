@@ -10,7 +10,8 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 } // namespace
 
 FakeNotificationService::FakeNotificationService()
-    : connectionName_(QStringLiteral("fake-notifications-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+    : connectionName_(QStringLiteral("fake-notifications-") +
+                      QUuid::createUuid().toString(QUuid::WithoutBraces)),
       connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)) {}
 
 FakeNotificationService::~FakeNotificationService() {

@@ -16,7 +16,7 @@ class FakeNotificationService : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
-public:
+  public:
     struct Notice {
         uint id = 0;
         QString appName;
@@ -37,20 +37,22 @@ public:
     void stop();
 
     const QList<Notice> &notices() const { return notices_; }
-    void click(uint id, const QString &actionKey = QStringLiteral("default")) { emit ActionInvoked(id, actionKey); }
+    void click(uint id, const QString &actionKey = QStringLiteral("default")) {
+        emit ActionInvoked(id, actionKey);
+    }
     void close(uint id, uint reason = 2) { emit NotificationClosed(id, reason); }
 
-public slots:
+  public slots:
     uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout);
     QStringList GetCapabilities();
     void CloseNotification(uint id);
 
-signals:
+  signals:
     void ActionInvoked(uint id, const QString &actionKey);
     void NotificationClosed(uint id, uint reason);
 
-private:
+  private:
     QString connectionName_;
     QDBusConnection connection_;
     QList<Notice> notices_;

@@ -59,7 +59,8 @@ IsolatedEnvironment::IsolatedEnvironment(bool withSessionBus) {
         startBus();
     } else {
         // Nothing to connect to: a session bus used by mistake fails instead of reaching the desktop.
-        setVariable("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=") + base + QStringLiteral("/no-bus"));
+        setVariable("DBUS_SESSION_BUS_ADDRESS",
+                    QStringLiteral("unix:path=") + base + QStringLiteral("/no-bus"));
     }
 }
 
@@ -80,20 +81,21 @@ void IsolatedEnvironment::startBus() {
     const QString configPath = root_.path() + QStringLiteral("/bus.conf");
     QFile config(configPath);
     if (!config.open(QIODevice::WriteOnly)) fail("cannot write the bus configuration");
-    config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                "<busconfig>\n"
-                                "  <type>session</type>\n"
-                                "  <listen>unix:dir=%1</listen>\n"
-                                "  <auth>EXTERNAL</auth>\n"
-                                "  <policy context=\"default\">\n"
-                                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                                "    <allow eavesdrop=\"true\"/>\n"
-                                "    <allow own=\"*\"/>\n"
-                                "  </policy>\n"
-                                "</busconfig>\n")
-                     .arg(socketDir)
-                     .toUtf8());
+    config.write(
+        QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                       "<busconfig>\n"
+                       "  <type>session</type>\n"
+                       "  <listen>unix:dir=%1</listen>\n"
+                       "  <auth>EXTERNAL</auth>\n"
+                       "  <policy context=\"default\">\n"
+                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                       "    <allow eavesdrop=\"true\"/>\n"
+                       "    <allow own=\"*\"/>\n"
+                       "  </policy>\n"
+                       "</busconfig>\n")
+            .arg(socketDir)
+            .toUtf8());
     config.close();
 
     int pipeFds[2];

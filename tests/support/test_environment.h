@@ -11,7 +11,7 @@
 namespace rythmora::testsupport {
 
 class IsolatedEnvironment {
-public:
+  public:
     // Must run before the application object is created.
     explicit IsolatedEnvironment(bool withSessionBus);
     ~IsolatedEnvironment();
@@ -20,7 +20,7 @@ public:
 
     QString home() const;
 
-private:
+  private:
     void startBus();
 
     QTemporaryDir root_;
