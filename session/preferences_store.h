@@ -32,7 +32,7 @@
 
 namespace rythmora {
 
-// The platform pieces the store works through; empty members take the system's own.
+// The platform services the store works through; empty members take the system's own.
 struct PreferencesPlatform {
     std::shared_ptr<BookmarkService> bookmarks; // PathBookmarkService
     std::shared_ptr<FolderAccess> folders;      // SystemFolderAccess
