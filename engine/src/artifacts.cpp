@@ -1,20 +1,212 @@
-// Placeholder until artifact detection lands: every beat is normal and unchanged.
-#include "steps.h"
+// Artifact correction: artifact beats get values interpolated from the normal beats around them;
+// at the automatic level missed beats are split and extra beats merged.
+#include "artifacts.h"
+
+#include "spline.h"
+
+#include <cmath>
+#include <optional>
 
 namespace hrv {
+
+namespace {
+
+constexpr double kTimeFloorMs = 100;
+constexpr double kMergeFloorMs = 150;
+constexpr double kSplitMedianFloorMs = 100;
+constexpr double kPairTolerance = 1.5;
+constexpr std::size_t kMinimumForSplitOrMerge = 4;
+
+// Beat times from the raw intervals; a tiny (or NaN) interval still moves time on by 0.1 s.
+Vec<double> interpolation_times(const double *rr, std::size_t n) {
+    Vec<double> t(n);
+    double clock = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        clock += (rr[k] > kTimeFloorMs ? rr[k] : kTimeFloorMs) / 1000;
+        t[k] = clock;
+    }
+    return t;
+}
+
+// The series as recorded, with the given classes and the raw-interval times.
+void fill_uncorrected(CorrectionResult &out, const double *rr, std::size_t n, const Vec<double> &times,
+                      const Vec<int32_t> *classes) {
+    out.corrected_rr.assign(rr, rr + n);
+    out.beats.resize(n);
+    for (std::size_t k = 0; k < n; ++k)
+        out.beats[k] = hrv_core_beat{static_cast<int64_t>(k), times[k], rr[k], rr[k],
+                                     classes ? (*classes)[k] : HRV_CORE_BEAT_NORMAL};
+}
+
+// Parts of a missed interval: its length in local medians, rounded, between 2 and 5.
+std::size_t split_parts(double rr, double median) {
+    const double r = std::round(rr / (median > kSplitMedianFloorMs ? median : kSplitMedianFloorMs));
+    if (!(r >= 3)) return 2;
+    if (r >= 5) return 5;
+    return static_cast<std::size_t>(r);
+}
+
+} // namespace
+
+Vec<double> interpolate_linear_over_normals(const double *times, const double *rr, std::size_t n,
+                                            const Vec<std::size_t> &normals) {
+    Vec<double> out(rr, rr + n);
+    std::size_t next_normal = 0; // index into normals of the first normal position >= k
+    for (std::size_t k = 0; k < n; ++k) {
+        while (next_normal < normals.size() && normals[next_normal] < k)
+            ++next_normal;
+        if (next_normal < normals.size() && normals[next_normal] == k) continue;
+        const bool has_prev = next_normal > 0;
+        const bool has_next = next_normal < normals.size();
+        if (!has_prev && !has_next) continue;
+        double v;
+        if (has_prev && has_next) {
+            const std::size_t p = normals[next_normal - 1], q = normals[next_normal];
+            const double span = times[q] - times[p];
+            v = span > 1e-9 ? rr[p] + (rr[q] - rr[p]) * (times[k] - times[p]) / span : rr[p];
+        } else {
+            v = has_prev ? rr[normals[next_normal - 1]] : rr[normals[next_normal]];
+        }
+        out[k] = clamp_replaced_interval(v);
+    }
+    return out;
+}
+
+void count_artifacts(CorrectionResult &result) {
+    result.ectopic_count = result.missed_count = result.extra_count = result.general_count = 0;
+    for (const hrv_core_beat &beat : result.beats) {
+        switch (beat.classification) {
+        case HRV_CORE_BEAT_ECTOPIC:
+            ++result.ectopic_count;
+            break;
+        case HRV_CORE_BEAT_MISSED:
+            ++result.missed_count;
+            break;
+        case HRV_CORE_BEAT_EXTRA:
+            ++result.extra_count;
+            break;
+        case HRV_CORE_BEAT_GENERAL_ARTIFACT:
+            ++result.general_count;
+            break;
+        default:
+            break;
+        }
+    }
+    result.artifact_count =
+        result.ectopic_count + result.missed_count + result.extra_count + result.general_count;
+    result.artifact_percentage =
+        result.beats.empty() ? 0 : static_cast<double>(result.artifact_count) / result.beats.size() * 100;
+}
 
 CorrectionResult correct_artifacts(const double *rr, std::size_t n, int32_t level) {
     CorrectionResult out;
     out.level = level;
+    if (n == 0) return out;
     out.raw_rr.assign(rr, rr + n);
-    out.corrected_rr.assign(rr, rr + n);
-    out.beats.resize(n);
-    double clock = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        clock += rr[i] / 1000.0;
-        out.beats[i] = hrv_core_beat{static_cast<int64_t>(i), clock, rr[i], rr[i], HRV_CORE_BEAT_NORMAL};
+    const Vec<double> times = interpolation_times(rr, n);
+    const bool classifying = level >= HRV_CORE_LEVEL_AUTOMATIC && level <= HRV_CORE_LEVEL_VERY_STRONG;
+    if (!classifying) {
+        fill_uncorrected(out, rr, n, times, nullptr);
+        out.total_beats = static_cast<int64_t>(n);
+        count_artifacts(out);
+        return out;
     }
-    out.total_beats = static_cast<int64_t>(n);
+
+    const BeatClassification cls = classify_beats(rr, n, level);
+    std::size_t normal_count = 0;
+    for (int32_t c : cls.classes)
+        normal_count += c == HRV_CORE_BEAT_NORMAL ? 1 : 0;
+    if (normal_count == 0) {
+        // Nothing trustworthy to interpolate from: keep the recording as it is.
+        fill_uncorrected(out, rr, n, times, &cls.classes);
+        out.total_beats = static_cast<int64_t>(n);
+        count_artifacts(out);
+        return out;
+    }
+    Vec<std::size_t> normals;
+    normals.reserve(normal_count);
+    for (std::size_t k = 0; k < n; ++k)
+        if (cls.classes[k] == HRV_CORE_BEAT_NORMAL) normals.push_back(k);
+
+    // The value an artifact beat k takes: the single normal interval, the spline through the
+    // normal beats extended beyond the first and last, or the linear fallback.
+    // Built on first need: a clean stretch, or one whose artifacts are all split or merged,
+    // never pays for the spline.
+    std::optional<CubicSpline> spline;
+    Vec<double> linear;
+    bool interpolation_ready = normals.size() < 2;
+    auto replaced = [&](std::size_t k) {
+        if (normals.size() == 1) return clamp_replaced_interval(rr[normals[0]]);
+        if (!interpolation_ready) {
+            interpolation_ready = true;
+            Vec<double> knot_t(normals.size()), knot_rr(normals.size());
+            for (std::size_t j = 0; j < normals.size(); ++j) {
+                knot_t[j] = times[normals[j]];
+                knot_rr[j] = rr[normals[j]];
+            }
+            spline = build_cubic_spline(knot_t.data(), knot_rr.data(), normals.size());
+            if (!spline) linear = interpolate_linear_over_normals(times.data(), rr, n, normals);
+        }
+        if (spline) return clamp_replaced_interval(evaluate_cubic_spline(*spline, true, times[k]));
+        return linear[k];
+    };
+
+    // At the automatic level two short intervals around a spurious detection become the one real
+    // interval, and an interval spanning undetected beats is shared equally among them.
+    const bool reshape = level == HRV_CORE_LEVEL_AUTOMATIC && n >= kMinimumForSplitOrMerge;
+    auto merges = [&](std::size_t i) {
+        return reshape && cls.classes[i] == HRV_CORE_BEAT_EXTRA && i + 1 < n &&
+               cls.classes[i + 1] == HRV_CORE_BEAT_EXTRA && rr[i] >= kMergeFloorMs &&
+               rr[i + 1] >= kMergeFloorMs &&
+               std::fabs(rr[i] + rr[i + 1] - cls.median[i]) <=
+                   kPairTolerance * std::max(cls.jump_threshold[i], cls.jump_threshold[i + 1]);
+    };
+    auto split_into = [&](std::size_t i) -> std::size_t {
+        if (!(reshape && cls.classes[i] == HRV_CORE_BEAT_MISSED && i > 0 && i + 1 < n)) return 0;
+        return split_parts(rr[i], cls.median[i]);
+    };
+
+    // Counted first so that the outputs are allocated once, at their final size.
+    std::size_t output_count = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (merges(i)) {
+            output_count += 1;
+            i += 2;
+        } else {
+            const std::size_t parts = split_into(i);
+            output_count += parts > 0 ? parts : 1;
+            i += 1;
+        }
+    }
+    out.beats.reserve(output_count);
+    out.corrected_rr.reserve(output_count);
+
+    double clock = 0;
+    auto emit = [&](double raw, double value, int32_t cls_code) {
+        clock += value / 1000;
+        out.beats.push_back(
+            hrv_core_beat{static_cast<int64_t>(out.beats.size()), clock, raw, value, cls_code});
+        out.corrected_rr.push_back(value);
+    };
+    for (std::size_t i = 0; i < n;) {
+        if (merges(i)) {
+            const double sum = rr[i] + rr[i + 1];
+            emit(sum, clamp_replaced_interval(sum), HRV_CORE_BEAT_EXTRA);
+            i += 2;
+            continue;
+        }
+        if (const std::size_t parts = split_into(i); parts > 0) {
+            const double share = rr[i] / static_cast<double>(parts);
+            for (std::size_t p = 0; p < parts; ++p)
+                emit(share, clamp_replaced_interval(share), HRV_CORE_BEAT_MISSED);
+        } else {
+            const int32_t c = cls.classes[i];
+            emit(rr[i], c == HRV_CORE_BEAT_NORMAL ? rr[i] : replaced(i), c);
+        }
+        i += 1;
+    }
+    out.total_beats = static_cast<int64_t>(out.beats.size());
+    count_artifacts(out);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "detrend.h"
 
 #include "spline.h"
+#include "spline_core.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,62 +10,126 @@ namespace hrv {
 
 namespace {
 constexpr double kPivotFloor = 1e-15;
-constexpr double kMaxGridPoints = 1e8;
+// About 24 days at 4 Hz: far beyond any recording, small enough to stay quick.
+constexpr double kMaxGridPoints = 8388608.0;
+} // namespace
+
+namespace {
+
+// Rows of the banded Cholesky sweep of (I + λ²·D2ᵀD2)·x = z', factor and forward substitution
+// together. A row depends only on its number, the input and six numbers carried from the rows
+// before it, so the sweep can be restarted anywhere from a saved copy of those six.
+class ForwardSweep {
+  public:
+    struct State {
+        double e1 = 0, f1 = 0, f2 = 0; // e[j-1], f[j-1], f[j-2]
+        double y1 = 0, y2 = 0;         // y[j-1], y[j-2]
+        double clean = 0;              // the last finite input value
+    };
+
+    ForwardSweep(const double *z, std::size_t n, double q) : z_(z), n_(n), q_(q) {}
+
+    // Row j: the factor's diagonal d and first sub-diagonal e, and the forward value y.
+    // Its second sub-diagonal is q / d, recomputed with the same operation where needed.
+    void row(std::size_t j, State &st, double &dj, double &ej, double &yj) const {
+        // Non-finite values must not spread through the solve: hold the previous clean value.
+        st.clean = std::isfinite(z_[j]) ? z_[j] : (j == 0 ? 1000.0 : st.clean);
+        double s = main_diag(j);
+        if (j >= 1) s -= st.e1 * st.e1;
+        if (j >= 2) s -= st.f2 * st.f2;
+        dj = std::sqrt(std::max(s, kPivotFloor));
+        ej = 0;
+        if (j + 1 < n_) {
+            double v = first_off(j);
+            if (j >= 1) v -= st.f1 * st.e1;
+            ej = v / dj;
+        }
+        const double fj = j + 2 < n_ ? q_ / dj : 0;
+        double r = st.clean;
+        if (j >= 1) r -= st.e1 * st.y1;
+        if (j >= 2) r -= st.f2 * st.y2;
+        yj = r / dj;
+        st.f2 = st.f1;
+        st.f1 = fj;
+        st.e1 = ej;
+        st.y2 = st.y1;
+        st.y1 = yj;
+    }
+
+  private:
+    double main_diag(std::size_t j) const {
+        if (j == 0 || j == n_ - 1) return 1 + q_;
+        if (j == 1 || j == n_ - 2) return 1 + 5 * q_;
+        return 1 + 6 * q_;
+    }
+    double first_off(std::size_t j) const { return (j == 0 || j == n_ - 2) ? -2 * q_ : -4 * q_; }
+
+    const double *z_;
+    std::size_t n_;
+    double q_;
+};
+
+// Rows per block of the back substitution; the forward rows are kept for one block only.
+constexpr std::size_t kBlockRows = 4096;
+
+// Solves for the trend x and writes it to trend_out and/or z − x to detrended_out (either may be
+// null, either may be z itself). Keeping the factor and the forward values of a whole day
+// would take three more series of memory, whose page faults cost more than the arithmetic;
+// instead the sweep saves its state at the start of each block and the back substitution
+// recomputes one block at a time from there: the same operations on the same numbers, so the
+// same values, for the price of a second forward sweep.
+void solve_smoothness_priors(const double *z, std::size_t n, double lambda, double *trend_out,
+                             double *detrended_out) {
+    const double q = lambda * lambda;
+    const ForwardSweep sweep(z, n, q);
+    const std::size_t blocks = (n + kBlockRows - 1) / kBlockRows;
+    Vec<ForwardSweep::State> saved(blocks);
+    ForwardSweep::State st;
+    double dj, ej, yj;
+    if (blocks > 1) {
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j % kBlockRows == 0) saved[j / kBlockRows] = st;
+            sweep.row(j, st, dj, ej, yj);
+        }
+    }
+    const std::size_t rows = std::min(n, kBlockRows);
+    Vec<double> d(rows), e(rows), y(rows);
+    double x1 = 0, x2 = 0; // x[k+1], x[k+2]
+    for (std::size_t b = blocks; b-- > 0;) {
+        const std::size_t first = b * kBlockRows, end = std::min(n, first + kBlockRows);
+        st = saved[b];
+        for (std::size_t j = first; j < end; ++j)
+            sweep.row(j, st, d[j - first], e[j - first], y[j - first]);
+        for (std::size_t k = end; k-- > first;) {
+            const std::size_t i = k - first;
+            double r = y[i];
+            if (k + 1 < n) r -= e[i] * x1;
+            if (k + 2 < n) r -= (q / d[i]) * x2;
+            const double xk = r / d[i];
+            const double zk = z[k];
+            if (detrended_out) detrended_out[k] = zk - xk;
+            if (trend_out) trend_out[k] = xk;
+            x2 = x1;
+            x1 = xk;
+        }
+    }
+}
+
+bool trivial_detrend(std::size_t n, double lambda) { return n <= 3 || !(lambda > 0); }
+
 } // namespace
 
 DetrendResult smoothness_priors_detrend(const double *z, std::size_t n, double lambda) {
     DetrendResult out;
     if (n == 0) return out;
-    if (n <= 3 || !(lambda > 0)) {
+    if (trivial_detrend(n, lambda)) {
         out.detrended.assign(n, 0.0);
         out.trend.assign(z, z + n);
         return out;
     }
-    const double q = lambda * lambda;
-    auto main_diag = [&](std::size_t j) {
-        if (j == 0 || j == n - 1) return 1 + q;
-        if (j == 1 || j == n - 2) return 1 + 5 * q;
-        return 1 + 6 * q;
-    };
-    auto first_off = [&](std::size_t j) { return (j == 0 || j == n - 2) ? -2 * q : -4 * q; };
-
-    // Cholesky factor bands; the forward substitution runs in the same sweep and leaves y in the
-    // trend buffer, which the back substitution overwrites.
-    // Few, large arrays: on long recordings touching fresh memory costs more than the arithmetic.
-    Vec<double> diag(n), e(n), f(n);
-    out.trend.resize(n);
-    Vec<double> &y = out.trend;
-    double previous_clean = 1000.0; // a non-finite first value is taken as 1000
-    double e1 = 0, f1 = 0, f2 = 0, y1 = 0, y2 = 0; // values at j-1 and j-2
-    for (std::size_t j = 0; j < n; ++j) {
-        // Non-finite values must not spread through the solve: hold the previous clean value.
-        const double clean = std::isfinite(z[j]) ? z[j] : previous_clean;
-        previous_clean = clean;
-        const double s = main_diag(j) - e1 * e1 - f2 * f2;
-        const double d = std::sqrt(std::max(s, kPivotFloor));
-        diag[j] = d;
-        const double ej = j + 1 < n ? (first_off(j) - f1 * e1) / d : 0.0;
-        const double fj = j + 2 < n ? q / d : 0.0;
-        e[j] = ej;
-        f[j] = fj;
-        const double yj = (clean - e1 * y1 - f2 * y2) / d;
-        y[j] = yj;
-        e1 = ej;
-        f2 = f1;
-        f1 = fj;
-        y2 = y1;
-        y1 = yj;
-    }
-    Vec<double> &x = out.trend;
-    double x1 = 0, x2 = 0; // x[k+1], x[k+2]
-    for (std::size_t k = n; k-- > 0;) {
-        const double xk = (y[k] - e[k] * x1 - f[k] * x2) / diag[k];
-        x[k] = xk;
-        x2 = x1;
-        x1 = xk;
-    }
     out.detrended.resize(n);
-    for (std::size_t i = 0; i < n; ++i) out.detrended[i] = z[i] - x[i];
+    out.trend.resize(n);
+    solve_smoothness_priors(z, n, lambda, out.trend.data(), out.detrended.data());
     return out;
 }
 
@@ -89,42 +154,53 @@ DetrendResult smoothness_priors_detrend_nonuniform(const double *rr, std::size_t
     const std::size_t m = static_cast<std::size_t>(std::floor(total * fs)) + 1;
     if (m <= 3) return smoothness_priors_detrend(rr, n, lambda);
 
-    auto beats = build_cubic_spline(t.data(), rr, n);
-    if (!beats) return smoothness_priors_detrend(rr, n, lambda);
-
-    Vec<double> grid_time(m), grid(m);
+    // Both splines keep only their second-order coefficients (spline_core.h): the grid of a
+    // day-long recording has 345,600 points, and the values equal the general spline's.
+    auto beat_time = [&t](std::size_t i) { return t[i]; };
+    auto grid_time = [fs](std::size_t k) { return static_cast<double>(k) / fs; };
+    if (!spline_core::increasing(beat_time, n)) return smoothness_priors_detrend(rr, n, lambda);
+    Vec<double> grid(m);
     {
-        std::size_t seg = 0;
-        const CubicSpline &sp = *beats;
-        for (std::size_t k = 0; k < m; ++k) {
-            const double x = static_cast<double>(k) / fs;
-            grid_time[k] = x;
-            if (x <= sp.x[0] || x >= sp.x[n - 1]) {
-                grid[k] = evaluate_cubic_spline(sp, false, x);
-            } else {
-                while (seg + 2 < n && x >= sp.x[seg + 1]) ++seg;
-                const double u = x - sp.x[seg];
-                grid[k] = (sp.a[seg] + sp.b[seg] * u) + sp.c[seg] * u * u + sp.d[seg] * u * u * u;
-            }
-        }
+        Vec<double> c(n), scratch(n);
+        if (!spline_core::second_order(beat_time, rr, n, c.data(), scratch.data()))
+            return smoothness_priors_detrend(rr, n, lambda);
+        spline_core::ClampedWalker walk(beat_time, rr, c.data(), n);
+        for (std::size_t k = 0; k < m; ++k)
+            grid[k] = walk(grid_time(k));
     }
-    beats.reset();
-    DetrendResult grid_fit = smoothness_priors_detrend(grid.data(), m, lambda);
-    auto trend_spline = build_cubic_spline(grid_time.data(), grid_fit.trend.data(), m);
-    if (!trend_spline) return smoothness_priors_detrend(rr, n, lambda);
+    solve_smoothness_priors(grid.data(), m, lambda, grid.data(), nullptr);
+    const Vec<double> &grid_trend = grid;
 
     DetrendResult out;
-    out.trend.resize(n);
-    out.detrended.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        out.trend[i] = evaluate_cubic_spline(*trend_spline, false, t[i]);
-        out.detrended[i] = rr[i] - out.trend[i];
+    {
+        Vec<double> c(m), scratch(m);
+        if (!spline_core::increasing(grid_time, m) ||
+            !spline_core::second_order(grid_time, grid_trend.data(), m, c.data(), scratch.data()))
+            return smoothness_priors_detrend(rr, n, lambda);
+        out.trend.resize(n);
+        out.detrended.resize(n);
+        spline_core::ClampedWalker walk(grid_time, grid_trend.data(), c.data(), m);
+        for (std::size_t i = 0; i < n; ++i) {
+            out.trend[i] = walk(t[i]);
+            out.detrended[i] = rr[i] - out.trend[i];
+        }
     }
     return out;
 }
 
 Vec<double> detrend_series(const double *z, std::size_t n, double lambda) {
-    return smoothness_priors_detrend(z, n, lambda).detrended;
+    if (trivial_detrend(n, lambda)) return Vec<double>(n, 0.0);
+    Vec<double> out(n);
+    solve_smoothness_priors(z, n, lambda, nullptr, out.data());
+    return out;
+}
+
+void detrend_series_in_place(Vec<double> &z, double lambda) {
+    if (trivial_detrend(z.size(), lambda)) {
+        std::fill(z.begin(), z.end(), 0.0);
+        return;
+    }
+    solve_smoothness_priors(z.data(), z.size(), lambda, nullptr, z.data());
 }
 
 Vec<double> detrend_nonuniform_series(const double *rr, std::size_t n, double fs, double lambda) {

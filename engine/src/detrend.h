@@ -19,6 +19,8 @@ DetrendResult smoothness_priors_detrend_nonuniform(const double *rr_ms, std::siz
                                                    double lambda);
 
 Vec<double> detrend_series(const double *z, std::size_t n, double lambda);
+// detrend_series without a second copy: z becomes z minus its trend.
+void detrend_series_in_place(Vec<double> &z, double lambda);
 Vec<double> detrend_nonuniform_series(const double *rr_ms, std::size_t n, double fs, double lambda);
 
 } // namespace hrv

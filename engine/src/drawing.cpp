@@ -1,14 +1,113 @@
-// Placeholder until band slices, artifact segments and the chart axis land.
+// Drawing aids of an analysis: band slices, artifact segments, the R-R axis range.
 #include "steps.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace hrv {
 
-Vec<BandSlice> build_band_slices(const Vec<double> &, const Vec<double> &, hrv_core_band_cutoffs, double) {
-    return {};
+namespace {
+
+constexpr double kSliceCeilingHz = 0.5;
+
+// PSD at x, linear between the bins around it; held at the ends.
+double psd_at(const Vec<double> &f, const Vec<double> &psd, double x) {
+    const auto it = std::find_if(f.begin(), f.end(), [x](double fm) { return fm >= x; });
+    if (it == f.end()) return psd.back();
+    const std::size_t k = static_cast<std::size_t>(it - f.begin());
+    if (k == 0) return psd.front();
+    const double f0 = f[k - 1], f1 = f[k], p0 = psd[k - 1], p1 = psd[k];
+    return f1 > f0 ? p0 + (x - f0) / (f1 - f0) * (p1 - p0) : p0;
 }
 
-Vec<hrv_core_artifact_segment> build_artifact_segments(const Vec<hrv_core_beat> &) { return {}; }
+} // namespace
 
-std::pair<double, double> rr_axis_domain(const Vec<hrv_core_beat> &) { return {400.0, 1400.0}; }
+Vec<BandSlice> build_band_slices(const Vec<double> &f, const Vec<double> &psd, hrv_core_band_cutoffs cutoffs,
+                                 double upper_hz) {
+    Vec<BandSlice> slices;
+    if (f.empty() || f.size() != psd.size()) return slices;
+    struct Band {
+        const char *text;
+        double lower, upper;
+    };
+    const Band bands[] = {
+        {"VLF", 0, cutoffs.vlf_lf_hz},
+        {"LF", cutoffs.vlf_lf_hz, cutoffs.lf_hf_hz},
+        {"HF", cutoffs.lf_hf_hz, cutoffs.hf_vhf_hz},
+        {"VHF", cutoffs.hf_vhf_hz, std::min(upper_hz, kSliceCeilingHz)},
+    };
+    for (const Band &band : bands) {
+        // Bands out of order or above the shown range have no area to draw, nor has a band
+        // whose edge is not a number (min() would quietly stretch it to the ceiling).
+        if (!(upper_hz > band.lower) || std::isnan(band.upper)) continue;
+        const double end = std::min(upper_hz, band.upper);
+        if (!(end > band.lower)) continue;
+        BandSlice slice;
+        slice.id = band.text;
+        slice.name = band.text;
+        slice.frequencies_hz.push_back(band.lower);
+        slice.psd.push_back(psd_at(f, psd, band.lower));
+        for (std::size_t m = 0; m < f.size(); ++m) {
+            if (band.lower < f[m] && f[m] < end) {
+                slice.frequencies_hz.push_back(f[m]);
+                slice.psd.push_back(psd[m]);
+            }
+        }
+        slice.frequencies_hz.push_back(end);
+        slice.psd.push_back(psd_at(f, psd, end));
+        slices.push_back(std::move(slice));
+    }
+    return slices;
+}
+
+Vec<hrv_core_artifact_segment> build_artifact_segments(const Vec<hrv_core_beat> &beats) {
+    Vec<hrv_core_artifact_segment> segments;
+    const std::size_t n = beats.size();
+    if (n < 2) return segments;
+    const int64_t last_beat = static_cast<int64_t>(n) - 1;
+    bool open = false;
+    int64_t run_first = 0, run_last = 0;
+    // A run is widened by one normal beat on each side so that it shows on the chart.
+    auto close_run = [&]() {
+        if (!open) return;
+        const int64_t first = std::max<int64_t>(run_first - 1, 0);
+        const int64_t last = std::min<int64_t>(run_last + 1, last_beat);
+        if (first < last) segments.push_back({static_cast<int64_t>(segments.size()), first, last});
+        open = false;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const int64_t index = static_cast<int64_t>(i);
+        if (beats[i].classification != HRV_CORE_BEAT_NORMAL) {
+            if (!open) run_first = index;
+            run_last = index;
+            open = true;
+        } else {
+            close_run();
+        }
+    }
+    close_run();
+    return segments;
+}
+
+std::pair<double, double> rr_axis_domain(const Vec<hrv_core_beat> &beats) {
+    double lowest = 0, highest = 0;
+    bool any = false;
+    for (const hrv_core_beat &b : beats) {
+        // A value that cannot be drawn must not make the whole axis unusable.
+        if (!std::isfinite(b.corrected_rr_ms)) continue;
+        if (!any || b.corrected_rr_ms < lowest) lowest = b.corrected_rr_ms;
+        if (!any || b.corrected_rr_ms > highest) highest = b.corrected_rr_ms;
+        any = true;
+    }
+    if (!any) return {400.0, 1400.0};
+    const double pad = std::max(0.03 * (highest - lowest), 2.0);
+    double lower = std::max(std::floor((lowest - pad) / 5) * 5, 0.0);
+    double upper = std::ceil((highest + pad) / 5) * 5;
+    if (lower >= upper) {
+        lower = std::max(lower - 5, 0.0);
+        upper = upper + 5;
+    }
+    return {lower, upper};
+}
 
 } // namespace hrv

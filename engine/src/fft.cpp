@@ -1,31 +1,44 @@
 #include "fft.h"
 
-#include "memory.h"
-
 #include <cmath>
 #include <utility>
 
 namespace hrv {
 
-void fft_radix2(double *re, double *im, std::size_t n) {
+FftTwiddles make_fft_twiddles(std::size_t n) {
+    FftTwiddles t;
+    t.n = n;
+    if (n <= 1) return t;
+    t.re.resize(n - 1);
+    t.im.resize(n - 1);
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const std::size_t half = len / 2;
+        for (std::size_t j = 0; j < half; ++j) {
+            const double theta = -2.0 * M_PI * static_cast<double>(j) / static_cast<double>(len);
+            t.re[half - 1 + j] = std::cos(theta);
+            t.im[half - 1 + j] = std::sin(theta);
+        }
+    }
+    return t;
+}
+
+void fft_radix2(double *re, double *im, const FftTwiddles &twiddles) {
+    const std::size_t n = twiddles.n;
     if (n <= 1) return;
     for (std::size_t i = 1, j = 0; i < n; ++i) {
         std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
         j ^= bit;
         if (i < j) {
             std::swap(re[i], re[j]);
             std::swap(im[i], im[j]);
         }
     }
-    Vec<double> wr(n / 2), wi(n / 2);
     for (std::size_t len = 2; len <= n; len <<= 1) {
         const std::size_t half = len / 2;
-        for (std::size_t j = 0; j < half; ++j) {
-            const double theta = -2.0 * M_PI * static_cast<double>(j) / static_cast<double>(len);
-            wr[j] = std::cos(theta);
-            wi[j] = std::sin(theta);
-        }
+        const double *wr = twiddles.re.data() + (half - 1);
+        const double *wi = twiddles.im.data() + (half - 1);
         for (std::size_t s = 0; s < n; s += len) {
             for (std::size_t j = 0; j < half; ++j) {
                 const std::size_t a = s + j, b = s + j + half;
@@ -38,6 +51,11 @@ void fft_radix2(double *re, double *im, std::size_t n) {
             }
         }
     }
+}
+
+void fft_radix2(double *re, double *im, std::size_t n) {
+    if (n <= 1) return;
+    fft_radix2(re, im, make_fft_twiddles(n));
 }
 
 } // namespace hrv

@@ -87,6 +87,7 @@ TEST_F(SessionTest, CreationAnalysesAtOnceWithTheDefaults) {
     // The first run happened: a real report over all intervals and its diagnostic.
     EXPECT_EQ(session.report().rawRRIntervals(), rr);
     EXPECT_EQ(session.report().beats().size(), rr.size());
+    EXPECT_GT(session.report().frequencyDomain().totalPower, 0);
     EXPECT_EQ(session.signalDiagnostic().totalBeats, rr.size());
 
     // Without a given profile every session gets a fresh identifier.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -17,15 +18,34 @@ bool is_zero_filled(const void *record, std::size_t size) {
 
 std::vector<double> synthetic_rr(std::size_t n) {
     std::vector<double> rr(n);
-    for (std::size_t i = 0; i < n; ++i) rr[i] = 850 + 50 * std::sin(i * 0.6) + (i % 37 == 11 ? 500 : 0);
+    for (std::size_t i = 0; i < n; ++i)
+        rr[i] = 850 + 50 * std::sin(i * 0.6) + (i % 37 == 11 ? 500 : 0);
     return rr;
+}
+
+// Series that reach the correction's other paths: splits outgrowing the input length, merges,
+// a single normal beat, no normal beat, and the linear fallback when no spline can be built.
+std::vector<std::vector<double>> artifact_series() {
+    std::vector<double> reshaped(60, 800);
+    reshaped[10] = 1600;
+    reshaped[20] = 3200;
+    reshaped[30] = reshaped[31] = 400;
+    reshaped[45] = 600;
+    reshaped[46] = 1000;
+    std::vector<double> unsplinable(30, 800);
+    unsplinable[10] = std::numeric_limits<double>::infinity();
+    return {reshaped, {800, 2000, 100}, {50, 3000}, {400, 1600}, unsplinable};
 }
 
 // Fails every allocation point in turn: each must end as status 2, zero-filled, nothing leaked;
 // once the count is past the last allocation the call succeeds.
 TEST(AnalyzeAllocationFailure, EveryAllocationPointEndsCleanly) {
-    for (std::size_t n : {0u, 1u, 40u, 400u}) {
-        const std::vector<double> rr = synthetic_rr(n);
+    std::vector<std::vector<double>> all_series = {synthetic_rr(0), synthetic_rr(1), synthetic_rr(40),
+                                                   synthetic_rr(400)};
+    for (const auto &series : artifact_series())
+        all_series.push_back(series);
+    for (const std::vector<double> &rr : all_series) {
+        const std::size_t n = rr.size();
         for (int level : {0, 1, 3}) {
             hrv_core_analysis_input in{};
             in.rr_ms = rr.data();
@@ -41,6 +61,15 @@ TEST(AnalyzeAllocationFailure, EveryAllocationPointEndsCleanly) {
                 const long live_before = failing_allocator::live_blocks();
                 hrv_core_analysis_result r{};
                 const hrv_core_status status = hrv_core_analyze(&in, &r);
+                if (failing_allocator::failed() && status == HRV_CORE_OK) {
+                    // The one allocation allowed to fail quietly: the HF reason text, left null.
+                    ASSERT_EQ(r.evaluation_count, 4u);
+                    EXPECT_EQ(r.evaluations[3].is_available, 0);
+                    EXPECT_EQ(r.evaluations[3].unavailability_reason, nullptr) << "allocation " << k;
+                    hrv_core_free(&r);
+                    EXPECT_EQ(failing_allocator::live_blocks(), live_before);
+                    continue;
+                }
                 if (!failing_allocator::failed()) {
                     ASSERT_EQ(status, HRV_CORE_OK);
                     hrv_core_free(&r);

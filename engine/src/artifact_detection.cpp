@@ -1,0 +1,281 @@
+// Beat classification: running medians and quartile deviations, then the adaptive rule of the
+// automatic level or the fixed thresholds of the manual levels.
+#include "artifacts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace hrv {
+
+namespace {
+
+constexpr std::size_t kWideWindow = 91;
+constexpr std::size_t kManualMedianWindow = 11;
+constexpr double kQuartileDeviationFloor = 3;
+constexpr double kJumpMultiplier = 5.2;
+constexpr double kJumpFloor = 15;
+constexpr double kPairTolerance = 1.5;
+constexpr double kMissedRatio = 1.65;
+constexpr double kExtraRatio = 0.65;
+constexpr double kManualThresholdFloor = 20;
+
+// Manual thresholds in ms at a local interval of 1000 ms (60 bpm): low, medium, strong, very strong.
+constexpr double kManualThresholds[4] = {350, 250, 150, 50};
+
+// max(x, floor) that also sends NaN to the floor: a spread of inf − inf is two equal ends.
+inline double at_least(double x, double floor) { return x > floor ? x : floor; }
+
+struct PlainOrder {
+    bool operator()(double a, double b) const { return a < b; }
+};
+struct TotalOrder {
+    bool operator()(double a, double b) const { return ordered_before(a, b); }
+};
+
+// Number of values ordered before x, resp. not after x, in a sorted run. The loop has a fixed
+// trip count and a conditional move in place of a branch the data would mispredict.
+template <class Less> std::size_t lower_position(const double *a, std::size_t n, double x, Less less) {
+    const double *base = a;
+    while (n > 1) {
+        const std::size_t half = n / 2;
+        base = less(base[half], x) ? base + half : base;
+        n -= half;
+    }
+    return static_cast<std::size_t>(base - a) + (less(*base, x) ? 1 : 0);
+}
+template <class Less> std::size_t upper_position(const double *a, std::size_t n, double x, Less less) {
+    const double *base = a;
+    while (n > 1) {
+        const std::size_t half = n / 2;
+        base = less(x, base[half]) ? base : base + half;
+        n -= half;
+    }
+    return static_cast<std::size_t>(base - a) + (less(x, *base) ? 0 : 1);
+}
+
+// Median and/or quartile deviation over the centred windows of n >= 4 values of `value(i)`,
+// mirrored at the ends. The window is kept sorted while it slides, so each step moves at most
+// its length of values instead of sorting it anew; the order statistics are the very elements
+// a fresh sort would give.
+template <class Less, class Source>
+void slide_windows(Source value, std::size_t n, std::size_t h, Less less, double *median, double *deviation) {
+    const std::size_t q1 = h / 2;     // floor(2h · 0.25)
+    const std::size_t q3 = 3 * h / 2; // floor(2h · 0.75)
+    const std::size_t width = 2 * h + 1;
+    auto padded = [&](std::size_t p) { return value(p < h ? h - p : p < h + n ? p - h : 2 * n + h - 2 - p); };
+    Vec<double> window(width);
+    double *w = window.data();
+    for (std::size_t p = 0; p < width; ++p)
+        w[p] = padded(p);
+    std::sort(w, w + width, less);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+            const double leaving = padded(i - 1), entering = padded(i + 2 * h);
+            if (less(leaving, entering) || less(entering, leaving)) {
+                const std::size_t out = lower_position(w, width, leaving, less);
+                const std::size_t in = upper_position(w, width, entering, less);
+                if (in <= out) {
+                    std::memmove(w + in + 1, w + in, (out - in) * sizeof(double));
+                    w[in] = entering;
+                } else {
+                    std::memmove(w + out, w + out + 1, (in - out - 1) * sizeof(double));
+                    w[in - 1] = entering;
+                }
+            }
+        }
+        if (median) median[i] = w[h];
+        if (deviation) deviation[i] = at_least((w[q3] - w[q1]) / 2, kQuartileDeviationFloor);
+    }
+}
+
+// Chooses the cheap ordering when no NaN is among the values.
+template <class Source>
+void running_statistics(Source value, std::size_t n, std::size_t window, double *median, double *deviation) {
+    const std::size_t h = std::min(centred_half_width(n, window), (n - 1) / 2);
+    bool has_nan = false;
+    for (std::size_t i = 0; i < n; ++i)
+        has_nan |= std::isnan(value(i));
+    if (has_nan)
+        slide_windows(value, n, h, TotalOrder{}, median, deviation);
+    else
+        slide_windows(value, n, h, PlainOrder{}, median, deviation);
+}
+
+// Median of two or three values, which every position of so short a list shares.
+double whole_list_median(const double *x, std::size_t n) {
+    if (n == 2) return (x[0] + x[1]) / 2;
+    double v[3] = {x[0], x[1], x[2]};
+    std::sort(v, v + 3, ordered_before);
+    return v[1];
+}
+
+void classify_automatic(const double *rr, std::size_t n, BeatClassification &out) {
+    const std::size_t w = std::min(n, kWideWindow);
+    out.median.resize(n);
+    out.jump_threshold.resize(n);
+    Vec<double> th2(n);
+    Vec<double> &med = out.median;
+    Vec<double> &th1 = out.jump_threshold;
+    // The quartile deviations are written in place and turned into the thresholds below.
+    auto interval = [rr](std::size_t i) { return rr[i]; };
+    auto difference = [rr](std::size_t i) { return i == 0 ? 0.0 : rr[i] - rr[i - 1]; };
+    if (n >= 4) {
+        running_statistics(interval, n, w, med.data(), th2.data());
+        running_statistics(difference, n, w, nullptr, th1.data());
+    } else {
+        const double m = n == 1 ? rr[0] : whole_list_median(rr, n);
+        std::fill(med.begin(), med.end(), m);
+        std::fill(th2.begin(), th2.end(), kQuartileDeviationFloor);
+        std::fill(th1.begin(), th1.end(), kQuartileDeviationFloor);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        th1[k] = at_least(kJumpMultiplier * th1[k], kJumpFloor);
+        th2[k] = at_least(kJumpMultiplier * th2[k], th1[k]);
+    }
+    auto is_short = [&](std::size_t j) {
+        return rr[j] <= kExtraRatio * med[j] || std::fabs(rr[j] - 0.5 * med[j]) <= th1[j];
+    };
+    Vec<int32_t> &cls = out.classes;
+
+    std::size_t k = 0;
+    while (k < n) {
+        const double dev = std::fabs(rr[k] - med[k]);
+        const double d = difference(k);
+        // Written as "within both thresholds" so that a NaN interval is never taken as normal.
+        if (std::fabs(d) <= th1[k] && dev <= th2[k]) {
+            ++k;
+            continue;
+        }
+        const double d_next = k + 1 < n ? difference(k + 1) : 0.0;
+        if (k + 1 < n) {
+            const double th1_next = th1[k + 1];
+            const double tolerance = kPairTolerance * std::max(th1_next, th1[k]);
+            const bool opposite_jumps =
+                (d < -th1[k] && d_next > th1_next) || (d > th1[k] && d_next < -th1_next);
+            if (opposite_jumps && std::fabs(rr[k] + rr[k + 1] - (med[k] + med[k + 1])) <= tolerance) {
+                cls[k] = cls[k + 1] = HRV_CORE_BEAT_ECTOPIC;
+                k += 2;
+                continue;
+            }
+            if (is_short(k) && is_short(k + 1) && std::fabs(rr[k] + rr[k + 1] - med[k]) <= tolerance) {
+                cls[k] = cls[k + 1] = HRV_CORE_BEAT_EXTRA;
+                k += 2;
+                continue;
+            }
+        }
+        if (rr[k] >= kMissedRatio * med[k] || std::fabs(rr[k] - 2 * med[k]) <= th1[k] ||
+            std::fabs(rr[k] - 3 * med[k]) <= th1[k]) {
+            cls[k] = HRV_CORE_BEAT_MISSED;
+            ++k;
+            continue;
+        }
+        if (is_short(k)) {
+            cls[k] = HRV_CORE_BEAT_EXTRA;
+            ++k;
+            continue;
+        }
+        if (k + 1 < n) {
+            const double th1_next = th1[k + 1];
+            const bool same_jumps = (d > th1[k] && d_next > th1_next) || (d < -th1[k] && d_next < -th1_next);
+            // A step to a new resting level: both beats are genuine.
+            if (same_jumps && std::fabs(d + d_next) > kPairTolerance * std::max(th1_next, th1[k])) {
+                k += 2;
+                continue;
+            }
+        }
+        if (!(dev <= th2[k])) cls[k] = HRV_CORE_BEAT_GENERAL_ARTIFACT;
+        ++k;
+    }
+}
+
+void classify_manual(const double *rr, std::size_t n, int32_t level, BeatClassification &out) {
+    const double t = kManualThresholds[level - HRV_CORE_LEVEL_LOW];
+    out.median = running_median(rr, n, kManualMedianWindow);
+    const Vec<double> &med = out.median;
+    Vec<double> c(n), dev(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        // The threshold follows the local interval; t is its value at 1000 ms.
+        c[k] = med[k] > 0 ? at_least(med[k] / 1000 * t, kManualThresholdFloor) : t;
+        dev[k] = rr[k] - med[k];
+    }
+    Vec<int32_t> &cls = out.classes;
+    std::size_t k = 0;
+    while (k < n) {
+        if (std::fabs(dev[k]) <= c[k]) {
+            ++k;
+            continue;
+        }
+        if (k + 1 < n) {
+            const bool opposite = (dev[k] < 0 && dev[k + 1] > 0) || (dev[k] > 0 && dev[k + 1] < 0);
+            if (opposite && std::fabs(rr[k] + rr[k + 1] - (med[k] + med[k + 1])) <=
+                                kPairTolerance * std::max(c[k + 1], c[k])) {
+                cls[k] = cls[k + 1] = HRV_CORE_BEAT_ECTOPIC;
+                k += 2;
+                continue;
+            }
+        }
+        if (rr[k] >= kMissedRatio * med[k] || std::fabs(rr[k] - 2 * med[k]) <= c[k] ||
+            std::fabs(rr[k] - 3 * med[k]) <= c[k])
+            cls[k] = HRV_CORE_BEAT_MISSED;
+        else if (rr[k] <= kExtraRatio * med[k] || std::fabs(rr[k] - 0.5 * med[k]) <= c[k])
+            cls[k] = HRV_CORE_BEAT_EXTRA;
+        else
+            cls[k] = HRV_CORE_BEAT_GENERAL_ARTIFACT;
+        ++k;
+    }
+}
+
+} // namespace
+
+Vec<double> successive_differences(const double *x, std::size_t n) {
+    Vec<double> d(n);
+    for (std::size_t i = 1; i < n; ++i)
+        d[i] = x[i] - x[i - 1];
+    return d;
+}
+
+Vec<double> pad_reflect(const double *x, std::size_t n, std::size_t h) {
+    if (n <= 1) return Vec<double>(x, x + n);
+    h = std::min(h, (n - 1) / 2); // never reach past the mirrored end
+    Vec<double> out(n + 2 * h);
+    for (std::size_t j = 0; j < h; ++j)
+        out[j] = x[h - j];
+    std::copy(x, x + n, out.begin() + static_cast<std::ptrdiff_t>(h));
+    for (std::size_t j = 0; j < h; ++j)
+        out[h + n + j] = x[n - 2 - j];
+    return out;
+}
+
+std::size_t centred_half_width(std::size_t n, std::size_t w) {
+    const std::size_t m = n % 2 == 1 ? n : n - 1;
+    return std::max<std::size_t>(std::min(m, w) / 2, 1);
+}
+
+Vec<double> running_median(const double *x, std::size_t n, std::size_t window) {
+    if (n <= 1) return Vec<double>(x, x + n);
+    if (n <= 3) return Vec<double>(n, whole_list_median(x, n));
+    Vec<double> median(n);
+    running_statistics([x](std::size_t i) { return x[i]; }, n, window, median.data(), nullptr);
+    return median;
+}
+
+Vec<double> running_quartile_deviation(const double *x, std::size_t n, std::size_t window) {
+    if (n <= 3) return Vec<double>(n, kQuartileDeviationFloor);
+    Vec<double> deviation(n);
+    running_statistics([x](std::size_t i) { return x[i]; }, n, window, nullptr, deviation.data());
+    return deviation;
+}
+
+BeatClassification classify_beats(const double *rr, std::size_t n, int32_t level) {
+    BeatClassification out;
+    out.classes.assign(n, HRV_CORE_BEAT_NORMAL);
+    if (n == 0) return out;
+    if (level == HRV_CORE_LEVEL_AUTOMATIC)
+        classify_automatic(rr, n, out);
+    else if (level >= HRV_CORE_LEVEL_LOW && level <= HRV_CORE_LEVEL_VERY_STRONG)
+        classify_manual(rr, n, level, out);
+    return out;
+}
+
+} // namespace hrv

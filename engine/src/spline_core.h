@@ -1,0 +1,115 @@
+// The arithmetic of the engine's cubic spline, shared by the general spline and by the
+// long-series paths (resampling, per-beat detrending) that keep only the second-order
+// coefficients and derive the others per segment with the very same operations, so their
+// values are identical to build_cubic_spline followed by evaluate_cubic_spline.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+
+namespace hrv::spline_core {
+
+constexpr double kPivotFloor = 1e-14;
+
+// Knot positions strictly increasing (a NaN step fails too).
+template <class X> bool increasing(X x, std::size_t n) {
+    for (std::size_t k = 0; k + 1 < n; ++k)
+        if (!(x(k + 1) - x(k) > 0)) return false;
+    return true;
+}
+
+// Second-order coefficients c (n values) through (x(k), y[k]); v is scratch of n values.
+// Expects n >= 2 and increasing knots. False when the system is near-singular.
+template <class X> bool second_order(X x, const double *y, std::size_t n, double *c, double *v) {
+    auto h = [&](std::size_t k) { return x(k + 1) - x(k); };
+    auto s = [&](std::size_t k) { return (y[k + 1] - y[k]) / h(k); };
+    for (std::size_t k = 0; k < n; ++k)
+        c[k] = 0;
+    if (n == 3) {
+        // Natural end conditions.
+        const double l1 = 2 * (x(2) - x(0)) - h(0) * 0.0;
+        if (std::fabs(l1) < kPivotFloor) return false;
+        const double mu1 = h(1) / l1;
+        const double z1 = (3 * (s(1) - s(0)) - h(0) * 0.0) / l1;
+        c[2] = 0;
+        c[1] = z1 - mu1 * c[2];
+        c[0] = 0.0 - 0.0 * c[1];
+        return true;
+    }
+    if (n < 4) return true;
+    // Not-a-knot: c_1 … c_{n-2} from a tridiagonal system solved row by row. w_r is kept in
+    // c[r + 1] so that the back substitution runs in place.
+    const std::size_t m = n - 2;
+    double v_prev = 0, w_prev = 0;
+    for (std::size_t r = 0; r < m; ++r) {
+        double sub, diag, sup, rhs;
+        if (r + 1 == m) {
+            sub = h(n - 3) - h(n - 2);
+            diag = 2 * h(n - 3) + h(n - 2);
+            sup = 0;
+            rhs = 3 * (s(n - 2) - s(n - 3)) * h(n - 3) / (h(n - 2) + h(n - 3));
+        } else if (r == 0) {
+            sub = 0;
+            diag = h(0) + 2 * h(1);
+            sup = h(1) - h(0);
+            rhs = 3 * (s(1) - s(0)) * h(1) / (h(0) + h(1));
+        } else {
+            sub = h(r);
+            diag = 2 * (h(r) + h(r + 1));
+            sup = h(r + 1);
+            rhs = 3 * (s(r + 1) - s(r));
+        }
+        const double pivot = r == 0 ? diag : diag - sub * v_prev;
+        if (std::fabs(pivot) < kPivotFloor || std::isnan(pivot)) return false;
+        v[r] = sup / pivot;
+        c[r + 1] = r == 0 ? rhs / pivot : (rhs - sub * w_prev) / pivot;
+        v_prev = v[r];
+        w_prev = c[r + 1];
+    }
+    for (std::size_t r = m - 1; r-- > 0;)
+        c[r + 1] = c[r + 1] - v[r] * c[r + 2];
+    c[0] = c[1] - (c[2] - c[1]) * h(0) / h(1);
+    c[n - 1] = c[n - 2] + (c[n - 2] - c[n - 3]) * h(n - 2) / h(n - 3);
+    return true;
+}
+
+// First- and third-order coefficients of segment k.
+template <class X>
+void segment_coefficients(X x, const double *y, const double *c, std::size_t k, double &b, double &d) {
+    const double h = x(k + 1) - x(k);
+    const double s = (y[k + 1] - y[k]) / h;
+    b = s - (2 * c[k] + c[k + 1]) * h / 3;
+    d = (c[k + 1] - c[k]) / (3 * h);
+}
+
+inline double segment_value(double a, double b, double c, double d, double t) {
+    return (a + b * t) + c * t * t + d * t * t * t;
+}
+
+// Evaluates the spline without extrapolation at non-decreasing positions.
+template <class X> class ClampedWalker {
+  public:
+    ClampedWalker(X x, const double *y, const double *c, std::size_t n) : x_(x), y_(y), c_(c), n_(n) {
+        segment_coefficients(x_, y_, c_, 0, b_, d_);
+    }
+    double operator()(double at) {
+        if (at <= x_(0)) return y_[0];
+        if (at >= x_(n_ - 1)) return y_[n_ - 1];
+        const std::size_t before = seg_;
+        while (seg_ + 2 < n_ && at >= x_(seg_ + 1))
+            ++seg_;
+        if (seg_ != before) segment_coefficients(x_, y_, c_, seg_, b_, d_);
+        const double origin = x_(seg_);
+        return segment_value(y_[seg_], b_, c_[seg_], d_, at - origin);
+    }
+
+  private:
+    X x_;
+    const double *y_;
+    const double *c_;
+    std::size_t n_;
+    std::size_t seg_ = 0;
+    double b_ = 0, d_ = 0;
+};
+
+} // namespace hrv::spline_core

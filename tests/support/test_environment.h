@@ -1,0 +1,34 @@
+// Keeps a test program away from the user's files and desktop: HOME and the XDG folders point
+// into a temporary folder, and (when asked) a private bus daemon serves as the session bus, so
+// parallel test processes never meet on one bus and nothing reaches a real notification service.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <sys/types.h>
+
+namespace rythmora::testsupport {
+
+class IsolatedEnvironment {
+  public:
+    // Must run before the application object is created.
+    explicit IsolatedEnvironment(bool withSessionBus);
+    ~IsolatedEnvironment();
+    IsolatedEnvironment(const IsolatedEnvironment &) = delete;
+    IsolatedEnvironment &operator=(const IsolatedEnvironment &) = delete;
+
+    QString home() const;
+
+  private:
+    void startBus();
+
+    QTemporaryDir root_;
+    pid_t busPid_ = -1;
+};
+
+// The body of every Qt test main: isolates the process, creates a QGuiApplication on the
+// offscreen platform and runs the tests.
+int runQtTests(int argc, char **argv, bool withSessionBus);
+
+} // namespace rythmora::testsupport
