@@ -49,13 +49,15 @@ std::optional<SpectralPoint> ClinicalAnalysisReport::respirationPeakPoint() cons
     return SpectralPoint{rate, frequencyDomain_.psd(rate)};
 }
 
-ClinicalAnalysisReport ClinicalAnalysisReport::withRespiration(std::optional<RespirationMetrics> respiration,
-                                                              std::optional<RespirationCoherence> coherence) const & {
+ClinicalAnalysisReport
+ClinicalAnalysisReport::withRespiration(std::optional<RespirationMetrics> respiration,
+                                        std::optional<RespirationCoherence> coherence) const & {
     return ClinicalAnalysisReport(*this).withRespiration(std::move(respiration), std::move(coherence));
 }
 
-ClinicalAnalysisReport ClinicalAnalysisReport::withRespiration(std::optional<RespirationMetrics> respiration,
-                                                              std::optional<RespirationCoherence> coherence) && {
+ClinicalAnalysisReport
+ClinicalAnalysisReport::withRespiration(std::optional<RespirationMetrics> respiration,
+                                        std::optional<RespirationCoherence> coherence) && {
     respiration_ = std::move(respiration);
     respirationCoherence_ = std::move(coherence);
     return std::move(*this);

@@ -22,25 +22,29 @@ constexpr double kLeadingAlignmentBelow = 0.05;  // Hz
 constexpr double kTrailingAlignmentAbove = 0.45; // Hz
 constexpr double kPresetVlfLfCutoff = 0.04;      // Hz
 
-ArtifactCorrectionLevel initialLevel(std::optional<ArtifactCorrectionLevel> given, const AnalysisPreferences &prefs) {
+ArtifactCorrectionLevel initialLevel(std::optional<ArtifactCorrectionLevel> given,
+                                     const AnalysisPreferences &prefs) {
     const ArtifactCorrectionLevel level = given.value_or(prefs.defaultFilterLevel());
     // A record opens without automatic correction; the user turns it on explicitly.
     return level == ArtifactCorrectionLevel::automatic ? ArtifactCorrectionLevel::none : level;
 }
 
-DemographicProfile initialProfile(const std::optional<DemographicProfile> &given, const AnalysisPreferences &prefs) {
+DemographicProfile initialProfile(const std::optional<DemographicProfile> &given,
+                                  const AnalysisPreferences &prefs) {
     if (given) return *given;
     return DemographicProfile(QUuid::createUuid(), prefs.defaultAgeBracket(), prefs.defaultBiologicalSex());
 }
 
 QList<ChronogramMarker> resolvedMarkers(QList<ChronogramMarker> markers, const QList<double> &beatTimes) {
-    for (ChronogramMarker &marker : markers) marker.timeSeconds = marker.resolvedTimeSeconds(beatTimes);
+    for (ChronogramMarker &marker : markers)
+        marker.timeSeconds = marker.resolvedTimeSeconds(beatTimes);
     return markers;
 }
 
 Interaction restingState(const FrequencyBandCutoffs &provisional) {
-    return Interaction(Interaction::DragTarget::none(), std::nullopt, Interaction::CursorAffordance::defaultArrow,
-                       std::nullopt, Interaction::AnnotationAlignment::center, provisional, false);
+    return Interaction(Interaction::DragTarget::none(), std::nullopt,
+                       Interaction::CursorAffordance::defaultArrow, std::nullopt,
+                       Interaction::AnnotationAlignment::center, provisional, false);
 }
 
 Interaction withProvisionalCutoffs(const Interaction &s, const FrequencyBandCutoffs &provisional) {
@@ -68,8 +72,9 @@ NearestCutoff nearestCutoff(const FrequencyBandCutoffs &c, double frequency) {
 
 HRVCoreBridge::AnalysisTexts analysisTexts() {
     // Looked up at every run so that a change of language shows in the next report.
-    return {QCoreApplication::translate("ClinicalAnalysisSession",
-                                        "Normative percentiles require standard Task Force bounds (0.15–0.40 Hz)."),
+    return {QCoreApplication::translate(
+                "ClinicalAnalysisSession",
+                "Normative percentiles require standard Task Force bounds (0.15–0.40 Hz)."),
             QCoreApplication::translate("ClinicalAnalysisSession", "Heart Rate"),
             QCoreApplication::translate("ClinicalAnalysisSession", "RMSSD"),
             QCoreApplication::translate("ClinicalAnalysisSession", "SDNN"),
@@ -172,7 +177,8 @@ void ClinicalAnalysisSession::setRespirationMetrics(const std::optional<Respirat
 }
 
 void ClinicalAnalysisSession::setRespirationCoherence(const std::optional<RespirationCoherence> &coherence) {
-    publish(Property::respirationCoherence, respirationCoherence_, std::optional<RespirationCoherence>(coherence));
+    publish(Property::respirationCoherence, respirationCoherence_,
+            std::optional<RespirationCoherence>(coherence));
     runAnalysis(bandCutoffs_);
 }
 
@@ -191,7 +197,8 @@ void ClinicalAnalysisSession::runAnalysis(const FrequencyBandCutoffs &cutoffs) {
     if (!outcome) {
         // Neither the breathing results nor the diagnostic of a failed run can be trusted to
         // match; the previous diagnostic stays.
-        publish(Property::report, report_, ClinicalAnalysisReport::empty(intervals, filterLevel_, profile_, cutoffs));
+        publish(Property::report, report_,
+                ClinicalAnalysisReport::empty(intervals, filterLevel_, profile_, cutoffs));
         return;
     }
     // Breathing results are computed once per recording and travel with the record.
@@ -249,7 +256,8 @@ QList<double> ClinicalAnalysisSession::effectiveRawRR() const {
                                static_cast<qsizetype>(analysisRange_->upper - analysisRange_->lower));
 }
 
-std::optional<IntervalRange> ClinicalAnalysisSession::beatRange(double startSeconds, double endSeconds) const {
+std::optional<IntervalRange> ClinicalAnalysisSession::beatRange(double startSeconds,
+                                                                double endSeconds) const {
     const QList<double> &t = beatTimesSeconds_;
     if (t.isEmpty() || std::isnan(startSeconds) || std::isnan(endSeconds)) return std::nullopt;
     const double lo = std::min(startSeconds, endSeconds);
@@ -269,7 +277,8 @@ void ClinicalAnalysisSession::setAnalysisRange(std::optional<IntervalRange> rang
     // A record without intervals has no window to restrict to.
     if (range && !rawRRIntervals_.isEmpty()) {
         const int64_t n = rawRRIntervals_.size();
-        target = IntervalRange{std::clamp<int64_t>(range->lower, 0, n), std::clamp<int64_t>(range->upper, 0, n)};
+        target =
+            IntervalRange{std::clamp<int64_t>(range->lower, 0, n), std::clamp<int64_t>(range->upper, 0, n)};
     }
     if (target == analysisRange_) return;
     publish(Property::analysisRange, analysisRange_, std::move(target));
@@ -303,16 +312,19 @@ void ClinicalAnalysisSession::setCutoffs(std::optional<double> vlfLf, std::optio
     constexpr double gap = FrequencyBandCutoffs::minBandWidth;
     const FrequencyBandCutoffs &c = bandCutoffs_;
     // Each limit uses the cutoffs already settled; the upper limit wins when they cross.
-    const double v =
-        vlfLf ? std::min(c.lfHfCutoff - gap, std::max(lowestVlfLfCutoff, roundedCutoff(*vlfLf))) : c.vlfLfCutoff;
-    const double l = lfHf ? std::min(c.hfVhfCutoff - gap, std::max(v + gap, roundedCutoff(*lfHf))) : c.lfHfCutoff;
-    const double h = hfVhf ? std::min(highestHfVhfCutoff, std::max(l + gap, roundedCutoff(*hfVhf))) : c.hfVhfCutoff;
+    const double v = vlfLf ? std::min(c.lfHfCutoff - gap, std::max(lowestVlfLfCutoff, roundedCutoff(*vlfLf)))
+                           : c.vlfLfCutoff;
+    const double l =
+        lfHf ? std::min(c.hfVhfCutoff - gap, std::max(v + gap, roundedCutoff(*lfHf))) : c.lfHfCutoff;
+    const double h =
+        hfVhf ? std::min(highestHfVhfCutoff, std::max(l + gap, roundedCutoff(*hfVhf))) : c.hfVhfCutoff;
     setBandCutoffs(FrequencyBandCutoffs{v, l, h});
 }
 
 void ClinicalAnalysisSession::applyPreset(FrequencyBandPreset preset) {
     const FrequencyBandCutoffs presetCutoffs = cutoffs(preset);
-    setBandCutoffs(FrequencyBandCutoffs{kPresetVlfLfCutoff, presetCutoffs.lfHfCutoff, presetCutoffs.hfVhfCutoff});
+    setBandCutoffs(
+        FrequencyBandCutoffs{kPresetVlfLfCutoff, presetCutoffs.lfHfCutoff, presetCutoffs.hfVhfCutoff});
 }
 
 void ClinicalAnalysisSession::resetCutoffs() { setBandCutoffs(FrequencyBandCutoffs::taskForceStandard()); }
@@ -338,8 +350,8 @@ void ClinicalAnalysisSession::handleSpectralHover(std::optional<double> frequenc
     std::optional<SpectralCursorInspection> inspection;
     const FrequencyDomainMetrics &spectrum = report_.frequencyDomain();
     if (const std::optional<SpectrumBinReadout> bin = spectrum.nearestBin(f))
-        inspection = SpectralCursorInspection(bin->freq, bin->psd, bin->band, spectrum.power(bin->band), bin->isPeak,
-                                              bin->peakName);
+        inspection = SpectralCursorInspection(bin->freq, bin->psd, bin->band, spectrum.power(bin->band),
+                                              bin->isPeak, bin->peakName);
 
     Interaction::AnnotationAlignment alignment = Interaction::AnnotationAlignment::center;
     if (f < kLeadingAlignmentBelow)
@@ -395,8 +407,9 @@ void ClinicalAnalysisSession::handleSpectralDragUpdate(double frequency) {
         moved.hfVhfCutoff = std::min(highestHfVhfCutoff, std::max(p.lfHfCutoff + gap, r));
         break;
     }
-    setSpectralInteraction(Interaction(s.dragTarget(), dragged, Interaction::CursorAffordance::horizontalResize,
-                                       std::nullopt, Interaction::AnnotationAlignment::center, moved, false));
+    setSpectralInteraction(Interaction(s.dragTarget(), dragged,
+                                       Interaction::CursorAffordance::horizontalResize, std::nullopt,
+                                       Interaction::AnnotationAlignment::center, moved, false));
     // Every pointer update re-runs, moved or not: the spectrum follows the hand.
     runAnalysis(moved);
 }
@@ -406,7 +419,8 @@ void ClinicalAnalysisSession::handleSpectralDragEnd(std::optional<double> freque
         handleSpectralHover(frequency);
         return;
     }
-    if (frequency) handleSpectralDragUpdate(*frequency <= 0 ? 0.0 : std::min(*frequency, kSpectrumTopFrequency));
+    if (frequency)
+        handleSpectralDragUpdate(*frequency <= 0 ? 0.0 : std::min(*frequency, kSpectrumTopFrequency));
     const FrequencyBandCutoffs provisional = spectralInteraction_.provisionalCutoffs();
     setSpectralInteraction(restingState(provisional));
     const bool unchanged = bandCutoffs_ == provisional;
@@ -439,7 +453,8 @@ ChronogramMarker ClinicalAnalysisSession::addMarker(double timeSeconds, const QS
 }
 
 void ClinicalAnalysisSession::updateMarkerLabel(const QUuid &id, const QString &label) {
-    const auto it = std::find_if(markers_.cbegin(), markers_.cend(), [&](const auto &m) { return m.id == id; });
+    const auto it =
+        std::find_if(markers_.cbegin(), markers_.cend(), [&](const auto &m) { return m.id == id; });
     if (it == markers_.cend()) return;
     const QString trimmed = label.trimmed();
     if (it->label == trimmed) return;
@@ -449,7 +464,8 @@ void ClinicalAnalysisSession::updateMarkerLabel(const QUuid &id, const QString &
 }
 
 void ClinicalAnalysisSession::moveMarker(const QUuid &id, double timeSeconds) {
-    const auto it = std::find_if(markers_.cbegin(), markers_.cend(), [&](const auto &m) { return m.id == id; });
+    const auto it =
+        std::find_if(markers_.cbegin(), markers_.cend(), [&](const auto &m) { return m.id == id; });
     if (it == markers_.cend()) return;
     const qsizetype index = it - markers_.cbegin();
     const double time = std::min(lastBeatTime(), std::max(0.0, timeSeconds));

@@ -89,8 +89,8 @@ class ClinicalAnalysisSession : public QObject {
     static constexpr double exportMarkerTolerance = 0.5;   // s
 
     // Runs the first analysis before it returns. The preferences must outlive the session.
-    ClinicalAnalysisSession(QList<double> rawRR, AnalysisPreferences &preferences, InitialSettings initial = {},
-                            QObject *parent = nullptr);
+    ClinicalAnalysisSession(QList<double> rawRR, AnalysisPreferences &preferences,
+                            InitialSettings initial = {}, QObject *parent = nullptr);
     ~ClinicalAnalysisSession() override;
 
     // Element i is the end of interval i: the running sum of the intervals, each counted as at
@@ -118,7 +118,9 @@ class ClinicalAnalysisSession : public QObject {
     AnalysisPreferences &preferences() const { return preferences_; }
     // The overrides and seed the session follows (not published).
     const std::optional<NormativeOverrides> &normativeOverrides() const { return normativeOverrides_; }
-    const std::optional<NormativeOverrideSeed> &normativeOverrideSeed() const { return normativeOverrideSeed_; }
+    const std::optional<NormativeOverrideSeed> &normativeOverrideSeed() const {
+        return normativeOverrideSeed_;
+    }
     bool hasNormativeOverride() const { return normativeOverrides_.has_value(); }
 
     // A changed level (automatic included), profile (identifier ignored) or cutoff triple re-runs.

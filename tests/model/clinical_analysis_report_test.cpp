@@ -122,7 +122,8 @@ TEST(ClinicalAnalysisReportTest, WithRespirationReplacesBothBreathingResultsOnly
     EXPECT_EQ(original.respiration(), breathingAt(0.3)); // the source is untouched
 
     // Absent values clear what the report had.
-    const ClinicalAnalysisReport cleared = ClinicalAnalysisReport(replaced).withRespiration(std::nullopt, std::nullopt);
+    const ClinicalAnalysisReport cleared =
+        ClinicalAnalysisReport(replaced).withRespiration(std::nullopt, std::nullopt);
     EXPECT_FALSE(cleared.respiration());
     EXPECT_FALSE(cleared.respirationCoherence());
 }

@@ -60,7 +60,8 @@ TEST(SessionBeatTimesTest, RunningSumWithA100MsFloor) {
         SCOPED_TRACE(c.name);
         const QList<double> times = ClinicalAnalysisSession::beatTimes(c.intervals);
         ASSERT_EQ(times.size(), c.expected.size());
-        for (qsizetype i = 0; i < times.size(); ++i) EXPECT_DOUBLE_EQ(times[i], c.expected[i]);
+        for (qsizetype i = 0; i < times.size(); ++i)
+            EXPECT_DOUBLE_EQ(times[i], c.expected[i]);
     }
 }
 
@@ -117,12 +118,14 @@ TEST_F(SessionTest, CreationKeepsWhatItIsGiven) {
     EXPECT_EQ(session.spectralInteraction().provisionalCutoffs(), cutoffs);
     EXPECT_EQ(session.report().bandCutoffs(), cutoffs);
     EXPECT_EQ(session.normativeOverrides(), overrides);
-    EXPECT_EQ(session.normativeOverrideSeed(), (NormativeOverrideSeed{AgeBracket::age25_34, BiologicalSex::female}));
+    EXPECT_EQ(session.normativeOverrideSeed(),
+              (NormativeOverrideSeed{AgeBracket::age25_34, BiologicalSex::female}));
     EXPECT_TRUE(session.hasNormativeOverride());
 }
 
 TEST_F(SessionTest, AutomaticLevelOpensAsNoneButCanBeChosenLater) {
-    ClinicalAnalysisSession given(restingSeries(200), prefs, {.filterLevel = ArtifactCorrectionLevel::automatic});
+    ClinicalAnalysisSession given(restingSeries(200), prefs,
+                                  {.filterLevel = ArtifactCorrectionLevel::automatic});
     EXPECT_EQ(given.filterLevel(), ArtifactCorrectionLevel::none);
 
     prefs.setDefaultFilterLevel(ArtifactCorrectionLevel::automatic);
@@ -142,7 +145,8 @@ TEST_F(SessionTest, StoredMarkersArePlacedOnTheirBeats) {
     auto marker = [](std::optional<int64_t> beat, double time) {
         return ChronogramMarker{QUuid::createUuid(), time, beat, "m"};
     };
-    const QList<ChronogramMarker> given{marker(5, 99), marker(12, 7.5), marker(-1, 3), marker(std::nullopt, 4.25)};
+    const QList<ChronogramMarker> given{marker(5, 99), marker(12, 7.5), marker(-1, 3),
+                                        marker(std::nullopt, 4.25)};
     ClinicalAnalysisSession session(rr, prefs, {.markers = given});
 
     const QList<ChronogramMarker> &m = session.markers();
@@ -166,33 +170,49 @@ TEST_F(SessionTest, AnnouncementsOfEachAssignment) {
     };
     const std::vector<Case> cases = {
         {"same level", [](auto &s) { s.setFilterLevel(ArtifactCorrectionLevel::none); }, {P::filterLevel}},
-        {"new level", [](auto &s) { s.setFilterLevel(ArtifactCorrectionLevel::medium); }, {P::filterLevel, P::report}},
+        {"new level",
+         [](auto &s) { s.setFilterLevel(ArtifactCorrectionLevel::medium); },
+         {P::filterLevel, P::report}},
         {"equal profile, other identifier",
-         [](auto &s) { s.setProfile(DemographicProfile(QUuid::createUuid(), AgeBracket::age35_44, BiologicalSex::male)); },
+         [](auto &s) {
+             s.setProfile(DemographicProfile(QUuid::createUuid(), AgeBracket::age35_44, BiologicalSex::male));
+         },
          {P::profile}},
-        {"other age", [](auto &s) { s.setProfile(s.profile().with(std::nullopt, int64_t{41})); }, {P::profile, P::report}},
+        {"other age",
+         [](auto &s) { s.setProfile(s.profile().with(std::nullopt, int64_t{41})); },
+         {P::profile, P::report}},
         {"other sex",
          [](auto &s) { s.setProfile(s.profile().with(std::nullopt, std::nullopt, BiologicalSex::female)); },
          {P::profile, P::report}},
-        {"equal cutoffs", [](auto &s) { s.setBandCutoffs({0.04, 0.15, 0.40}); }, {P::bandCutoffs}},
+        {"equal cutoffs",
+         [](auto &s) {
+             s.setBandCutoffs({0.04, 0.15, 0.40});
+         },
+         {P::bandCutoffs}},
         {"new cutoffs",
-         [](auto &s) { s.setBandCutoffs({0.04, 0.15, 0.41}); },
+         [](auto &s) {
+             s.setBandCutoffs({0.04, 0.15, 0.41});
+         },
          {P::bandCutoffs, P::spectralInteraction, P::report}},
         {"confounding factors", [](auto &s) { s.setConfoundingFactors({}); }, {P::confoundingFactors}},
         {"markers", [](auto &s) { s.setMarkers({}); }, {P::markers}},
-        {"breathing metrics", [&](auto &s) { s.setRespirationMetrics(breathing); }, {P::respirationMetrics, P::report}},
+        {"breathing metrics",
+         [&](auto &s) { s.setRespirationMetrics(breathing); },
+         {P::respirationMetrics, P::report}},
         // No equality test for breathing results: storing none again still runs.
         {"no breathing metrics again",
          [](auto &s) { s.setRespirationMetrics(std::nullopt); },
          {P::respirationMetrics, P::report}},
-        {"coherence", [](auto &s) { s.setRespirationCoherence(RespirationCoherence{}); }, {P::respirationCoherence, P::report}},
+        {"coherence",
+         [](auto &s) { s.setRespirationCoherence(RespirationCoherence{}); },
+         {P::respirationCoherence, P::report}},
         {"explicit run", [](auto &s) { s.runAnalysis(s.bandCutoffs()); }, {P::report}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ClinicalAnalysisSession session(restingSeries(250), prefs,
-                                        {.profile = DemographicProfile(QUuid::createUuid(), AgeBracket::age35_44,
-                                                                       BiologicalSex::male)});
+        ClinicalAnalysisSession session(
+            restingSeries(250), prefs,
+            {.profile = DemographicProfile(QUuid::createUuid(), AgeBracket::age35_44, BiologicalSex::male)});
         AnnouncementRecorder recorder(session);
         c.act(session);
         EXPECT_EQ(recorder.announced(), c.expected);
@@ -250,8 +270,12 @@ TEST_F(SessionTest, BreathingResultsTravelWithEveryReport) {
         {"level", [&] { session.setFilterLevel(ArtifactCorrectionLevel::strong); }},
         {"profile", [&] { session.setProfile(session.profile().with(AgeBracket::age18_24)); }},
         {"cutoffs", [&] { session.setCutoffs(std::nullopt, 0.2, std::nullopt); }},
-        {"window", [&] { session.setAnalysisRange(IntervalRange{10, 200}); }},
-        {"drag update", [&] {
+        {"window",
+         [&] {
+             session.setAnalysisRange(IntervalRange{10, 200});
+         }},
+        {"drag update",
+         [&] {
              session.handleSpectralDragStart(0.2);
              session.handleSpectralDragUpdate(0.22);
          }},

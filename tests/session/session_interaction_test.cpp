@@ -180,7 +180,8 @@ TEST_F(InteractionTest, PresetsAndReset) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(storedText(c.preset).toStdString());
-        ClinicalAnalysisSession session(secondIntervals(10), prefs, {.cutoffs = FrequencyBandCutoffs{0.03, 0.2, 0.3}});
+        ClinicalAnalysisSession session(secondIntervals(10), prefs,
+                                        {.cutoffs = FrequencyBandCutoffs{0.03, 0.2, 0.3}});
         AnnouncementRecorder recorder(session);
         session.applyPreset(c.preset);
         EXPECT_EQ(session.bandCutoffs(), c.expected);
@@ -244,8 +245,8 @@ TEST_F(InteractionTest, LeavingThePlotClearsTheHoverOnce) {
     session.handleSpectralHover(std::nullopt);
     EXPECT_EQ(session.spectralInteraction(), SpectralInteractionState::idle());
     session.handleSpectralHover(std::nullopt);
-    EXPECT_EQ(recorder.announced(), (std::vector<P>{P::spectralInteraction, P::spectralInteraction,
-                                                    P::spectralInteraction}));
+    EXPECT_EQ(recorder.announced(),
+              (std::vector<P>{P::spectralInteraction, P::spectralInteraction, P::spectralInteraction}));
 }
 
 TEST_F(InteractionTest, BreathingMarkerHoverHasHysteresis) {
@@ -302,11 +303,10 @@ TEST_F(InteractionTest, DragMovesOnlyTheProvisionalCutoffAndAnalysesEveryUpdate)
         double lfHf; // the provisional LF/HF cutoff after the move
     };
     const Move moves[] = {
-        {0.171, 0.17},
-        {0.174, 0.17},       // rounds to the same cutoff and analyses all the same
-        {0.39, 0.40 - 0.02}, // stops below HF/VHF
-        {0.01, 0.04 + 0.02}, // stops above VLF/LF
-        {0.215, 0.22},       // half a step, away from zero
+        {0.171, 0.17},       {0.174, 0.17}, // rounds to the same cutoff and analyses all the same
+        {0.39, 0.40 - 0.02},                // stops below HF/VHF
+        {0.01, 0.04 + 0.02},                // stops above VLF/LF
+        {0.215, 0.22},                      // half a step, away from zero
     };
     for (const Move &m : moves) {
         SCOPED_TRACE(m.f);
@@ -428,7 +428,8 @@ TEST_F(InteractionTest, AddedMarkersAreClampedAndSortedStably) {
     EXPECT_FALSE(first.beatIndex);
 
     QList<QUuid> order;
-    for (const ChronogramMarker &m : session.markers()) order.append(m.id);
+    for (const ChronogramMarker &m : session.markers())
+        order.append(m.id);
     EXPECT_EQ(order, (QList<QUuid>{early.id, first.id, second.id, late.id}));
     EXPECT_EQ(recorder.analyses(), 0);
 }
@@ -490,8 +491,9 @@ TEST_F(InteractionTest, ReportMarkersOfAWindow) {
     auto marker = [](double t, const char *label) {
         return ChronogramMarker{QUuid::createUuid(), t, std::nullopt, label};
     };
-    const QList<ChronogramMarker> markers{marker(10, "before"), marker(59.7, "just before"), marker(90, "inside"),
-                                          marker(120.4, "just after"), marker(121, "after")};
+    const QList<ChronogramMarker> markers{marker(10, "before"), marker(59.7, "just before"),
+                                          marker(90, "inside"), marker(120.4, "just after"),
+                                          marker(121, "after")};
     session.setMarkers(markers);
     const QList<ChronogramMarker> exported = session.reportMarkers();
     ASSERT_EQ(exported.size(), 3);

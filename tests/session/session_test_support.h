@@ -30,9 +30,13 @@ class AnnouncementRecorder {
   public:
     explicit AnnouncementRecorder(rythmora::ClinicalAnalysisSession &session) {
         QObject::connect(&session, &rythmora::ClinicalAnalysisSession::willChange, &context_,
-                         [this](Property p) { events_.push_back({true, p}); });
+                         [this](Property p) {
+                             events_.push_back({true, p});
+                         });
         QObject::connect(&session, &rythmora::ClinicalAnalysisSession::changed, &context_,
-                         [this](Property p) { events_.push_back({false, p}); });
+                         [this](Property p) {
+                             events_.push_back({false, p});
+                         });
     }
 
     // The announced properties in order; fails the test unless each announcement is followed by

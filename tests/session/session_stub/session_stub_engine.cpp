@@ -1,8 +1,8 @@
 #include "session_stub_engine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <numeric>
 
 namespace session_stub {
@@ -14,7 +14,9 @@ Control &control() {
 
 void reset() { control() = Control{}; }
 
-double referenceLower(int32_t bracketCode, bool female) { return 10.0 * (bracketCode + 1) * (female ? 2 : 1); }
+double referenceLower(int32_t bracketCode, bool female) {
+    return 10.0 * (bracketCode + 1) * (female ? 2 : 1);
+}
 
 } // namespace session_stub
 
@@ -27,9 +29,10 @@ hrv_core_status hrv_core_analyze(const hrv_core_analysis_input *input, hrv_core_
     ++c.analyzeCalls;
     c.lastInput = *input;
     c.lastIntervals.assign(input->rr_ms, input->rr_ms + input->rr_count);
-    const char *texts[5] = {input->hf_unavailable_reason, input->mean_hr_name, input->rmssd_name, input->sdnn_name,
-                            input->hf_power_name};
-    for (int i = 0; i < 5; ++i) c.lastTexts[i] = texts[i] ? texts[i] : "<null>";
+    const char *texts[5] = {input->hf_unavailable_reason, input->mean_hr_name, input->rmssd_name,
+                            input->sdnn_name, input->hf_power_name};
+    for (int i = 0; i < 5; ++i)
+        c.lastTexts[i] = texts[i] ? texts[i] : "<null>";
     if (c.analyzeStatus != HRV_CORE_OK) return c.analyzeStatus;
 
     std::memset(result, 0, sizeof *result);
@@ -79,8 +82,8 @@ void hrv_core_free(hrv_core_analysis_result *result) {
     std::memset(result, 0, sizeof *result);
 }
 
-hrv_core_status hrv_core_normative_bounds_for(hrv_core_demographics d, double *mean_hr, double *rmssd, double *sdnn,
-                                              double *hf_power) {
+hrv_core_status hrv_core_normative_bounds_for(hrv_core_demographics d, double *mean_hr, double *rmssd,
+                                              double *sdnn, double *hf_power) {
     if (control().refusedBrackets.count(d.age_bracket)) return HRV_CORE_INVALID_ARGUMENT;
     const double lower = session_stub::referenceLower(d.age_bracket, d.is_female == 1);
     for (double *out : {mean_hr, rmssd, sdnn, hf_power}) {
@@ -91,11 +94,13 @@ hrv_core_status hrv_core_normative_bounds_for(hrv_core_demographics d, double *m
 }
 
 // The session never computes breathing results itself.
-hrv_core_status hrv_core_respiration_analyze(const hrv_core_respiration_input *, hrv_core_respiration_result *) {
+hrv_core_status hrv_core_respiration_analyze(const hrv_core_respiration_input *,
+                                             hrv_core_respiration_result *) {
     return HRV_CORE_INVALID_ARGUMENT;
 }
 void hrv_core_respiration_free(hrv_core_respiration_result *) {}
-hrv_core_status hrv_core_respiration_coherence(const hrv_core_coherence_input *, hrv_core_coherence_result *) {
+hrv_core_status hrv_core_respiration_coherence(const hrv_core_coherence_input *,
+                                               hrv_core_coherence_result *) {
     return HRV_CORE_INVALID_ARGUMENT;
 }
 void hrv_core_respiration_coherence_free(hrv_core_coherence_result *) {}

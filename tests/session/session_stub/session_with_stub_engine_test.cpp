@@ -53,7 +53,8 @@ NormativeOverrides scaled(const NormativeOverrides &o, double factor) {
     return {b(o.meanHR), b(o.rmssd), b(o.sdnn), b(o.hfPower)};
 }
 
-const char *const kFailureLine = "⚠️ [HRVCoreBridge] analyze a échoué : status(1) — rapport neutre fourni\n";
+const char *const kFailureLine =
+    "⚠️ [HRVCoreBridge] analyze a échoué : status(1) — rapport neutre fourni\n";
 
 } // namespace
 
@@ -106,7 +107,8 @@ TEST_F(StubSessionTest, FailedRunPublishesTheNeutralReportAndKeepsTheDiagnostic)
 TEST_F(StubSessionTest, CreationWithAFailingEngineStillGivesASession) {
     engine().analyzeStatus = HRV_CORE_INVALID_ARGUMENT;
     testing::internal::CaptureStdout();
-    ClinicalAnalysisSession session(QList<double>{900, 950}, prefs, {.filterLevel = ArtifactCorrectionLevel::low});
+    ClinicalAnalysisSession session(QList<double>{900, 950}, prefs,
+                                    {.filterLevel = ArtifactCorrectionLevel::low});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), kFailureLine);
     EXPECT_EQ(session.report(), ClinicalAnalysisReport::empty({900, 950}, ArtifactCorrectionLevel::low,
                                                               session.profile(), FrequencyBandCutoffs{}));
@@ -127,9 +129,11 @@ TEST_F(StubSessionTest, EngineGetsTheInputsAndTheFiveTexts) {
     EXPECT_EQ(in.cutoffs.lf_hf_hz, 0.12);
     EXPECT_EQ(in.overrides.has_overrides, 0);
     // Without a translation the texts are the English keys themselves.
-    const std::string expected[5] = {"Normative percentiles require standard Task Force bounds (0.15–0.40 Hz).",
-                                     "Heart Rate", "RMSSD", "SDNN", "HF Power"};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(engine().lastTexts[i], expected[i]);
+    const std::string expected[5] = {
+        "Normative percentiles require standard Task Force bounds (0.15–0.40 Hz).", "Heart Rate", "RMSSD",
+        "SDNN", "HF Power"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(engine().lastTexts[i], expected[i]);
 }
 
 TEST_F(StubSessionTest, HoverReadsTheSpectrumUnderThePointer) {
@@ -143,11 +147,11 @@ TEST_F(StubSessionTest, HoverReadsTheSpectrumUnderThePointer) {
         std::optional<QString> peak;
     };
     const Case cases[] = {
-        {0.1, 6 / 64.0, "LF", 2, QString("LF")},     // nearest bin 6, the LF peak
-        {0.2, 13 / 64.0, "HF", 3, std::nullopt},     // nearest bin 13
-        {0.255, 16 / 64.0, "HF", 3, QString("HF")},  // the HF peak
+        {0.1, 6 / 64.0, "LF", 2, QString("LF")},    // nearest bin 6, the LF peak
+        {0.2, 13 / 64.0, "HF", 3, std::nullopt},    // nearest bin 13
+        {0.255, 16 / 64.0, "HF", 3, QString("HF")}, // the HF peak
         {0.01, 1 / 64.0, "VLF", 1, std::nullopt},
-        {0.7, 32 / 64.0, "VHF", 4, std::nullopt},    // beyond the plot: the last bin within 0.5 Hz
+        {0.7, 32 / 64.0, "VHF", 4, std::nullopt}, // beyond the plot: the last bin within 0.5 Hz
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.f);
@@ -244,13 +248,14 @@ TEST_F(StubSessionTest, OverrideChangesAreDebouncedPerSession) {
     AnnouncementRecorder firstRecorder(first), secondRecorder(second);
 
     prefs.setNormativeOverrides(overridesA());
-    QTest::qWait(100);
+    QTest::qWait(50);
     QElapsedTimer sinceLastChange;
     sinceLastChange.start();
     prefs.setNormativeOverrides(overridesB());
     EXPECT_FALSE(first.normativeOverrides()); // nothing before the quiet period
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstRecorder.analyses() > 0 && secondRecorder.analyses() > 0; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return firstRecorder.analyses() > 0 && secondRecorder.analyses() > 0; }, 5000));
     EXPECT_GE(sinceLastChange.elapsed(), kQuietMs);
     QTest::qWait(kQuietMs + 150);
     // One run per session, with the last pair only; the stored overrides are not published.
@@ -276,7 +281,8 @@ TEST_F(StubSessionTest, AnUnchangedPairRunsNothing) {
     // A new seed alone changes the pair, and the stored overrides are rescaled from it.
     prefs.setNormativeOverrideSeed(NormativeOverrideSeed{AgeBracket::age18_24, BiologicalSex::male});
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine().analyzeCalls > calls; }, 5000));
-    EXPECT_EQ(session.normativeOverrideSeed(), (NormativeOverrideSeed{AgeBracket::age18_24, BiologicalSex::male}));
+    EXPECT_EQ(session.normativeOverrideSeed(),
+              (NormativeOverrideSeed{AgeBracket::age18_24, BiologicalSex::male}));
     // Seed 18-24 male: 10 / 20; the session's default profile 35-44 male: 30 / 60.
     EXPECT_EQ(overridesSentToEngine(), scaled(overridesA(), 3));
 }
