@@ -49,6 +49,20 @@ std::optional<SpectralPoint> ClinicalAnalysisReport::respirationPeakPoint() cons
     return SpectralPoint{rate, frequencyDomain_.psd(rate)};
 }
 
+ClinicalAnalysisReport
+ClinicalAnalysisReport::withRespiration(std::optional<RespirationMetrics> respiration,
+                                        std::optional<RespirationCoherence> coherence) const & {
+    return ClinicalAnalysisReport(*this).withRespiration(std::move(respiration), std::move(coherence));
+}
+
+ClinicalAnalysisReport
+ClinicalAnalysisReport::withRespiration(std::optional<RespirationMetrics> respiration,
+                                        std::optional<RespirationCoherence> coherence) && {
+    respiration_ = std::move(respiration);
+    respirationCoherence_ = std::move(coherence);
+    return std::move(*this);
+}
+
 bool operator==(const ClinicalAnalysisReport &a, const ClinicalAnalysisReport &b) {
     return a.rawRRIntervals_ == b.rawRRIntervals_ && a.filterLevel_ == b.filterLevel_ &&
            a.profile_ == b.profile_ && a.beats_ == b.beats_ && a.artifactCount_ == b.artifactCount_ &&

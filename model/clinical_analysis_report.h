@@ -83,6 +83,13 @@ class ClinicalAnalysisReport {
     // Where the breathing rate sits on the spectrum, when there is a positive rate.
     std::optional<SpectralPoint> respirationPeakPoint() const;
 
+    // The same report carrying the given breathing results in place of its own: they travel with
+    // the record and are attached to every new analysis of it.
+    ClinicalAnalysisReport withRespiration(std::optional<RespirationMetrics> respiration,
+                                           std::optional<RespirationCoherence> coherence) const &;
+    ClinicalAnalysisReport withRespiration(std::optional<RespirationMetrics> respiration,
+                                           std::optional<RespirationCoherence> coherence) &&;
+
     // Breathing results take no part: they are handed over after the analysis and must not make
     // an otherwise unchanged report look new. Profile and beat identifiers are left out too.
     friend bool operator==(const ClinicalAnalysisReport &a, const ClinicalAnalysisReport &b);

@@ -10,7 +10,8 @@ namespace hrv {
 
 namespace {
 constexpr double kPivotFloor = 1e-15;
-constexpr double kMaxGridPoints = 1e8;
+// About 24 days at 4 Hz: far beyond any recording, small enough to stay quick.
+constexpr double kMaxGridPoints = 8388608.0;
 } // namespace
 
 namespace {

@@ -8,7 +8,8 @@
 namespace hrv {
 
 namespace {
-constexpr double kMaxResampledSamples = 1e8;
+// About 24 days at 4 Hz: far beyond any recording, small enough to stay quick.
+constexpr double kMaxResampledSamples = 8388608.0;
 } // namespace
 
 std::optional<CubicSpline> build_cubic_spline(const double *x, const double *y, std::size_t n) {

@@ -106,6 +106,9 @@ TEST(ResampleRR, NonFiniteIntervalsGiveNoSeries) {
     }
     const std::vector<double> huge = {800, 1e300, 800};
     EXPECT_TRUE(resample_rr(huge.data(), huge.size(), 4.0).empty());
+    // A 35-day "interval" would need 12 million samples: refused rather than ground through.
+    const std::vector<double> month = {800, 35 * 86400e3, 800};
+    EXPECT_TRUE(resample_rr(month.data(), month.size(), 4.0).empty());
 }
 
 } // namespace

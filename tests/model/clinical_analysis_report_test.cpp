@@ -107,6 +107,27 @@ TEST(ClinicalAnalysisReportTest, RespirationPeakPoint) {
     EXPECT_EQ(report.respirationPeakPoint(), (SpectralPoint{0.45, 6}));
 }
 
+TEST(ClinicalAnalysisReportTest, WithRespirationReplacesBothBreathingResultsOnly) {
+    RespirationCoherence coherence;
+    coherence.hasCoherence = true;
+    coherence.coherenceLf = 0.7;
+    const ClinicalAnalysisReport original = sample(breathingAt(0.3));
+
+    const ClinicalAnalysisReport replaced = original.withRespiration(breathingAt(0.2), coherence);
+    EXPECT_EQ(replaced.respiration(), breathingAt(0.2));
+    EXPECT_EQ(replaced.respirationCoherence(), coherence);
+    // Everything else is the original's, field by field: equality leaves breathing out.
+    EXPECT_EQ(replaced, original);
+    EXPECT_EQ(replaced.profile().id(), original.profile().id());
+    EXPECT_EQ(original.respiration(), breathingAt(0.3)); // the source is untouched
+
+    // Absent values clear what the report had.
+    const ClinicalAnalysisReport cleared =
+        ClinicalAnalysisReport(replaced).withRespiration(std::nullopt, std::nullopt);
+    EXPECT_FALSE(cleared.respiration());
+    EXPECT_FALSE(cleared.respirationCoherence());
+}
+
 TEST(ClinicalAnalysisReportTest, SegmentsIgnoreBeatIdentifiersButNotTheirOwn) {
     const RawArtifactSegment a{4, {beat(3, 2.0, 700, BeatClassification::missed)}};
     const RawArtifactSegment b{4, {beat(3, 2.0, 700, BeatClassification::missed)}};
