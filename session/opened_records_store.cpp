@@ -72,8 +72,9 @@ void OpenedRecordsStore::save(const PersistedWorkspaceState &state) {
     // Saving before any load must not replace a file nobody has been able to read.
     if (!existingChecked_) readExisting(nullptr);
     if (protectingUnreadable_) {
-        reportSavingProblem(QStringLiteral("the unreadable file %1 could not be moved aside and is not replaced")
-                                .arg(storagePath()));
+        reportSavingProblem(
+            QStringLiteral("the unreadable file %1 could not be moved aside and is not replaced")
+                .arg(storagePath()));
         return;
     }
 
@@ -136,13 +137,15 @@ OpenedRecordsStore::Existing OpenedRecordsStore::keepUnreadableAside(const QStri
     }
     // Better to leave this run's workspace unsaved than to overwrite the only copy of the last one.
     protectingUnreadable_ = true;
-    printLine(QStringLiteral("[OpenedRecordsStore] The unreadable file could not be moved aside; it will not be "
-                             "replaced"));
+    printLine(
+        QStringLiteral("[OpenedRecordsStore] The unreadable file could not be moved aside; it will not be "
+                       "replaced"));
     notifier().recordingFailed(
-        QCoreApplication::translate("OpenedRecordsStore",
-                                    "The list of opened records in \"%1\" could not be read and is left as it "
-                                    "is. The workspace starts empty and will not be saved until the application "
-                                    "restarts.")
+        QCoreApplication::translate(
+            "OpenedRecordsStore",
+            "The list of opened records in \"%1\" could not be read and is left as it "
+            "is. The workspace starts empty and will not be saved until the application "
+            "restarts.")
             .arg(path));
     return Existing::unreadableInPlace;
 }

@@ -24,7 +24,8 @@ namespace rythmora {
 class OpenedRecordsStore {
   public:
     static inline const QString kFileName = QStringLiteral("opened_records.json");
-    static inline const QString kSavingLine = QStringLiteral("[OpenedRecordsStore] Error saving opened records: ");
+    static inline const QString kSavingLine =
+        QStringLiteral("[OpenedRecordsStore] Error saving opened records: ");
     static inline const QString kLoadingLine =
         QStringLiteral("[OpenedRecordsStore] Error loading opened records: ");
 

@@ -194,7 +194,8 @@ PersistedWorkspaceState persistedWorkspaceStateFromJson(const QJsonValue &value)
             fail(QStringLiteral("records[%1].").arg(i) + errorText(error));
         }
     }
-    if (!json::absent(o, key::selectedRecordID)) state.selectedRecordID = json::readUuid(o, key::selectedRecordID);
+    if (!json::absent(o, key::selectedRecordID))
+        state.selectedRecordID = json::readUuid(o, key::selectedRecordID);
     if (const auto text = json::readOptionalString(o, key::sortOption)) {
         state.sortOption = recordSortOptionFromStoredText(*text);
         if (!state.sortOption) fail(QStringLiteral("sortOption: unknown value"));

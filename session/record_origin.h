@@ -12,7 +12,8 @@ namespace rythmora {
 
 enum class RecordOrigin { imported, recorded };
 
-inline constexpr std::array<RecordOrigin, 2> kAllRecordOrigins{RecordOrigin::imported, RecordOrigin::recorded};
+inline constexpr std::array<RecordOrigin, 2> kAllRecordOrigins{RecordOrigin::imported,
+                                                               RecordOrigin::recorded};
 
 // "imported" or "recorded".
 QString storedText(RecordOrigin origin);

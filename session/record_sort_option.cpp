@@ -35,6 +35,8 @@ QString localizedTitle(RecordSortOption option) {
     return {};
 }
 
-size_t qHash(RecordSortOption option, size_t seed) noexcept { return ::qHash(static_cast<int>(option), seed); }
+size_t qHash(RecordSortOption option, size_t seed) noexcept {
+    return ::qHash(static_cast<int>(option), seed);
+}
 
 } // namespace rythmora

@@ -48,7 +48,9 @@ class OpenedRecordsStoreTest : public ::testing::Test {
 
     OpenedRecordsStore makeStore() { return OpenedRecordsStore(QUrl::fromLocalFile(path), &notices); }
 
-    QStringList folderEntries() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    QStringList folderEntries() const {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
     QStringList keptAside() const {
         return QDir(folder).entryList({"opened_records.unreadable-*.json"}, QDir::Files, QDir::Name);
     }
@@ -87,7 +89,8 @@ TEST_F(OpenedRecordsStoreTest, SavedWorkspaceLoadsBackEqualWithItsBreathingSpect
     EXPECT_EQ(back, state);
     ASSERT_EQ(back.records.size(), 2);
     EXPECT_EQ(back.records[0].respirationMetrics->waveformPoints.size(), 240);
-    EXPECT_EQ(back.records[0].respirationCoherence->frequencies, fullRecord().respirationCoherence->frequencies);
+    EXPECT_EQ(back.records[0].respirationCoherence->frequencies,
+              fullRecord().respirationCoherence->frequencies);
     EXPECT_EQ(back.records[0].respirationCoherence->rrPsd, fullRecord().respirationCoherence->rrPsd);
     EXPECT_EQ(back.records[0].respirationCoherence->respirationPsd,
               fullRecord().respirationCoherence->respirationPsd);
@@ -144,7 +147,8 @@ TEST_F(OpenedRecordsStoreTest, UnreadableFileIsKeptAsideByteForByteAndTheUserIsT
         EXPECT_EQ(contents(folder + "/" + aside[0]), c.bytes) << "kept byte for byte";
         EXPECT_FALSE(QFileInfo::exists(path));
         ASSERT_EQ(notices.failures.size(), 1);
-        EXPECT_TRUE(notices.failures[0].contains(folder + "/" + aside[0])) << notices.failures[0].toStdString();
+        EXPECT_TRUE(notices.failures[0].contains(folder + "/" + aside[0]))
+            << notices.failures[0].toStdString();
 
         // The application carries on: the next save writes the new workspace beside the kept copy.
         PersistedWorkspaceState next;
@@ -241,7 +245,8 @@ TEST_F(OpenedRecordsStoreTest, FailedWriteKeepsThePreviousFileIntact) {
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(out.rfind("[OpenedRecordsStore] Error saving opened records: ", 0), 0u) << out;
-    EXPECT_EQ(out.find("Error saving", out.find("Error saving") + 1), std::string::npos) << "reported once: " << out;
+    EXPECT_EQ(out.find("Error saving", out.find("Error saving") + 1), std::string::npos)
+        << "reported once: " << out;
     EXPECT_NE(out.find("File too large"), std::string::npos) << "says why: " << out;
     EXPECT_EQ(contents(path), before);
     EXPECT_EQ(folderEntries(), QStringList{"opened_records.json"}) << "no temporary file left behind";

@@ -71,7 +71,8 @@ TEST(PersistedWorkspace, WrittenFormFollowsTheStoredConventions) {
     state.records = {r, bareRecord()};
     const QByteArray bytes = encodeWorkspaceDocument(toJson(state));
     // Pretty-printed: one member per line, nested values indented.
-    EXPECT_TRUE(QRegularExpression(R"(\n {8,}"displayName": "Séance)").match(QString::fromUtf8(bytes)).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(R"(\n {8,}"displayName": "Séance)").match(QString::fromUtf8(bytes)).hasMatch())
         << bytes.left(400).toStdString();
 
     const QJsonObject top = QJsonDocument::fromJson(bytes).object();
@@ -138,12 +139,14 @@ TEST(PersistedWorkspace, AnyFaultMakesTheWholeDocumentUnreadable) {
         {"displayName is a number", withRecord({}).replace("\"r\"", "7")},
         {"malformed UUID", withRecord({}).replace("16FD2706-8BAF", "16FD2706-8BAG")},
         {"braced UUID", withRecord({}).replace("\"16FD2706-8BAF-433B-82EB-8C7FADA847DA\"",
-                                                "\"{16FD2706-8BAF-433B-82EB-8C7FADA847DA}\"")},
+                                               "\"{16FD2706-8BAF-433B-82EB-8C7FADA847DA}\"")},
         {"filter level unknown", withRecord(R"("filterLevel": "extreme")")},
         {"profile sex unknown",
-         withRecord(R"("profile": {"id": "0F8FAD5B-D9CB-469F-A165-70867728950E", "ageBracket": "35-44", "age": 40, "sex": "other"})")},
+         withRecord(
+             R"("profile": {"id": "0F8FAD5B-D9CB-469F-A165-70867728950E", "ageBracket": "35-44", "age": 40, "sex": "other"})")},
         {"confounding factors incomplete", withRecord(R"("confoundingFactors": {"priorRest": true})")},
-        {"marker without label", withRecord(R"("markers": [{"id": "7C9E6679-7425-40DE-944B-E07FC1F90AE7", "timeSeconds": 1}])")},
+        {"marker without label",
+         withRecord(R"("markers": [{"id": "7C9E6679-7425-40DE-944B-E07FC1F90AE7", "timeSeconds": 1}])")},
         {"markers not an array", withRecord(R"("markers": {})")},
         {"bookmark not Base64", withRecord(R"("bookmarkData": "***")")},
         {"bookmark is a number", withRecord(R"("bookmarkData": 12)")},
@@ -162,8 +165,10 @@ TEST(PersistedWorkspace, AnyFaultMakesTheWholeDocumentUnreadable) {
 
     // One bad record among sound ones: nothing of the file is kept.
     const QString good = withRecord({});
-    const QString twoRecords = good.left(good.lastIndexOf(']')) + QStringLiteral(
-        R"(, {"id": "6BA7B810-9DAD-11D1-80B4-00C04FD430C8", "displayName": "bad", "origin": "live", "intervals": []}]})");
+    const QString twoRecords =
+        good.left(good.lastIndexOf(']')) +
+        QStringLiteral(
+            R"(, {"id": "6BA7B810-9DAD-11D1-80B4-00C04FD430C8", "displayName": "bad", "origin": "live", "intervals": []}]})");
     EXPECT_NO_THROW(decode(good));
     EXPECT_THROW(decode(twoRecords), json::JsonError);
 }
@@ -184,10 +189,12 @@ TEST(PersistedWorkspace, SavingFormLeavesOutOnlyWhatCannotBeStored) {
         double bad;
         const char *leftOutKey; // nullptr: the whole record is left out
     } cases[] = {
-        {"waveform point", [](PersistedOpenedRecord &r, double v) { r.respirationMetrics->waveformPoints[5].value = v; },
-         nan, "respirationMetrics"},
-        {"coherence spectrum", [](PersistedOpenedRecord &r, double v) { r.respirationCoherence->respirationPsd[0] = v; },
-         inf, "respirationCoherence"},
+        {"waveform point",
+         [](PersistedOpenedRecord &r, double v) { r.respirationMetrics->waveformPoints[5].value = v; }, nan,
+         "respirationMetrics"},
+        {"coherence spectrum",
+         [](PersistedOpenedRecord &r, double v) { r.respirationCoherence->respirationPsd[0] = v; }, inf,
+         "respirationCoherence"},
         {"band cutoff", [](PersistedOpenedRecord &r, double v) { r.bandCutoffs->lfHfCutoff = v; }, -inf,
          "bandCutoffs"},
         {"date", [](PersistedOpenedRecord &r, double) { r.fileCreationDate = QDateTime(); }, 0,
@@ -201,11 +208,13 @@ TEST(PersistedWorkspace, SavingFormLeavesOutOnlyWhatCannotBeStored) {
         c.spoil(state.records[0], c.bad);
         const StorableWorkspace storable = storableJson(state);
         ASSERT_EQ(storable.problems.size(), 1);
-        EXPECT_TRUE(storable.problems[0].contains("6BA7B810-9DAD-11D1-80B4-00C04FD430C8")) << "names the record";
+        EXPECT_TRUE(storable.problems[0].contains("6BA7B810-9DAD-11D1-80B4-00C04FD430C8"))
+            << "names the record";
 
         const PersistedWorkspaceState back = persistedWorkspaceStateFromJson(storable.json);
         EXPECT_EQ(back.selectedRecordID, state.selectedRecordID);
-        EXPECT_EQ(back.records.mid(back.records.size() - 2), state.records.mid(1)) << "the other records are whole";
+        EXPECT_EQ(back.records.mid(back.records.size() - 2), state.records.mid(1))
+            << "the other records are whole";
         if (!c.leftOutKey) {
             EXPECT_EQ(back.records.size(), 2);
             continue;

@@ -76,16 +76,18 @@ inline PersistedOpenedRecord fullRecord() {
     r.origin = RecordOrigin::recorded;
     r.intervals = {812.5, 0.1 + 0.2, 1000.0 / 3.0, 1e-300, 1234.000000001};
     r.filterLevel = ArtifactCorrectionLevel::automatic;
-    r.profile = DemographicProfile(QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}")),
-                                   int64_t{52}, BiologicalSex::female);
+    r.profile =
+        DemographicProfile(QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}")),
+                           int64_t{52}, BiologicalSex::female);
     r.confoundingFactors = ConfoundingFactors{false, true, false, true, false};
     r.bandCutoffs = FrequencyBandCutoffs{0.05, 0.16, 0.38};
     r.respirationMetrics = sampleRespirationMetrics();
     r.respirationCoherence = sampleRespirationCoherence();
-    r.markers = QList<ChronogramMarker>{
-        {QUuid::fromString(QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7")), 12.75, int64_t{17}, "Start"},
-        {QUuid::fromString(QStringLiteral("a8098c1a-f86e-11da-bd1a-00112444be1e")), 200.125, std::nullopt,
-         QStringLiteral("Apnée ; toux")}};
+    r.markers =
+        QList<ChronogramMarker>{{QUuid::fromString(QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7")),
+                                 12.75, int64_t{17}, "Start"},
+                                {QUuid::fromString(QStringLiteral("a8098c1a-f86e-11da-bd1a-00112444be1e")),
+                                 200.125, std::nullopt, QStringLiteral("Apnée ; toux")}};
     r.fileURL = QUrl::fromLocalFile(QStringLiteral("/home/someone/R-R files/séance #1 100%.txt"));
     r.bookmarkData = QByteArray("\x00\xff\x10 path", 8);
     r.dateAdded = utc(2024, 3, 9, 17, 45, 12, 250);
