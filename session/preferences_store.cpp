@@ -94,7 +94,7 @@ QColor PreferencesStore::defaultVhfColor() { return QColor(0xAF, 0x52, 0xDE); }
 PreferencesStore::PreferencesStore(std::shared_ptr<KeyValueStore> defaults,
                                    FallbackCallback onFallbackNotification, PreferencesPlatform platform,
                                    QObject *parent)
-    : QObject(parent), defaults_(std::move(defaults)),
+    : AnalysisPreferences(parent), defaults_(std::move(defaults)),
       onFallbackNotification_(std::move(onFallbackNotification)), bookmarks_(std::move(platform.bookmarks)),
       folders_(std::move(platform.folders)),
       notifier_(platform.notifier), colors_{defaultVlfColor(), defaultLfColor(), defaultHfColor(),
@@ -102,6 +102,11 @@ PreferencesStore::PreferencesStore(std::shared_ptr<KeyValueStore> defaults,
     if (!defaults_) defaults_ = std::make_shared<MemoryKeyValueStore>();
     if (!bookmarks_) bookmarks_ = std::make_shared<PathBookmarkService>();
     if (!folders_) folders_ = std::make_shared<SystemFolderAccess>();
+    // The announcement carries the value being assigned, which is what a session needs.
+    connect(this, &PreferencesStore::normativeOverridesWillChange, this,
+            &AnalysisPreferences::normativeOverridesAssigned);
+    connect(this, &PreferencesStore::normativeOverrideSeedWillChange, this,
+            &AnalysisPreferences::normativeOverrideSeedAssigned);
     load();
 }
 

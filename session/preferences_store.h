@@ -9,6 +9,9 @@
 // checked at every launch and whenever it is set; a folder that cannot take recordings is replaced
 // by Downloads (or, where there is no usable Downloads folder, the temporary folder) and the user
 // is told through the fallback callback or, without one, the notifier's failure notice.
+//
+// As the analysis sessions' preferences, every announcement of the overrides or their seed is
+// also sent as the matching ...Assigned notice, which the sessions follow.
 #pragma once
 
 #include "acquisition/recording_notifying.h"
@@ -18,6 +21,7 @@
 #include "model/normative_overrides.h"
 #include "platform/bookmark_service.h"
 #include "platform/folder_access.h"
+#include "session/analysis_preferences.h"
 #include "session/key_value_store.h"
 
 #include <QColor>
@@ -41,7 +45,7 @@ struct PreferencesPlatform {
     RecordingNotifying *notifier = nullptr;
 };
 
-class PreferencesStore : public QObject {
+class PreferencesStore : public AnalysisPreferences {
     Q_OBJECT
 
   public:
@@ -104,16 +108,18 @@ class PreferencesStore : public QObject {
 
     int recordingDurationMinutes() const { return recordingDurationMinutes_; }
     QUrl recordingFolderURL() const { return recordingFolderURL_; }
-    ArtifactCorrectionLevel defaultFilterLevel() const { return defaultFilterLevel_; }
-    AgeBracket defaultAgeBracket() const { return defaultAgeBracket_; }
-    BiologicalSex defaultBiologicalSex() const { return defaultBiologicalSex_; }
+    ArtifactCorrectionLevel defaultFilterLevel() const override { return defaultFilterLevel_; }
+    AgeBracket defaultAgeBracket() const override { return defaultAgeBracket_; }
+    BiologicalSex defaultBiologicalSex() const override { return defaultBiologicalSex_; }
     QColor spectralVlfColor() const { return colors_[Vlf]; }
     QColor spectralLfColor() const { return colors_[Lf]; }
     QColor spectralHfColor() const { return colors_[Hf]; }
     QColor spectralVhfColor() const { return colors_[Vhf]; }
     std::optional<QString> favoriteStrapName() const { return favoriteStrapName_; }
-    std::optional<NormativeOverrides> normativeOverrides() const { return normativeOverrides_; }
-    std::optional<NormativeOverrideSeed> normativeOverrideSeed() const { return normativeOverrideSeed_; }
+    std::optional<NormativeOverrides> normativeOverrides() const override { return normativeOverrides_; }
+    std::optional<NormativeOverrideSeed> normativeOverrideSeed() const override {
+        return normativeOverrideSeed_;
+    }
     bool showRespirationAnalysis() const { return showRespirationAnalysis_; }
     ChartMetric chartMetric() const { return chartMetric_; }
 
