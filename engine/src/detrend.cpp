@@ -4,7 +4,12 @@
 #include "spline_core.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
 
 namespace hrv {
 
@@ -29,11 +34,9 @@ class ForwardSweep {
 
     ForwardSweep(const double *z, std::size_t n, double q) : z_(z), n_(n), q_(q) {}
 
-    // Row j: the factor's diagonal d and first sub-diagonal e, and the forward value y.
-    // Its second sub-diagonal is q / d, recomputed with the same operation where needed.
-    void row(std::size_t j, State &st, double &dj, double &ej, double &yj) const {
-        // Non-finite values must not spread through the solve: hold the previous clean value.
-        st.clean = std::isfinite(z_[j]) ? z_[j] : (j == 0 ? 1000.0 : st.clean);
+    // Row j of the factor alone: diagonal d, first and second sub-diagonal e and f. Reads the
+    // carried e1, f1, f2 and leaves them for the caller to shift.
+    void factor_row(std::size_t j, const State &st, double &dj, double &ej, double &fj) const {
         double s = main_diag(j);
         if (j >= 1) s -= st.e1 * st.e1;
         if (j >= 2) s -= st.f2 * st.f2;
@@ -44,14 +47,27 @@ class ForwardSweep {
             if (j >= 1) v -= st.f1 * st.e1;
             ej = v / dj;
         }
-        const double fj = j + 2 < n_ ? q_ / dj : 0;
+        fj = j + 2 < n_ ? q_ / dj : 0;
+    }
+
+    static void shift_factor(State &st, double ej, double fj) {
+        st.f2 = st.f1;
+        st.f1 = fj;
+        st.e1 = ej;
+    }
+
+    // Row j: the factor's diagonal d and first sub-diagonal e, and the forward value y.
+    // Its second sub-diagonal is q / d, recomputed with the same operation where needed.
+    void row(std::size_t j, State &st, double &dj, double &ej, double &yj) const {
+        // Non-finite values must not spread through the solve: hold the previous clean value.
+        st.clean = std::isfinite(z_[j]) ? z_[j] : (j == 0 ? 1000.0 : st.clean);
+        double fj;
+        factor_row(j, st, dj, ej, fj);
         double r = st.clean;
         if (j >= 1) r -= st.e1 * st.y1;
         if (j >= 2) r -= st.f2 * st.y2;
         yj = r / dj;
-        st.f2 = st.f1;
-        st.f1 = fj;
-        st.e1 = ej;
+        shift_factor(st, ej, fj);
         st.y2 = st.y1;
         st.y1 = yj;
     }
@@ -69,6 +85,96 @@ class ForwardSweep {
     double q_;
 };
 
+// The factor of (I + q·D2ᵀD2) depends only on n and q. Its interior rows follow a recurrence
+// with constant coefficients on three carried numbers which, in floating point, settles into an
+// exact cycle after some hundreds of rows (λ = 500: a cycle of 163 rows from about row 1,300).
+// From there the rows repeat bit for bit, so they are computed once and looked up: the sweeps are
+// left with the substitution alone, on the same numbers as before.
+class CycledFactor {
+  public:
+    struct Row {
+        double d = 0, e = 0, f = 0;
+    };
+
+    // False when no cycle shows up within the first rows; callers then compute rows as they go.
+    bool build(std::size_t n, double q) {
+        n_ = n;
+        const ForwardSweep factor_rows(nullptr, n, q);
+        ForwardSweep::State st;
+        std::unordered_map<Key, std::size_t, KeyHash, std::equal_to<Key>,
+                           EngineAllocator<std::pair<const Key, std::size_t>>>
+            seen;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j >= kMaxRows) return false;
+            Row r;
+            factor_rows.factor_row(j, st, r.d, r.e, r.f);
+            ForwardSweep::shift_factor(st, r.e, r.f);
+            rows_.push_back(r);
+            if (j < 2 || j + 3 >= n) continue; // only interior rows before the last one recur
+            const Key key = key_of(st);
+            const auto [it, inserted] = seen.try_emplace(key, j);
+            if (inserted) continue;
+            // The state after row j is the one after row j0: rows j0+1 … j repeat from here on.
+            cycle_first_ = it->second + 1;
+            period_ = j - it->second;
+            direct_end_ = j + 1;
+            // The last two rows have their own coefficients; they continue from row n-3's state.
+            st.e1 = at(n - 3).e;
+            st.f1 = at(n - 3).f;
+            st.f2 = at(n - 4).f;
+            tail_first_ = rows_.size();
+            for (std::size_t t = n - 2; t < n; ++t) {
+                factor_rows.factor_row(t, st, r.d, r.e, r.f);
+                ForwardSweep::shift_factor(st, r.e, r.f);
+                rows_.push_back(r);
+            }
+            return true;
+        }
+        direct_end_ = n;
+        return true;
+    }
+
+    // Table position of row j.
+    std::size_t index(std::size_t j) const {
+        if (j < direct_end_) return j;
+        if (j + 2 >= n_) return tail_first_ + (j - (n_ - 2));
+        return cycle_first_ + (j - cycle_first_) % period_;
+    }
+    // Table position of row j + 1, given that of row j.
+    std::size_t next_index(std::size_t j, std::size_t index_of_j) const {
+        const std::size_t k = j + 1;
+        if (k < direct_end_) return k;
+        if (k + 2 >= n_) return tail_first_ + (k - (n_ - 2));
+        const std::size_t i = index_of_j + 1;
+        return i == direct_end_ ? cycle_first_ : i;
+    }
+    const Row &at_index(std::size_t i) const { return rows_[i]; }
+    const Row &at(std::size_t j) const { return rows_[index(j)]; }
+
+  private:
+    using Key = std::array<uint64_t, 3>;
+    struct KeyHash {
+        std::size_t operator()(const Key &k) const noexcept {
+            return std::hash<uint64_t>()(k[0] ^ (k[1] * 0x9E3779B97F4A7C15ull) ^ (k[2] * 0xC2B2AE3D27D4EB4Full));
+        }
+    };
+    static Key key_of(const ForwardSweep::State &st) {
+        Key k;
+        std::memcpy(&k[0], &st.e1, sizeof(double));
+        std::memcpy(&k[1], &st.f1, sizeof(double));
+        std::memcpy(&k[2], &st.f2, sizeof(double));
+        return k;
+    }
+
+    static constexpr std::size_t kMaxRows = 1 << 16;
+    std::size_t n_ = 0;
+    std::size_t direct_end_ = 0;  // rows 0 … direct_end_-1 are stored in order
+    std::size_t cycle_first_ = 0; // first row of the repeating run
+    std::size_t period_ = 0;
+    std::size_t tail_first_ = 0; // table position of row n-2
+    Vec<Row> rows_;
+};
+
 // Rows per block of the back substitution; the forward rows are kept for one block only.
 constexpr std::size_t kBlockRows = 4096;
 
@@ -78,8 +184,7 @@ constexpr std::size_t kBlockRows = 4096;
 // instead the sweep saves its state at the start of each block and the back substitution
 // recomputes one block at a time from there: the same operations on the same numbers, so the
 // same values, for the price of a second forward sweep.
-void solve_smoothness_priors(const double *z, std::size_t n, double lambda, double *trend_out,
-                             double *detrended_out) {
+void solve_row_by_row(const double *z, std::size_t n, double lambda, double *trend_out, double *detrended_out) {
     const double q = lambda * lambda;
     const ForwardSweep sweep(z, n, q);
     const std::size_t blocks = (n + kBlockRows - 1) / kBlockRows;
@@ -113,6 +218,77 @@ void solve_smoothness_priors(const double *z, std::size_t n, double lambda, doub
             x1 = xk;
         }
     }
+}
+
+// The same solve with the factor looked up: the forward sweep and the block-wise back
+// substitution of solve_smoothness_priors, carrying only the substitution's own numbers.
+void solve_with_factor(const CycledFactor &factor, const double *z, std::size_t n, double q, double *trend_out,
+                       double *detrended_out) {
+    struct Carry {
+        double y1 = 0, y2 = 0, clean = 0;
+        double e1 = 0, f2 = 0, f1 = 0; // e[j-1], f[j-2], f[j-1]
+    };
+    auto forward = [&](std::size_t j, const CycledFactor::Row &row, Carry &c) {
+        c.clean = std::isfinite(z[j]) ? z[j] : (j == 0 ? 1000.0 : c.clean);
+        double r = c.clean;
+        if (j >= 1) r -= c.e1 * c.y1;
+        if (j >= 2) r -= c.f2 * c.y2;
+        const double y = r / row.d;
+        c.f2 = c.f1;
+        c.f1 = row.f;
+        c.e1 = row.e;
+        c.y2 = c.y1;
+        c.y1 = y;
+        return y;
+    };
+    const std::size_t blocks = (n + kBlockRows - 1) / kBlockRows;
+    Vec<Carry> saved(blocks);
+    if (blocks > 1) {
+        Carry c;
+        std::size_t i = factor.index(0);
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j % kBlockRows == 0) saved[j / kBlockRows] = c;
+            forward(j, factor.at_index(i), c);
+            if (j + 1 < n) i = factor.next_index(j, i);
+        }
+    }
+    const std::size_t rows = std::min(n, kBlockRows);
+    Vec<double> d(rows), e(rows), y(rows);
+    double x1 = 0, x2 = 0; // x[k+1], x[k+2]
+    for (std::size_t b = blocks; b-- > 0;) {
+        const std::size_t first = b * kBlockRows, end = std::min(n, first + kBlockRows);
+        Carry c = saved[b];
+        std::size_t i = factor.index(first);
+        for (std::size_t j = first; j < end; ++j) {
+            const CycledFactor::Row &row = factor.at_index(i);
+            d[j - first] = row.d;
+            e[j - first] = row.e;
+            y[j - first] = forward(j, row, c);
+            if (j + 1 < end) i = factor.next_index(j, i);
+        }
+        for (std::size_t k = end; k-- > first;) {
+            const std::size_t r = k - first;
+            double v = y[r];
+            if (k + 1 < n) v -= e[r] * x1;
+            if (k + 2 < n) v -= (q / d[r]) * x2;
+            const double xk = v / d[r];
+            const double zk = z[k];
+            if (detrended_out) detrended_out[k] = zk - xk;
+            if (trend_out) trend_out[k] = xk;
+            x2 = x1;
+            x1 = xk;
+        }
+    }
+}
+
+void solve_smoothness_priors(const double *z, std::size_t n, double lambda, double *trend_out,
+                             double *detrended_out) {
+    // A single block needs one sweep only, whose factor rows cost no more than looking them up.
+    CycledFactor factor;
+    if (n > kBlockRows && factor.build(n, lambda * lambda))
+        solve_with_factor(factor, z, n, lambda * lambda, trend_out, detrended_out);
+    else
+        solve_row_by_row(z, n, lambda, trend_out, detrended_out);
 }
 
 bool trivial_detrend(std::size_t n, double lambda) { return n <= 3 || !(lambda > 0); }

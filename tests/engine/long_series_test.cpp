@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -102,6 +103,79 @@ TEST(LongSeries, PerBeatFormEqualsItsGeneralComposition) {
     for (std::size_t i = 0; i < rr.size(); ++i) {
         ASSERT_EQ(r.trend[i], hrv::evaluate_cubic_spline(*trend, false, t[i])) << i;
         ASSERT_EQ(r.detrended[i], rr[i] - r.trend[i]);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The smoothness-priors solve exactly as written down: full factor bands, forward and back
+// substitution over whole arrays, in the same order of operations.
+std::vector<double> plain_trend(const std::vector<double> &z, double lambda) {
+    const std::size_t n = z.size();
+    const double q = lambda * lambda;
+    auto main_diag = [&](std::size_t j) {
+        if (j == 0 || j == n - 1) return 1 + q;
+        if (j == 1 || j == n - 2) return 1 + 5 * q;
+        return 1 + 6 * q;
+    };
+    auto first_off = [&](std::size_t j) { return (j == 0 || j == n - 2) ? -2 * q : -4 * q; };
+    std::vector<double> clean(n), d(n), e(n, 0.0), f(n, 0.0), y(n), x(n);
+    for (std::size_t i = 0; i < n; ++i) clean[i] = std::isfinite(z[i]) ? z[i] : (i == 0 ? 1000.0 : clean[i - 1]);
+    for (std::size_t j = 0; j < n; ++j) {
+        double s = main_diag(j);
+        if (j >= 1) s -= e[j - 1] * e[j - 1];
+        if (j >= 2) s -= f[j - 2] * f[j - 2];
+        d[j] = std::sqrt(std::max(s, 1e-15));
+        if (j + 1 < n) {
+            double v = first_off(j);
+            if (j >= 1) v -= f[j - 1] * e[j - 1];
+            e[j] = v / d[j];
+        }
+        if (j + 2 < n) f[j] = q / d[j];
+        double r = clean[j];
+        if (j >= 1) r -= e[j - 1] * y[j - 1];
+        if (j >= 2) r -= f[j - 2] * y[j - 2];
+        y[j] = r / d[j];
+    }
+    for (std::size_t k = n; k-- > 0;) {
+        double r = y[k];
+        if (k + 1 < n) r -= e[k] * x[k + 1];
+        if (k + 2 < n) r -= f[k] * x[k + 2];
+        x[k] = r / d[k];
+    }
+    return x;
+}
+
+// The engine looks up factor rows once they start repeating and solves in blocks of 4,096 rows;
+// neither may change a single bit. Lengths sit around block edges and make the series end just
+// before, at and after the start of the repetition (about row 600 for λ 200, 1,300 for λ 500),
+// counted from the end of the first block too.
+TEST(LongSeries, SolveEqualsThePlainFactorisationBitForBit) {
+    const double lambdas[] = {0.5, 10, 200, 500, 5000};
+    const std::size_t lengths[] = {4, 5, 6, 7, 40, 600, 1300, 4096, 4097, 4098, 4099, 4100, 4101, 9000, 20000};
+    for (double lambda : lambdas) {
+        for (std::size_t n : lengths) {
+            std::vector<double> z = irregular_rr(n);
+            if (n > 10) {
+                z[3] = std::numeric_limits<double>::quiet_NaN();
+                z[n - 2] = std::numeric_limits<double>::infinity();
+            }
+            const std::vector<double> reference = plain_trend(z, lambda);
+            const hrv::DetrendResult r = hrv::smoothness_priors_detrend(z.data(), n, lambda);
+            Vec<double> in_place(z.begin(), z.end());
+            hrv::detrend_series_in_place(in_place, lambda);
+            for (std::size_t i = 0; i < n; ++i) {
+                ASSERT_EQ(r.trend[i], reference[i]) << "lambda " << lambda << " n " << n << " i " << i;
+                const double expected = z[i] - reference[i];
+                if (std::isnan(expected)) {
+                    ASSERT_TRUE(std::isnan(in_place[i]));
+                } else {
+                    ASSERT_EQ(in_place[i], expected) << "lambda " << lambda << " n " << n << " i " << i;
+                }
+            }
+        }
     }
 }
 
