@@ -34,6 +34,8 @@ class ForwardSweep {
 
     ForwardSweep(const double *z, std::size_t n, double q) : z_(z), n_(n), q_(q) {}
 
+    State initial() const { return State{}; }
+
     // Row j of the factor alone: diagonal d, first and second sub-diagonal e and f. Reads the
     // carried e1, f1, f2 and leaves them for the caller to shift.
     void factor_row(std::size_t j, const State &st, double &dj, double &ej, double &fj) const {
@@ -183,15 +185,17 @@ constexpr std::size_t kBlockRows = 4096;
 // would take three more series of memory, whose page faults cost more than the arithmetic;
 // instead the sweep saves its state at the start of each block and the back substitution
 // recomputes one block at a time from there: the same operations on the same numbers, so the
-// same values, for the price of a second forward sweep.
-void solve_row_by_row(const double *z, std::size_t n, double lambda, double *trend_out, double *detrended_out) {
-    const double q = lambda * lambda;
-    const ForwardSweep sweep(z, n, q);
+// same values, for the price of a second forward sweep. A Sweep gives row j's d, e and y from its
+// carried State, starting from initial().
+template <class Sweep>
+void solve_in_blocks(const Sweep &sweep, const double *z, std::size_t n, double q, double *trend_out,
+                     double *detrended_out) {
+    using State = typename Sweep::State;
     const std::size_t blocks = (n + kBlockRows - 1) / kBlockRows;
-    Vec<ForwardSweep::State> saved(blocks);
-    ForwardSweep::State st;
-    double dj, ej, yj;
+    Vec<State> saved(blocks, sweep.initial());
     if (blocks > 1) {
+        State st = sweep.initial();
+        double dj, ej, yj;
         for (std::size_t j = 0; j < n; ++j) {
             if (j % kBlockRows == 0) saved[j / kBlockRows] = st;
             sweep.row(j, st, dj, ej, yj);
@@ -202,7 +206,7 @@ void solve_row_by_row(const double *z, std::size_t n, double lambda, double *tre
     double x1 = 0, x2 = 0; // x[k+1], x[k+2]
     for (std::size_t b = blocks; b-- > 0;) {
         const std::size_t first = b * kBlockRows, end = std::min(n, first + kBlockRows);
-        st = saved[b];
+        State st = saved[b];
         for (std::size_t j = first; j < end; ++j)
             sweep.row(j, st, d[j - first], e[j - first], y[j - first]);
         for (std::size_t k = end; k-- > first;) {
@@ -220,75 +224,53 @@ void solve_row_by_row(const double *z, std::size_t n, double lambda, double *tre
     }
 }
 
-// The same solve with the factor looked up: the forward sweep and the block-wise back
-// substitution of solve_smoothness_priors, carrying only the substitution's own numbers.
-void solve_with_factor(const CycledFactor &factor, const double *z, std::size_t n, double q, double *trend_out,
-                       double *detrended_out) {
-    struct Carry {
+// The forward substitution with the factor rows looked up; it carries only the substitution's own
+// numbers and the table position of the next row.
+class LookedUpSweep {
+  public:
+    struct State {
         double y1 = 0, y2 = 0, clean = 0;
         double e1 = 0, f2 = 0, f1 = 0; // e[j-1], f[j-2], f[j-1]
+        std::size_t index = 0;         // table position of row j
     };
-    auto forward = [&](std::size_t j, const CycledFactor::Row &row, Carry &c) {
-        c.clean = std::isfinite(z[j]) ? z[j] : (j == 0 ? 1000.0 : c.clean);
+
+    LookedUpSweep(const CycledFactor &factor, const double *z, std::size_t n)
+        : factor_(factor), z_(z), n_(n) {}
+
+    State initial() const { return State{}; }
+
+    void row(std::size_t j, State &c, double &dj, double &ej, double &yj) const {
+        const CycledFactor::Row &row = factor_.at_index(c.index);
+        c.clean = std::isfinite(z_[j]) ? z_[j] : (j == 0 ? 1000.0 : c.clean);
         double r = c.clean;
         if (j >= 1) r -= c.e1 * c.y1;
         if (j >= 2) r -= c.f2 * c.y2;
-        const double y = r / row.d;
+        dj = row.d;
+        ej = row.e;
+        yj = r / row.d;
         c.f2 = c.f1;
         c.f1 = row.f;
         c.e1 = row.e;
         c.y2 = c.y1;
-        c.y1 = y;
-        return y;
-    };
-    const std::size_t blocks = (n + kBlockRows - 1) / kBlockRows;
-    Vec<Carry> saved(blocks);
-    if (blocks > 1) {
-        Carry c;
-        std::size_t i = factor.index(0);
-        for (std::size_t j = 0; j < n; ++j) {
-            if (j % kBlockRows == 0) saved[j / kBlockRows] = c;
-            forward(j, factor.at_index(i), c);
-            if (j + 1 < n) i = factor.next_index(j, i);
-        }
+        c.y1 = yj;
+        if (j + 1 < n_) c.index = factor_.next_index(j, c.index);
     }
-    const std::size_t rows = std::min(n, kBlockRows);
-    Vec<double> d(rows), e(rows), y(rows);
-    double x1 = 0, x2 = 0; // x[k+1], x[k+2]
-    for (std::size_t b = blocks; b-- > 0;) {
-        const std::size_t first = b * kBlockRows, end = std::min(n, first + kBlockRows);
-        Carry c = saved[b];
-        std::size_t i = factor.index(first);
-        for (std::size_t j = first; j < end; ++j) {
-            const CycledFactor::Row &row = factor.at_index(i);
-            d[j - first] = row.d;
-            e[j - first] = row.e;
-            y[j - first] = forward(j, row, c);
-            if (j + 1 < end) i = factor.next_index(j, i);
-        }
-        for (std::size_t k = end; k-- > first;) {
-            const std::size_t r = k - first;
-            double v = y[r];
-            if (k + 1 < n) v -= e[r] * x1;
-            if (k + 2 < n) v -= (q / d[r]) * x2;
-            const double xk = v / d[r];
-            const double zk = z[k];
-            if (detrended_out) detrended_out[k] = zk - xk;
-            if (trend_out) trend_out[k] = xk;
-            x2 = x1;
-            x1 = xk;
-        }
-    }
-}
+
+  private:
+    const CycledFactor &factor_;
+    const double *z_;
+    std::size_t n_;
+};
 
 void solve_smoothness_priors(const double *z, std::size_t n, double lambda, double *trend_out,
                              double *detrended_out) {
     // A single block needs one sweep only, whose factor rows cost no more than looking them up.
+    const double q = lambda * lambda;
     CycledFactor factor;
-    if (n > kBlockRows && factor.build(n, lambda * lambda))
-        solve_with_factor(factor, z, n, lambda * lambda, trend_out, detrended_out);
+    if (n > kBlockRows && factor.build(n, q))
+        solve_in_blocks(LookedUpSweep(factor, z, n), z, n, q, trend_out, detrended_out);
     else
-        solve_row_by_row(z, n, lambda, trend_out, detrended_out);
+        solve_in_blocks(ForwardSweep(z, n, q), z, n, q, trend_out, detrended_out);
 }
 
 bool trivial_detrend(std::size_t n, double lambda) { return n <= 3 || !(lambda > 0); }
