@@ -63,9 +63,22 @@ std::vector<hrv_core_ecg_sample> engineSamples(const QList<EcgSample> &samples) 
     return out;
 }
 
-ProcessedBeat beatFrom(const hrv_core_beat &b) {
+// Beat identifiers cost one random UUID per analysis instead of one per beat (a day holds about
+// 100 000 beats): beat i's is the analysis's own with i mixed into its last 56 bits. They are
+// unique within the analysis, new with every analysis, and never nil, as the version bits are
+// left alone.
+QUuid beatIdentifier(const QUuid &analysisBase, uint64_t index) {
+    QUuid id = analysisBase;
+    for (int byte = 7; byte >= 1; --byte) {
+        id.data4[byte] ^= static_cast<uchar>(index & 0xff);
+        index >>= 8;
+    }
+    return id;
+}
+
+ProcessedBeat beatFrom(const hrv_core_beat &b, const QUuid &analysisBase, uint64_t position) {
     ProcessedBeat beat;
-    beat.id = QUuid::createUuid();
+    beat.id = beatIdentifier(analysisBase, position);
     beat.index = b.index;
     beat.timeSeconds = b.time_seconds;
     beat.rawRRMs = b.raw_rr_ms;
@@ -162,7 +175,8 @@ ClinicalAnalysisOutcome makeOutcome(const hrv_core_analysis_result &r, const Dem
     QList<ProcessedBeat> beats;
     if (r.beats && r.beat_count > 0) {
         beats.reserve(static_cast<qsizetype>(r.beat_count));
-        for (uint64_t i = 0; i < r.beat_count; ++i) beats.append(beatFrom(r.beats[i]));
+        const QUuid analysisBase = QUuid::createUuid();
+        for (uint64_t i = 0; i < r.beat_count; ++i) beats.append(beatFrom(r.beats[i], analysisBase, i));
     }
 
     QList<RawArtifactSegment> segments;

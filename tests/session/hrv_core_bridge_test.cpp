@@ -1,6 +1,8 @@
 // The bridge against the real engine, end to end.
 #include "session/hrv_core_bridge.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,6 +67,26 @@ TEST(HRVCoreBridge, RepeatedAnalysesDifferOnlyInIdentifiers) {
     EXPECT_EQ(a, b); // equality leaves identifiers out
     EXPECT_NE(a.report.beats()[0].id, b.report.beats()[0].id);
     EXPECT_NE(a.report.profile().id(), b.report.profile().id());
+}
+
+// Beat identifiers are made cheaply (not one random UUID per beat), yet keep what the views rely
+// on: unique within a report, new with every analysis, never nil, and left out of equality.
+TEST(HRVCoreBridge, BeatIdentifiersAreUniqueFreshAndNeverNil) {
+    const QList<double> rr = modulatedSeries(1200, 0.1, 30);
+    const DemographicProfile profile(QUuid::createUuid(), AgeBracket::age25_34, BiologicalSex::female);
+    const auto a = bridge::analyze(rr, ArtifactCorrectionLevel::medium, profile,
+                                   FrequencyBandCutoffs::taskForceStandard(), kTexts, {});
+    const auto b = bridge::analyze(rr, ArtifactCorrectionLevel::medium, profile,
+                                   FrequencyBandCutoffs::taskForceStandard(), kTexts, {});
+    ASSERT_GT(a.report.beats().size(), 1000);
+    QSet<QUuid> seen;
+    for (const auto *outcome : {&a, &b})
+        for (const ProcessedBeat &beat : outcome->report.beats()) {
+            EXPECT_FALSE(beat.id.isNull());
+            seen.insert(beat.id);
+        }
+    EXPECT_EQ(seen.size(), a.report.beats().size() + b.report.beats().size()) << "an identifier repeats";
+    EXPECT_EQ(a.report.beats(), b.report.beats());
 }
 
 TEST(HRVCoreBridge, OverridesReachTheEvaluations) {
