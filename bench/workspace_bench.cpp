@@ -1,10 +1,10 @@
 // A day-long record as the workspace handles it: opening it from the workspace file (the record
 // with its breathing results restored and analysed) and one cutoff drag update through its session.
 // The real 24-hour recording is used when it lies beside the checkout, else a synthetic day.
-#include "workspace/opened_record.h"
-#include "session/in_memory_analysis_preferences.h"
 #include "platform/bookmark_service.h"
+#include "session/in_memory_analysis_preferences.h"
 #include "synthetic_rr.h"
+#include "workspace/opened_record.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,9 @@ namespace {
 }
 
 // JSON numbers that are integers in the double sense and within the exactly representable range.
-bool integral(double value) { return std::isfinite(value) && std::trunc(value) == value && std::fabs(value) <= 9007199254740992.0; }
+bool integral(double value) {
+    return std::isfinite(value) && std::trunc(value) == value && std::fabs(value) <= 9007199254740992.0;
+}
 
 } // namespace
 
@@ -29,7 +31,9 @@ QDateTime fromReferenceSeconds(double seconds) {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::UTC);
 }
 
-bool isStorableReferenceSeconds(double seconds) { return std::isfinite(seconds) && std::fabs(seconds) <= 1e12; }
+bool isStorableReferenceSeconds(double seconds) {
+    return std::isfinite(seconds) && std::fabs(seconds) <= 1e12;
+}
 
 QJsonValue date(const QDateTime &value) {
     if (!value.isValid()) throw JsonError("invalid date cannot be stored");
@@ -63,7 +67,8 @@ bool absent(const QJsonObject &object, const QString &key) {
 }
 
 double toDouble(const QJsonValue &value, const char *what) {
-    if (!value.isDouble() || !std::isfinite(value.toDouble())) throw JsonError(std::string(what) + ": expected a number");
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        throw JsonError(std::string(what) + ": expected a number");
     return value.toDouble();
 }
 

@@ -96,8 +96,9 @@ PreferencesStore::PreferencesStore(std::shared_ptr<KeyValueStore> defaults,
                                    QObject *parent)
     : AnalysisPreferences(parent), defaults_(std::move(defaults)),
       onFallbackNotification_(std::move(onFallbackNotification)), bookmarks_(std::move(platform.bookmarks)),
-      folders_(std::move(platform.folders)), notifier_(platform.notifier),
-      colors_{defaultVlfColor(), defaultLfColor(), defaultHfColor(), defaultVhfColor()} {
+      folders_(std::move(platform.folders)),
+      notifier_(platform.notifier), colors_{defaultVlfColor(), defaultLfColor(), defaultHfColor(),
+                                            defaultVhfColor()} {
     if (!defaults_ || !bookmarks_ || !folders_)
         throw std::invalid_argument("PreferencesStore needs its settings, bookmarks and folders");
     // The announcement carries the value being assigned, which is what a session needs.

@@ -14,13 +14,13 @@
 // also sent as the matching ...Assigned notice, which the sessions follow.
 #pragma once
 
-#include "platform/recording_notifying.h"
 #include "model/artifact_correction_level.h"
 #include "model/chart_metric.h"
 #include "model/demographic_profile.h"
 #include "model/normative_overrides.h"
 #include "platform/bookmark_service.h"
 #include "platform/folder_access.h"
+#include "platform/recording_notifying.h"
 #include "preferences/key_value_store.h"
 #include "session/analysis_preferences.h"
 

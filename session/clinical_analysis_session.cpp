@@ -90,7 +90,8 @@ HRVCoreBridge::AnalysisTexts analysisTexts() {
 
 void printAnalysisFailure(const char *error) {
     qCWarning(sessionLog).noquote() << QStringLiteral("⚠️ [HRVCoreBridge] analyze a échoué : ") +
-                                           QString::fromUtf8(error) + QStringLiteral(" — rapport neutre fourni");
+                                           QString::fromUtf8(error) +
+                                           QStringLiteral(" — rapport neutre fourni");
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-
 namespace rythmora {
 
 namespace {

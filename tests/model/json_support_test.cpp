@@ -84,15 +84,30 @@ TEST(StoredJson, EveryWriterRefusesExactlyWhatItsReaderRefuses) {
     } cases[] = {
         {"UUID", [] { return uuid(kId); }, Outcome::readsBack},
         {"nil UUID", [] { return uuid(QUuid()); }, Outcome::refusedWhenWritten},
-        {"marker", [] { return marker({kId, 1.5, 3, "a"}); }, Outcome::readsBack},
-        {"marker without identifier", [] { return marker({QUuid(), 1.5, 3, "a"}); },
+        {"marker",
+         [] {
+             return marker({kId, 1.5, 3, "a"});
+         },
+         Outcome::readsBack},
+        {"marker without identifier",
+         [] {
+             return marker({QUuid(), 1.5, 3, "a"});
+         },
          Outcome::refusedWhenWritten},
         {"marker at a non-finite time",
-         [] { return marker({kId, std::numeric_limits<double>::infinity(), std::nullopt, "a"}); },
+         [] {
+             return marker({kId, std::numeric_limits<double>::infinity(), std::nullopt, "a"});
+         },
          Outcome::refusedWhenWritten},
-        {"largest exact beat index", [] { return marker({kId, 1, kLargestExactInteger, "a"}); },
+        {"largest exact beat index",
+         [] {
+             return marker({kId, 1, kLargestExactInteger, "a"});
+         },
          Outcome::readsBack},
-        {"beat index past exact integers", [] { return marker({kId, 1, kLargestExactInteger + 1, "a"}); },
+        {"beat index past exact integers",
+         [] {
+             return marker({kId, 1, kLargestExactInteger + 1, "a"});
+         },
          Outcome::refusedWhenWritten},
         // Dates are stored as seconds since 2001-01-01 and read within ±1e12 s.
         {"reference date", [] { return date(referencePlus(0)); }, Outcome::readsBack},
@@ -112,7 +127,8 @@ TEST(StoredJson, EveryWriterRefusesExactlyWhatItsReaderRefuses) {
 
 // The readers refuse the same things on their side, whoever wrote the file.
 TEST(StoredJson, ReadersRefuseNilIdentifiersAndNumbersBeyondDoubles) {
-    const QJsonObject nilId{{"id", "00000000-0000-0000-0000-000000000000"}, {"timeSeconds", 1}, {"label", "a"}};
+    const QJsonObject nilId{
+        {"id", "00000000-0000-0000-0000-000000000000"}, {"timeSeconds", 1}, {"label", "a"}};
     EXPECT_THROW(chronogramMarkerFromJson(nilId), json::JsonError);
     // A number too large for a double would read as infinity.
     const QJsonObject huge =

@@ -4,9 +4,9 @@
 
 #include "platform/bookmark_service.h"
 #include "platform/folder_access.h"
-#include "tests/platform/collected_notices.h"
 #include "preferences/key_value_store.h"
 #include "preferences/preferences_store.h"
+#include "tests/platform/collected_notices.h"
 
 #include <QDir>
 #include <QHash>

@@ -1,7 +1,6 @@
 #include "preferences/preferences_store.h"
 #include "tests/preferences/preferences_fixture.h"
 
-
 #include <gtest/gtest.h>
 
 namespace rythmora {

@@ -30,8 +30,8 @@ const bridge::AnalysisTexts kTexts{"Normative percentiles require standard Task 
 TEST(HRVCoreBridge, AnalysesASeriesEndToEnd) {
     const QList<double> rr = modulatedSeries(600, 0.25, 40);
     const DemographicProfile profile(QUuid::createUuid(), AgeBracket::age35_44, BiologicalSex::male);
-    const ClinicalAnalysisOutcome outcome = bridge::analyze(rr, ArtifactCorrectionLevel::none, profile,
-                                                            FrequencyBandCutoffs::taskForceStandard(), kTexts, {});
+    const ClinicalAnalysisOutcome outcome = bridge::analyze(
+        rr, ArtifactCorrectionLevel::none, profile, FrequencyBandCutoffs::taskForceStandard(), kTexts, {});
     const ClinicalAnalysisReport &report = outcome.report;
     EXPECT_EQ(report.rawRRIntervals(), rr);
     EXPECT_EQ(report.beats().size(), rr.size());
@@ -51,7 +51,8 @@ TEST(HRVCoreBridge, AnalysesASeriesEndToEnd) {
     EXPECT_GT(report.totalDurationSeconds(), 599);
 
     // Non-standard bands make the HF-power norm unavailable with the given reason (UTF-8 intact).
-    const auto custom = bridge::analyze(rr, ArtifactCorrectionLevel::none, profile, {0.04, 0.2, 0.4}, kTexts, {});
+    const auto custom =
+        bridge::analyze(rr, ArtifactCorrectionLevel::none, profile, {0.04, 0.2, 0.4}, kTexts, {});
     const auto &hf = custom.report.demographicEvaluations()[3];
     EXPECT_FALSE(hf.isAvailable());
     EXPECT_EQ(hf.unavailabilityReason(), kTexts.hfUnavailableReason);
@@ -102,11 +103,14 @@ TEST(HRVCoreBridge, OverridesReachTheEvaluations) {
 }
 
 TEST(HRVCoreBridge, DefaultBoundsIgnoreTheAge) {
-    const auto a = bridge::defaultNormativeBounds(DemographicProfile(QUuid::createUuid(), 36, BiologicalSex::male));
-    const auto b = bridge::defaultNormativeBounds(DemographicProfile(QUuid::createUuid(), 44, BiologicalSex::male));
+    const auto a =
+        bridge::defaultNormativeBounds(DemographicProfile(QUuid::createUuid(), 36, BiologicalSex::male));
+    const auto b =
+        bridge::defaultNormativeBounds(DemographicProfile(QUuid::createUuid(), 44, BiologicalSex::male));
     ASSERT_TRUE(a && b);
     EXPECT_EQ(*a, *b);
-    for (const NormativeBounds &bounds : {a->meanHR, a->rmssd, a->sdnn, a->hfPower}) EXPECT_LT(bounds.lower, bounds.upper);
+    for (const NormativeBounds &bounds : {a->meanHR, a->rmssd, a->sdnn, a->hfPower})
+        EXPECT_LT(bounds.lower, bounds.upper);
 }
 
 TEST(HRVCoreBridge, BreathingCallsWithoutSamples) {

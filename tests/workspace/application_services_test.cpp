@@ -42,11 +42,13 @@ TEST_F(ApplicationServicesTest, TheRecordingFolderFallbackReachesTheDesktop) {
     const auto services = makeApplicationServices();
     ASSERT_TRUE(waitFor([&] { return !service.notices().isEmpty(); }));
     EXPECT_EQ(service.notices().first().summary, QStringLiteral("Recording Failed"));
-    EXPECT_EQ(service.notices().first().body,
-              QStringLiteral("The configured folder is missing or inaccessible (%1). Automatically fell back to "
-                             "Downloads folder.")
-                  .arg(gone));
-    EXPECT_EQ(services->preferences->recordingFolderURL(), QUrl::fromLocalFile(QDir::homePath() + "/Downloads"));
+    EXPECT_EQ(
+        service.notices().first().body,
+        QStringLiteral("The configured folder is missing or inaccessible (%1). Automatically fell back to "
+                       "Downloads folder.")
+            .arg(gone));
+    EXPECT_EQ(services->preferences->recordingFolderURL(),
+              QUrl::fromLocalFile(QDir::homePath() + "/Downloads"));
 }
 
 TEST_F(ApplicationServicesTest, AnUnreadableWorkspaceIsAnnouncedOnTheDesktop) {

@@ -1,9 +1,9 @@
-#include "workspace/opened_record.h"
-#include "workspace/opened_records_store.h"
 #include "tests/preferences/preferences_fixture.h"
 #include "tests/session/session_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/workspace/workspace_samples.h"
+#include "workspace/opened_record.h"
+#include "workspace/opened_records_store.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "workspace/opened_records_store.h"
 #include "tests/platform/collected_notices.h"
 #include "tests/support/log_capture.h"
 #include "tests/workspace/workspace_samples.h"
+#include "workspace/opened_records_store.h"
 
 #include <QCoreApplication>
 
@@ -269,9 +269,10 @@ TEST(OpenedRecordsStoreLocation, DefaultFileIsPinnedToTheApplicationsName) {
     const QString expectedFolder = dataHome + "/Rythmora";
     const QString savedName = QCoreApplication::applicationName();
     const QString savedOrganization = QCoreApplication::organizationName();
-    for (const auto &[application, organization] :
-         {std::pair<QString, QString>{savedName, savedOrganization}, {"renamed-binary", ""},
-          {"Rythmora", "Example Clinic"}, {"", ""}}) {
+    for (const auto &[application, organization] : {std::pair<QString, QString>{savedName, savedOrganization},
+                                                    {"renamed-binary", ""},
+                                                    {"Rythmora", "Example Clinic"},
+                                                    {"", ""}}) {
         SCOPED_TRACE(application.toStdString() + " / " + organization.toStdString());
         QCoreApplication::setApplicationName(application);
         QCoreApplication::setOrganizationName(organization);

@@ -1,6 +1,6 @@
 #include "model/json_support.h"
-#include "workspace/persisted_workspace.h"
 #include "tests/workspace/workspace_samples.h"
+#include "workspace/persisted_workspace.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -188,7 +188,8 @@ TEST(PersistedWorkspace, WhatIsSavedAlwaysReadsBack) {
         void (*spoil)(PersistedWorkspaceState &);
     } cases[] = {
         {"nil record identifier", [](PersistedWorkspaceState &s) { s.records[0].id = QUuid(); }},
-        {"nil marker identifier", [](PersistedWorkspaceState &s) { (*s.records[0].markers)[1].id = QUuid(); }},
+        {"nil marker identifier",
+         [](PersistedWorkspaceState &s) { (*s.records[0].markers)[1].id = QUuid(); }},
         {"nil selection", [](PersistedWorkspaceState &s) { s.selectedRecordID = QUuid(); }},
         {"date after the readable range",
          [](PersistedWorkspaceState &s) { s.records[0].dateAdded = testsupport::utc(40000, 1, 1, 0, 0, 0); }},

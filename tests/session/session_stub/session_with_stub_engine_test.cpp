@@ -91,7 +91,9 @@ TEST_F(StubSessionTest, FailedRunPublishesTheNeutralReportAndKeepsTheDiagnostic)
 
     // The neutral report carries the cutoffs of the run that failed, here a drag's.
     engine().analyzeStatus = HRV_CORE_ALLOCATION_FAILED;
-    EXPECT_EQ(loggedBy([&] { session.runAnalysis({0.04, 0.22, 0.40}); }),
+    EXPECT_EQ(loggedBy([&] {
+                  session.runAnalysis({0.04, 0.22, 0.40});
+              }),
               "⚠️ [HRVCoreBridge] analyze a échoué : status(2) — rapport neutre fourni\n");
     EXPECT_EQ(session.report().bandCutoffs(), (FrequencyBandCutoffs{0.04, 0.22, 0.40}));
 
