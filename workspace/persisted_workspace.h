@@ -57,8 +57,10 @@ struct PersistedWorkspaceState {
 };
 
 // JSON forms: keys are the field names; an absent optional field is left out. Encoders throw
-// json::JsonError on a value that cannot be stored (a non-finite number, an invalid date or URL);
-// decoders throw it on any fault anywhere, so a document is read whole or not at all.
+// json::JsonError on a value that cannot be stored, which is exactly what the decoders would
+// refuse (a non-finite number, a nil identifier, an invalid or out-of-range date, a URL that does
+// not read back); decoders throw it on any fault anywhere, so a document is read whole or not at
+// all.
 QJsonObject toJson(const PersistedOpenedRecord &record);
 PersistedOpenedRecord persistedOpenedRecordFromJson(const QJsonValue &value);
 QJsonObject toJson(const PersistedWorkspaceState &state);
@@ -66,8 +68,9 @@ PersistedWorkspaceState persistedWorkspaceStateFromJson(const QJsonValue &value)
 
 // The saving form, which stores whatever can be stored: an optional part of a record that cannot
 // be stored is left out (a marker on its own, any other field whole) and reads back as absent; a
-// record whose required fields cannot be stored is left out whole. Each omission is described in
-// `problems`, naming the record.
+// record whose required fields cannot be stored is left out whole, and so is a selection that
+// cannot. Each omission is described in `problems`, naming the record. What it writes always
+// reads back.
 struct StorableWorkspace {
     QJsonObject json;
     QStringList problems;
