@@ -9,6 +9,12 @@
 #include <QUuid>
 
 #include <functional>
+#include <ostream>
+
+// Readable failure messages: QString as text, not as a list of code units.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
 
 namespace rythmora::testing {
 
