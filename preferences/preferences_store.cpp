@@ -109,7 +109,18 @@ PreferencesStore::PreferencesStore(std::shared_ptr<KeyValueStore> defaults,
     load();
 }
 
-PreferencesStore::~PreferencesStore() { stopHeldAccess(); }
+PreferencesStore::~PreferencesStore() {
+    if (application() == this) setApplication(nullptr);
+    stopHeldAccess();
+}
+
+namespace {
+PreferencesStore *applicationStore = nullptr;
+} // namespace
+
+PreferencesStore *PreferencesStore::application() { return applicationStore; }
+
+void PreferencesStore::setApplication(PreferencesStore *store) { applicationStore = store; }
 
 void PreferencesStore::load() {
     recordingFolderURL_ = defaultDownloadsURL();

@@ -99,6 +99,12 @@ class PreferencesStore : public AnalysisPreferences {
                      PreferencesPlatform platform, QObject *parent = nullptr);
     ~PreferencesStore() override;
 
+    // The application's own store, as the one factory of the application's services registers it
+    // (makeApplicationServices); null before, and in programs and tests that make their own. For
+    // code that reads a preference without being handed the store.
+    static PreferencesStore *application();
+    static void setApplication(PreferencesStore *store);
+
     KeyValueStore &defaults() const { return *defaults_; }
 
     int recordingDurationMinutes() const { return recordingDurationMinutes_; }
