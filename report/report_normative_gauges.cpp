@@ -1,9 +1,11 @@
 #include "report/report_normative_gauges.h"
 
+#include "model/numeric.h"
 #include "report/report_style.h"
 #include "report/report_text_fit.h"
-
-#include <QCoreApplication>
+#include "ui/formatting.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,8 +44,8 @@ ReportTextRun runAt(const QString &text, const QFont &font, const QColor &colour
 // Name and value on one baseline: both shrink together (to 0.7), then the name is shortened.
 double layoutNameRow(const MetricNormativeEvaluation &e, double x, double top, double width,
                      ReportPageLayout &out) {
-    const QFont nameFont = reportFont(8, QFont::DemiBold);
-    const QFont valueFont = reportFont(9, QFont::Bold);
+    const QFont nameFont = reportSystemFont(8, QFont::DemiBold);
+    const QFont valueFont = reportSystemFont(9, QFont::Bold);
     const QString name = e.metricName();
     const QString value = e.formattedMeasuredValue();
     const double ascent = std::max(reportAscent(nameFont), reportAscent(valueFont));
@@ -58,9 +60,9 @@ double layoutNameRow(const MetricNormativeEvaluation &e, double x, double top, d
         return reportTextWidth(name, nf) + reportTextWidth(value, vf) + kNameValueGap <= width;
     };
     if (!fits()) {
-        for (double size : reportShrunkSizes(nameFont.pointSizeF(), kMinimumScale)) {
-            nf.setPointSizeF(size);
-            vf.setPointSizeF(std::round(size * valueFont.pointSizeF() / nameFont.pointSizeF()));
+        for (int size : reportShrunkSizes(nameFont.pixelSize(), kMinimumScale)) {
+            nf.setPixelSize(size);
+            vf.setPixelSize(clampedInt(double(size) * valueFont.pixelSize() / nameFont.pixelSize(), 1));
             if (fits()) break;
         }
     }
@@ -77,26 +79,28 @@ double layoutNameRow(const MetricNormativeEvaluation &e, double x, double top, d
 
 // The warning symbol and "Uncalibrated", shrinking together.
 void layoutBadge(double x, double top, double width, ReportPageLayout &out) {
-    const QFont font = reportFont(7, QFont::Bold);
-    const QString text = QCoreApplication::translate("ReportPDFNormativeGauges", "Uncalibrated");
-    const QFontMetricsF m = reportFontMetrics(font);
-    const double baseline = top + m.ascent();
-    const auto symbolSide = [](const QFont &f) { return reportFontMetrics(f).capHeight() * 1.2; };
+    const QString symbol = QStringLiteral("exclamationmark.triangle.fill");
+    const QFont font = reportSystemFont(7, QFont::Bold);
+    const QString text = localizedText("Uncalibrated");
+    const double baseline = top + reportAscent(font);
+    // A symbol "in the font" stands on the baseline and is a little taller than the capitals.
+    const auto symbolBox = [&](const QFont &f) {
+        return symbolSize(symbol, reportFontMetrics(f).capHeight() * 1.2);
+    };
     const auto naturalWidth = [&](const QFont &f) {
-        return symbolSide(f) * 1.1 + 3 + reportTextWidth(text, f);
+        return symbolBox(f).width() + 3 + reportTextWidth(text, f);
     };
     QFont f = font;
     if (naturalWidth(f) > width) {
-        for (double size : reportShrunkSizes(font.pointSizeF(), kMinimumScale)) {
-            f.setPointSizeF(size);
+        for (int size : reportShrunkSizes(font.pixelSize(), kMinimumScale)) {
+            f.setPixelSize(size);
             if (naturalWidth(f) <= width) break;
         }
     }
-    const double side = symbolSide(f);
-    // The triangle sits on the baseline, as tall as the capitals and a little more.
+    const QSizeF box = symbolBox(f);
     out.symbols.append(
-        ReportSymbol{QRectF(x, baseline - side + 0.3, side * 1.1, side), reportSecondaryGrey()});
-    const double textX = x + side * 1.1 + 3;
+        ReportSymbol{symbol, QRectF(QPointF(x, baseline - box.height()), box), reportSecondaryGrey()});
+    const double textX = x + box.width() + 3;
     const ReportTextRun fitted =
         fittedLine(text, f, reportSecondaryGrey(), QPointF(textX, 0), std::max(0.0, x + width - textX));
     out.texts.append(runAt(fitted.text, f, reportSecondaryGrey(), textX, baseline));
@@ -110,17 +114,16 @@ QColor reportGaugeMarkerColour(const MetricNormativeEvaluation &evaluation) {
 
 QRectF ReportPDFNormativeGauges::layout(QPointF topLeft, double width, ReportPageLayout &out) const {
     if (evaluations.isEmpty()) return {};
-    const QFont headingFont = reportFont(10, QFont::DemiBold);
+    const QFont headingFont = reportFont(textFont(TextStyle::caption, QFont::DemiBold));
     out.texts.append(
-        fittedLine(QCoreApplication::translate("ReportPDFNormativeGauges", "Clinical Assessment"),
-                   headingFont, reportSecondaryGrey(), topLeft, width));
+        fittedLine(localizedText("Clinical Assessment"), headingFont, reportSecondaryGrey(), topLeft, width));
     const double cardsTop = topLeft.y() + reportLineHeight(headingFont) + kHeadingSpacing;
 
     const qsizetype n = evaluations.size();
     // Cards share the width equally whatever their texts.
     const double cardWidth = (width - static_cast<double>(n - 1) * kCardSpacing) / static_cast<double>(n);
     const double innerWidth = std::max(0.0, cardWidth - 2 * kPadH);
-    const QFont rangeFont = reportFont(7);
+    const QFont rangeFont = reportSystemFont(7);
     double bottom = cardsTop;
     for (qsizetype i = 0; i < n; ++i) {
         const MetricNormativeEvaluation &e = evaluations.at(i);

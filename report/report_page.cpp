@@ -5,8 +5,10 @@
 #include "report/report_style.h"
 #include "report/report_text_fit.h"
 #include "report/report_texts.h"
+#include "ui/formatting.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -41,19 +43,19 @@ constexpr int kCommentPrintLines = 6;
 constexpr double kFooterSpacing = 4;
 constexpr double kShrinkLimit = 0.8;
 
-QString tr(const char *key) { return QCoreApplication::translate("ReportPDFPageView", key); }
+QString tr(const char *key) { return localizedText(key); }
 
-// The platform's text styles this page uses, and its own fixed sizes.
-QFont captionFont() { return reportFont(10); }
+// The text styles this page uses; other texts have sizes of their own.
+QFont captionFont() { return reportFont(textFont(TextStyle::caption)); }
 QFont captionSmallCaps() {
     QFont f = captionFont();
     f.setCapitalization(QFont::SmallCaps);
     return f;
 }
-QFont captionSemibold() { return reportFont(10, QFont::DemiBold); }
-QFont title2Bold() { return reportFont(17, QFont::Bold); }
-QFont subheadlineFont() { return reportFont(11); }
-QFont calloutFont() { return reportFont(12); }
+QFont captionSemibold() { return reportFont(textFont(TextStyle::caption, QFont::DemiBold)); }
+QFont title2Bold() { return reportFont(textFont(TextStyle::title, QFont::Bold)); }
+QFont subheadlineFont() { return reportFont(textFont(TextStyle::subheadline)); }
+QFont calloutFont() { return reportFont(textFont(TextStyle::callout)); }
 
 const QColor kBlack(Qt::black);
 
@@ -111,8 +113,8 @@ double layoutTiles(const ClinicalAnalysisReport &report, QPointF topLeft, double
                           {"SDNN (ms)", t.sdnn, 1},
                           {"RMSSD (ms)", t.rmssd, 1},
                           {"pNN50 (%)", t.pNN50, 1}};
-    const QFont titleFont = reportFont(7, QFont::DemiBold);
-    const QFont valueFont = reportFont(13, QFont::Bold);
+    const QFont titleFont = reportSystemFont(7, QFont::DemiBold);
+    const QFont valueFont = reportSystemFont(13, QFont::Bold);
     const double height =
         kTilePadV + reportLineHeight(titleFont) + kTileLineSpacing + reportLineHeight(valueFont) + kTilePadV;
     const double tileWidth = (width - 4 * kTileSpacing) / 5;
@@ -150,8 +152,8 @@ void layoutBandsPanel(const ClinicalAnalysisReport &report, const QRectF &panel,
     const QFont headingFont = captionSemibold();
     out.texts.append(fittedLine(tr("Frequency Bands"), headingFont, reportSecondaryGrey(), panel.topLeft(),
                                 panel.width()));
-    const QFont labelFont = reportFont(8);
-    const QFont valueFont = reportFont(8, QFont::DemiBold);
+    const QFont labelFont = reportSystemFont(8);
+    const QFont valueFont = reportSystemFont(8, QFont::DemiBold);
     const double rowHeight = std::max(kBandDot, reportLineHeight(labelFont));
     double y = panel.top() + reportLineHeight(headingFont) + kBandsHeadingSpacing;
     for (const Row &row : rows) {
@@ -203,7 +205,7 @@ ReportPageLayout layoutReportPage(const ReportPDFPageView &view) {
     const double left = content.left();
 
     // The footer is pinned to the bottom margin; everything else flows from the top.
-    const QFont footerFont = reportFont(8);
+    const QFont footerFont = reportSystemFont(8);
     const QStringList footerLines = wrappedLines(reportFooterText(report, view.origin), footerFont, width);
     const double footerHeight = footerLines.size() * reportLineHeight(footerFont);
     const double footerTop = content.bottom() - footerHeight;
@@ -266,7 +268,7 @@ ReportPageLayout layoutReportPage(const ReportPDFPageView &view) {
         y += infoHeight + kSectionSpacing;
 
         // Confounding factors, on one line.
-        const QFont factorsFont = reportFont(8);
+        const QFont factorsFont = reportSystemFont(8);
         out.texts.append(fittedLine(confoundingFactorsText(view.confoundingFactors), factorsFont,
                                     reportSecondaryGrey(), QPointF(left, y), width, kShrinkLimit));
         out.confoundingFactors = QRectF(left, y, width, reportLineHeight(factorsFont));
@@ -341,21 +343,6 @@ ReportPageLayout layoutReportPage(const ReportPDFPageView &view) {
 
 namespace {
 
-// The filled warning triangle with its exclamation mark cut out.
-QPainterPath warningTriangle(const QRectF &r) {
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    path.moveTo(r.center().x(), r.top());
-    path.lineTo(r.right(), r.bottom());
-    path.lineTo(r.left(), r.bottom());
-    path.closeSubpath();
-    const double w = r.width() * 0.12;
-    const double cx = r.center().x();
-    path.addRect(QRectF(cx - w / 2, r.top() + r.height() * 0.35, w, r.height() * 0.33));
-    path.addRect(QRectF(cx - w / 2, r.top() + r.height() * 0.75, w, r.height() * 0.12));
-    return path;
-}
-
 void paintGauge(QPainter &painter, const ReportGauge &gauge) {
     const ReportGaugeShape shape = reportGaugeShape(gauge.frame, gauge.position);
     painter.save();
@@ -402,14 +389,12 @@ void paintReportPage(QPainter &painter, const ReportPageLayout &layout) {
     for (const ReportGauge &gauge : layout.gaugeItems)
         paintGauge(painter, gauge);
     painter.setPen(Qt::NoPen);
-    for (const ReportSymbol &symbol : layout.symbols) {
-        painter.setBrush(symbol.color);
-        painter.drawPath(warningTriangle(symbol.rect));
-    }
+    for (const ReportSymbol &symbol : layout.symbols)
+        paintSymbol(painter, symbol.name, symbol.rect, symbol.color);
     painter.setBrush(Qt::NoBrush);
     for (const ReportTextRun &run : layout.texts) {
         if (run.text.isEmpty()) continue;
-        painter.setFont(reportFontForDevice(run.font, painter.device()));
+        painter.setFont(run.font);
         painter.setPen(run.color);
         painter.drawText(run.baseline, run.text);
     }

@@ -36,7 +36,7 @@ struct ReportPDFPageView {
 // One line of text as it is drawn: already shrunk or shortened to its room.
 struct ReportTextRun {
     QString text;
-    QFont font; // page points
+    QFont font; // sized in pixels, that is page points
     QColor color;
     QPointF baseline; // left end
     QRectF box;       // the line's box: ascent above the baseline, descent below, advance wide
@@ -60,8 +60,9 @@ struct ReportGauge {
     double opacity = 1; // of the whole gauge
 };
 
-// A drawn symbol: only the warning triangle of an uncalibrated norm is used.
+// One of the kit's symbols, by name.
 struct ReportSymbol {
+    QString name;
     QRectF rect;
     QColor color;
 };

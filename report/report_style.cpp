@@ -1,9 +1,6 @@
 #include "report/report_style.h"
 
-#include <QImage>
-#include <QPaintDevice>
-
-#include <cmath>
+#include "ui/text_styles.h"
 
 namespace rythmora {
 
@@ -27,45 +24,15 @@ const QColor &reportGaugeCardBackground() {
     return colour;
 }
 
-QFont reportFont(double pointSize, QFont::Weight weight) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(pointSize);
-    font.setWeight(weight);
-    // Unhinted outlines measure the same on every device; without shaping, Latin text keeps
-    // plain letters instead of ligatures, so the PDF's text reads and searches as typed.
-    font.setHintingPreference(QFont::PreferNoHinting);
+QFont reportFont(QFont font) {
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
-const QPaintDevice *reportMetricsDevice() {
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
-        // 2835 dots per metre reads back as 72 dpi.
-        image.setDotsPerMeterX(2835);
-        image.setDotsPerMeterY(2835);
-        return image;
-    }();
-    return &device;
-}
+QFont reportSystemFont(int size, QFont::Weight weight) { return reportFont(systemFont(size, weight)); }
 
-QFontMetricsF reportFontMetrics(const QFont &font) {
-    // QFontMetricsF takes a non-const device but only reads its resolution.
-    return QFontMetricsF(font, const_cast<QPaintDevice *>(reportMetricsDevice()));
-}
+QFontMetricsF reportFontMetrics(const QFont &font) { return QFontMetricsF(font); }
 
-QFont reportFontForDevice(const QFont &font, const QPaintDevice *device) {
-    if (!device) return font;
-    const int dpi = device->logicalDpiY();
-    if (dpi <= 0 || dpi == 72) return font;
-    QFont scaled = font;
-    scaled.setPointSizeF(font.pointSizeF() * 72.0 / dpi);
-    return scaled;
-}
-
-} // namespace rythmora
-
-namespace rythmora {
 QColor reportBandColour(const QString &bandName) {
     const QString n = bandName.toUpper();
     if (n == QLatin1String("VLF")) return QColor(0x73, 0x8C, 0xA6);

@@ -1,12 +1,13 @@
 // Colours, fonts and text measurement of the report page. Everything is in page points: the PDF
-// is drawn at 72 dpi, so one unit is one point.
+// is drawn at 72 dpi, so one unit is one point, and the kit's fonts are sized in those units.
 #pragma once
+
+#include "model/normative_evaluation.h"
 
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
-
-class QPaintDevice;
+#include <QString>
 
 namespace rythmora {
 
@@ -17,24 +18,16 @@ const QColor &reportRuleGrey();
 const QColor &reportTileBackground();
 const QColor &reportGaugeCardBackground();
 
-// The report's text face at `pointSize` page points.
-QFont reportFont(double pointSize, QFont::Weight weight = QFont::Normal);
+// A report font: the kit's font, drawn without ligatures so that the PDF's text reads, copies
+// and searches as typed ("caffeine", not "ca\uFB00eine").
+QFont reportFont(QFont font);
+// "The system font of size N".
+QFont reportSystemFont(int size, QFont::Weight weight = QFont::Normal);
 
-// Metrics of a report font on the page (72 dpi), whatever the screen's resolution.
 QFontMetricsF reportFontMetrics(const QFont &font);
-// A 72-dpi device for text layouts that need one.
-const QPaintDevice *reportMetricsDevice();
-
-// The font to hand to a painter on `device` so that text keeps its size in page units there
-// (a widget's 96 dpi would otherwise enlarge it by a third).
-QFont reportFontForDevice(const QFont &font, const QPaintDevice *device);
-
-} // namespace rythmora
 
 // STAND-IN until the UI kit's clinical palette lands.
-#include "model/normative_evaluation.h"
-#include <QString>
-namespace rythmora {
 QColor reportBandColour(const QString &bandName);
 QColor reportNormativeColour(NormativeStatus status);
+
 } // namespace rythmora

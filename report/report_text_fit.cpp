@@ -54,11 +54,10 @@ double reportTextWidth(const QString &text, const QFont &font) {
     return reportFontMetrics(font).horizontalAdvance(text);
 }
 
-QList<double> reportShrunkSizes(double pointSize, double minimumScale) {
-    QList<double> sizes;
-    const double smallest = pointSize * minimumScale;
-    for (double size = std::ceil(pointSize) - 1; size >= 1 && size >= smallest - 1e-9; size -= 1)
-        sizes.append(size);
+QList<int> reportShrunkSizes(int pixelSize, double minimumScale) {
+    QList<int> sizes;
+    const double smallest = pixelSize * minimumScale;
+    for (int size = pixelSize - 1; size >= 1 && size >= smallest - 1e-9; --size) sizes.append(size);
     return sizes;
 }
 
@@ -68,8 +67,8 @@ ReportTextRun fittedLine(const QString &text, const QFont &font, const QColor &c
     QFont drawn = font;
     QString shown = text;
     if (natural.horizontalAdvance(text) > maxWidth + kWidthTolerance) {
-        for (double size : reportShrunkSizes(font.pointSizeF(), minimumScale)) {
-            drawn.setPointSizeF(size);
+        for (int size : reportShrunkSizes(font.pixelSize(), minimumScale)) {
+            drawn.setPixelSize(size);
             if (reportTextWidth(text, drawn) <= maxWidth + kWidthTolerance) break;
         }
         if (reportTextWidth(shown, drawn) > maxWidth + kWidthTolerance)
@@ -93,7 +92,7 @@ QStringList wrappedLines(const QString &text, const QFont &font, double width, i
             c == QChar(0x0B) || c == QChar(0x0C) || c == QChar(0x85))
             c = QChar::LineSeparator;
     }
-    QTextLayout layout(prepared, font, const_cast<QPaintDevice *>(reportMetricsDevice()));
+    QTextLayout layout(prepared, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);

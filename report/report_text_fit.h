@@ -13,10 +13,10 @@ double reportLineHeight(const QFont &font);
 double reportAscent(const QFont &font);
 double reportTextWidth(const QString &text, const QFont &font);
 
-// Qt sizes fonts in whole pixels, and the page has one pixel per point: text that shrinks steps
-// down through whole point sizes, from the size below `pointSize` to the smallest at or above
-// `minimumScale` of it. Whole sizes also keep the page exact on any device (see reportFontForDevice).
-QList<double> reportShrunkSizes(double pointSize, double minimumScale);
+// Fonts come in whole pixel sizes (one pixel is one point on the page): text that shrinks steps
+// down through them, from the size below `pixelSize` to the smallest at or above `minimumScale`
+// of it.
+QList<int> reportShrunkSizes(int pixelSize, double minimumScale);
 
 // One line whose box starts at `topLeft`: as it is when it fits in `maxWidth`, else drawn at the
 // largest shrunk size that fits on the same baseline, and ends with "…" when even the smallest is

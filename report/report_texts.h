@@ -25,9 +25,11 @@ QString reportFilterText(ArtifactCorrectionLevel level);
 QString reportArtifactText(int64_t count, double percentage);
 QString yesNoText(bool flag);
 QString confoundingFactorsText(const ConfoundingFactors &factors);
-// C fixed-point notation with `fractionDigits` decimals: no locale, no grouping.
+// C fixed-point notation with `fractionDigits` decimals: no locale, no grouping; "—" for a value
+// that is no number.
 QString reportNumberText(double value, int fractionDigits);
-// "m:ss" of the seconds rounded half away from zero, negative as 0; minutes uncapped.
+// "m:ss" of the seconds rounded half away from zero, negative as 0; minutes uncapped; "—" for a
+// duration that is no number.
 QString formatMinutesSeconds(double seconds);
 // Beats, duration, filter and compliance; the chest strap is named only for a recording made
 // with it.
