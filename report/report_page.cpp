@@ -223,8 +223,7 @@ ReportPageLayout layoutReportPage(const ReportPDFPageView &view) {
 
     const ReportPDFNormativeGauges gauges{report.demographicEvaluations()};
 
-    // First pass with every line, to learn how much the page overflows; the comment gives way
-    // first, then the name, each down to one line.
+    // First pass with every line, to learn how much the page overflows.
     int nameLimit = print ? static_cast<int>(flow.nameLines.size()) : 1;
     int commentLimit =
         print ? std::min<int>(kCommentPrintLines, static_cast<int>(flow.commentLines.size())) : 0;
@@ -320,16 +319,17 @@ ReportPageLayout layoutReportPage(const ReportPDFPageView &view) {
 
         const double overflow = y - flowLimit;
         if (pass == 1 || overflow <= 0 || !print) break;
-        double left_over = overflow;
-        const double commentLine = reportLineHeight(calloutFont());
-        const int commentCut =
-            std::min(std::max(0, commentLimit - 1), static_cast<int>(std::ceil(left_over / commentLine)));
-        commentLimit -= commentCut;
-        left_over -= commentCut * commentLine;
-        if (left_over > 0) {
-            const int nameCut =
-                std::min(std::max(0, nameLimit - 1), static_cast<int>(std::ceil(left_over / nameLineHeight)));
-            nameLimit -= nameCut;
+        // An overlong name gives way first (its first line still names the patient), then the
+        // comment, each down to one line.
+        double excess = overflow;
+        const int nameCut =
+            std::min(std::max(0, nameLimit - 1), static_cast<int>(std::ceil(excess / nameLineHeight)));
+        nameLimit -= nameCut;
+        excess -= nameCut * nameLineHeight;
+        if (excess > 0) {
+            const double commentLine = reportLineHeight(calloutFont());
+            commentLimit -=
+                std::min(std::max(0, commentLimit - 1), static_cast<int>(std::ceil(excess / commentLine)));
         }
     }
 

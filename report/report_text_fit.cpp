@@ -57,30 +57,37 @@ double reportTextWidth(const QString &text, const QFont &font) {
 QList<int> reportShrunkSizes(int pixelSize, double minimumScale) {
     QList<int> sizes;
     const double smallest = pixelSize * minimumScale;
-    for (int size = pixelSize - 1; size >= 1 && size >= smallest - 1e-9; --size) sizes.append(size);
+    for (int size = pixelSize - 1; size >= 1 && size >= smallest - 1e-9; --size)
+        sizes.append(size);
     return sizes;
 }
 
 ReportTextRun fittedLine(const QString &text, const QFont &font, const QColor &color, QPointF topLeft,
                          double maxWidth, double minimumScale) {
     const QFontMetricsF natural = reportFontMetrics(font);
+    // A first letter that reaches left of its origin (a bold "J") is moved in by that much, so
+    // that no ink crosses the edge the text is aligned to.
+    const auto overhang = [&](const QFont &f) {
+        if (text.isEmpty() || text.front().isSurrogate()) return 0.0;
+        return std::max(0.0, -reportFontMetrics(f).leftBearing(text.front()));
+    };
     QFont drawn = font;
     QString shown = text;
-    if (natural.horizontalAdvance(text) > maxWidth + kWidthTolerance) {
+    if (natural.horizontalAdvance(text) + overhang(font) > maxWidth + kWidthTolerance) {
         for (int size : reportShrunkSizes(font.pixelSize(), minimumScale)) {
             drawn.setPixelSize(size);
-            if (reportTextWidth(text, drawn) <= maxWidth + kWidthTolerance) break;
+            if (reportTextWidth(text, drawn) + overhang(drawn) <= maxWidth + kWidthTolerance) break;
         }
-        if (reportTextWidth(shown, drawn) > maxWidth + kWidthTolerance)
-            shown = shortened(text, drawn, maxWidth);
+        const double room = maxWidth - overhang(drawn);
+        if (reportTextWidth(shown, drawn) > room + kWidthTolerance) shown = shortened(text, drawn, room);
     }
+    const double x = topLeft.x() + overhang(drawn);
     ReportTextRun run;
     run.text = shown;
     run.font = drawn;
     run.color = color;
-    run.baseline = QPointF(topLeft.x(), topLeft.y() + natural.ascent());
-    run.box =
-        QRectF(topLeft.x(), topLeft.y(), reportTextWidth(shown, drawn), natural.ascent() + natural.descent());
+    run.baseline = QPointF(x, topLeft.y() + natural.ascent());
+    run.box = QRectF(x, topLeft.y(), reportTextWidth(shown, drawn), natural.ascent() + natural.descent());
     return run;
 }
 
