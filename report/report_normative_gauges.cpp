@@ -3,6 +3,7 @@
 #include "model/numeric.h"
 #include "report/report_style.h"
 #include "report/report_text_fit.h"
+#include "ui/clinical_theme.h"
 #include "ui/formatting.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -109,7 +110,8 @@ void layoutBadge(double x, double top, double width, ReportPageLayout &out) {
 } // namespace
 
 QColor reportGaugeMarkerColour(const MetricNormativeEvaluation &evaluation) {
-    return evaluation.isAvailable() ? reportNormativeColour(evaluation.status()) : reportSecondaryGrey();
+    return evaluation.isAvailable() ? ClinicalTheme::Normative::color(evaluation.status())
+                                    : reportSecondaryGrey();
 }
 
 QRectF ReportPDFNormativeGauges::layout(QPointF topLeft, double width, ReportPageLayout &out) const {
@@ -138,9 +140,9 @@ QRectF ReportPDFNormativeGauges::layout(QPointF topLeft, double width, ReportPag
         ReportGauge gauge;
         gauge.frame = QRectF(x, y, innerWidth, kReportGaugeHeight);
         gauge.position = e.normalizedGaugePosition();
-        gauge.belowColour = withAlpha(reportNormativeColour(NormativeStatus::belowNormal), 0.2);
-        gauge.normalColour = withAlpha(reportNormativeColour(NormativeStatus::normal), 0.28);
-        gauge.aboveColour = withAlpha(reportNormativeColour(NormativeStatus::aboveNormal), 0.2);
+        gauge.belowColour = withAlpha(ClinicalTheme::Normative::color(NormativeStatus::belowNormal), 0.2);
+        gauge.normalColour = withAlpha(ClinicalTheme::Normative::color(NormativeStatus::normal), 0.28);
+        gauge.aboveColour = withAlpha(ClinicalTheme::Normative::color(NormativeStatus::aboveNormal), 0.2);
         gauge.markerColour = reportGaugeMarkerColour(e);
         gauge.opacity = e.isAvailable() ? 1.0 : 0.45;
         out.gaugeItems.append(gauge);

@@ -5,6 +5,7 @@
 #include "report/report_style.h"
 #include "report/report_text_fit.h"
 #include "report/report_texts.h"
+#include "ui/clinical_theme.h"
 #include "ui/formatting.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -135,7 +136,9 @@ double layoutTiles(const ClinicalAnalysisReport &report, QPointF topLeft, double
     return height;
 }
 
-void layoutBandsPanel(const ClinicalAnalysisReport &report, const QRectF &panel, ReportPageLayout &out) {
+void layoutBandsPanel(const ClinicalAnalysisReport &report,
+                      const ClinicalTheme::Spectral::BandColors &bandColors, const QRectF &panel,
+                      ReportPageLayout &out) {
     struct Row {
         const char *band; // dot colour; none for the totals
         const char *label;
@@ -160,8 +163,9 @@ void layoutBandsPanel(const ClinicalAnalysisReport &report, const QRectF &panel,
         double x = panel.left();
         if (row.band) {
             const QRectF dot(x, y + (rowHeight - kBandDot) / 2, kBandDot, kBandDot);
-            out.fills.append(ReportFill{ReportFill::Shape::circle, dot,
-                                        reportBandColour(QString::fromLatin1(row.band)), 0});
+            out.fills.append(
+                ReportFill{ReportFill::Shape::circle, dot,
+                           ClinicalTheme::Spectral::color(QString::fromLatin1(row.band), bandColors), 0});
             x += kBandDot + kBandRowSpacing;
         }
         const double textTop = y + (rowHeight - reportLineHeight(labelFont)) / 2;
@@ -288,7 +292,7 @@ ReportPageLayout layoutReportPage(const ReportPDFPageView &view) {
             QRectF(left, y, width - kSpectrumRowSpacing - kBandsPanelWidth, kSpectrumRowHeight);
         out.bandsPanel =
             QRectF(out.spectrumSlot.right() + kSpectrumRowSpacing, y, kBandsPanelWidth, kSpectrumRowHeight);
-        layoutBandsPanel(report, out.bandsPanel, out);
+        layoutBandsPanel(report, view.bandColors, out.bandsPanel, out);
         y += kSpectrumRowHeight + kSectionSpacing;
 
         if (!gauges.evaluations.isEmpty()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "report/report_export.h"
+#include "ui/clinical_theme.h"
 
 #include <QColor>
 #include <QFont>
@@ -31,6 +32,8 @@ struct ReportPDFPageView {
     ConfoundingFactors confoundingFactors;
     QList<ChronogramMarker> markers; // for the chronogram slot, unchanged
     RecordOrigin origin = RecordOrigin::imported;
+    // The user's band colours of the moment the page is drawn.
+    ClinicalTheme::Spectral::BandColors bandColors = ClinicalTheme::Spectral::defaultBandColors();
 };
 
 // One line of text as it is drawn: already shrunk or shortened to its room.
@@ -105,8 +108,7 @@ struct ReportPageLayout {
     const ReportTextRun *findText(const QString &text) const;
 };
 
-// Lays the page out at 595.2 × 841.8 pt with the report's fonts. Band colours are the user's
-// current ones: lay out right before painting.
+// Lays the page out at 595.2 × 841.8 pt with the report's fonts, resolving every colour.
 ReportPageLayout layoutReportPage(const ReportPDFPageView &view);
 
 // Paints a layout in page points onto the painter's current coordinates (scale the painter for a

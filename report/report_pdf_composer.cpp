@@ -3,6 +3,7 @@
 
 #include "report/pdf_page_box.h"
 #include "report/report_page.h"
+#include "ui/clinical_theme.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -42,8 +43,14 @@ std::optional<QByteArray> ReportPDFComposer::pdfData(const ClinicalAnalysisRepor
                                                      const ConfoundingFactors &confoundingFactors,
                                                      const QList<ChronogramMarker> &markers,
                                                      RecordOrigin origin) {
-    const ReportPDFPageView view{report, ReportPDFPageMode::print, metadata, confoundingFactors, markers,
-                                 origin};
+    // The band colours are read now, so a colour changed in the preferences shows in this report.
+    const ReportPDFPageView view{report,
+                                 ReportPDFPageMode::print,
+                                 metadata,
+                                 confoundingFactors,
+                                 markers,
+                                 origin,
+                                 ClinicalTheme::Spectral::currentBandColors()};
     const std::optional<QByteArray> drawn = renderPDFPage(view);
     if (!drawn) return std::nullopt;
     return withExactPageBox(*drawn, QSizeF(kReportPageWidth, kReportPageHeight));

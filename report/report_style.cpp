@@ -33,23 +33,4 @@ QFont reportSystemFont(int size, QFont::Weight weight) { return reportFont(syste
 
 QFontMetricsF reportFontMetrics(const QFont &font) { return QFontMetricsF(font); }
 
-QColor reportBandColour(const QString &bandName) {
-    const QString n = bandName.toUpper();
-    if (n == QLatin1String("VLF")) return QColor(0x73, 0x8C, 0xA6);
-    if (n == QLatin1String("LF")) return QColor(0xFF, 0x95, 0x00);
-    if (n == QLatin1String("HF")) return QColor(0x00, 0xC7, 0xBE);
-    if (n == QLatin1String("VHF")) return QColor(0xAF, 0x52, 0xDE);
-    return QColor(0x80, 0x80, 0x80);
-}
-QColor reportNormativeColour(NormativeStatus status) {
-    switch (status) {
-    case NormativeStatus::belowNormal:
-        return QColor(0x00, 0x7A, 0xFF);
-    case NormativeStatus::normal:
-        return QColor(0x34, 0xC7, 0x59);
-    case NormativeStatus::aboveNormal:
-        return QColor(0xFF, 0x95, 0x00);
-    }
-    return QColor(0x34, 0xC7, 0x59);
-}
 } // namespace rythmora

@@ -2,12 +2,9 @@
 // is drawn at 72 dpi, so one unit is one point, and the kit's fonts are sized in those units.
 #pragma once
 
-#include "model/normative_evaluation.h"
-
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QString>
 
 namespace rythmora {
 
@@ -25,9 +22,5 @@ QFont reportFont(QFont font);
 QFont reportSystemFont(int size, QFont::Weight weight = QFont::Normal);
 
 QFontMetricsF reportFontMetrics(const QFont &font);
-
-// STAND-IN until the UI kit's clinical palette lands.
-QColor reportBandColour(const QString &bandName);
-QColor reportNormativeColour(NormativeStatus status);
 
 } // namespace rythmora

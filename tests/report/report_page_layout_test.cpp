@@ -3,6 +3,7 @@
 #include "report/report_style.h"
 #include "tests/report/pdf_tools.h"
 #include "tests/report/report_samples.h"
+#include "ui/clinical_theme.h"
 
 #include <QLocale>
 
@@ -227,6 +228,26 @@ TEST(ReportPageLayout, LabelsShrinkRatherThanWrap) {
     EXPECT_LE(factors->box.right(), 555.2 + 0.05);
 }
 
+TEST(ReportPageLayout, BandDotsInTheGivenColoursOnlyForTheFourBands) {
+    ReportPDFPageView view = pageView(SampleReport{}.make());
+    view.bandColors = {QColor(1, 2, 3), QColor(4, 5, 6), QColor(7, 8, 9), QColor(10, 11, 12)};
+    const ReportPageLayout layout = layoutReportPage(view);
+    QList<ReportFill> dots;
+    for (const ReportFill &fill : layout.fills) {
+        if (fill.shape == ReportFill::Shape::circle) dots.append(fill);
+    }
+    ASSERT_EQ(dots.size(), 4); // none for the total power and LF/HF rows
+    const QColor expected[] = {QColor(1, 2, 3), QColor(4, 5, 6), QColor(7, 8, 9), QColor(10, 11, 12)};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(dots[i].color, expected[i]) << i;
+        EXPECT_EQ(dots[i].rect.size(), QSizeF(5, 5));
+        EXPECT_DOUBLE_EQ(dots[i].rect.left(), layout.bandsPanel.left());
+        if (i > 0) {
+            EXPECT_GT(dots[i].rect.top(), dots[i - 1].rect.bottom());
+        }
+    }
+}
+
 TEST(ReportNormativeGauges, CardsShareTheWidthEqually) {
     const struct {
         int count;
@@ -278,7 +299,8 @@ TEST(ReportNormativeGauges, AnUnavailableNormShowsItsValueAGreyMarkerAndTheBadge
     const auto rmssd = fourEvaluations().at(1);
     ReportPDFNormativeGauges{{rmssd}}.layout(QPointF(40, 100), 515.2, available);
     EXPECT_DOUBLE_EQ(available.gaugeItems[0].opacity, 1.0);
-    EXPECT_EQ(available.gaugeItems[0].markerColour, reportNormativeColour(NormativeStatus::belowNormal));
+    EXPECT_EQ(available.gaugeItems[0].markerColour,
+              ClinicalTheme::Normative::color(NormativeStatus::belowNormal));
     EXPECT_NE(available.findText(QStringLiteral("27.2 – 46.9 ms")), nullptr);
     EXPECT_TRUE(available.symbols.isEmpty());
 }
@@ -287,7 +309,7 @@ TEST(ReportNormativeGauges, MarkerColourFollowsStatusWhenTheNormApplies) {
     for (NormativeStatus status : kAllNormativeStatuses) {
         EXPECT_EQ(reportGaugeMarkerColour(evaluation(QStringLiteral("m"), QStringLiteral("m"), 1,
                                                      QStringLiteral("ms"), 0, 2, status, 0.5)),
-                  reportNormativeColour(status));
+                  ClinicalTheme::Normative::color(status));
         EXPECT_EQ(reportGaugeMarkerColour(evaluation(QStringLiteral("m"), QStringLiteral("m"), 1,
                                                      QStringLiteral("ms"), 0, 2, status, 0.5, false)),
                   reportSecondaryGrey());

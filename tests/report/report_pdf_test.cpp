@@ -2,8 +2,10 @@
 #include "report/report_page.h"
 #include "report/report_pdf_composer.h"
 #include "report/report_style.h"
+#include "session/preferences_store.h"
 #include "tests/report/pdf_tools.h"
 #include "tests/report/report_samples.h"
+#include "ui/clinical_theme.h"
 
 #include <QImage>
 #include <QLocale>
@@ -287,15 +289,49 @@ TEST_F(ReportPdf, PixelsOfThePage) {
     const QColor card = reportGaugeCardBackground();
     // The marker of the first card sits at 0.5; probe the zones away from it.
     expectNear(at(frame.left() + frame.width() * 0.15, y),
-               over(reportNormativeColour(NormativeStatus::belowNormal), 0.2, card), "below-normal zone");
+               over(ClinicalTheme::Normative::color(NormativeStatus::belowNormal), 0.2, card),
+               "below-normal zone");
     expectNear(at(frame.left() + frame.width() * 0.40, y),
-               over(reportNormativeColour(NormativeStatus::normal), 0.28, card), "normal zone");
+               over(ClinicalTheme::Normative::color(NormativeStatus::normal), 0.28, card), "normal zone");
     expectNear(at(frame.left() + frame.width() * 0.85, y),
-               over(reportNormativeColour(NormativeStatus::aboveNormal), 0.2, card), "above-normal zone");
-    expectNear(at(frame.left() + frame.width() * 0.5, y), reportNormativeColour(NormativeStatus::normal),
-               "marker");
+               over(ClinicalTheme::Normative::color(NormativeStatus::aboveNormal), 0.2, card),
+               "above-normal zone");
+    expectNear(at(frame.left() + frame.width() * 0.5, y),
+               ClinicalTheme::Normative::color(NormativeStatus::normal), "marker");
     // Between two cards the page is white.
     expectNear(at(layout.gaugeCards[0].right() + 5, y), QColor(Qt::white), "gap between cards");
+}
+
+TEST_F(ReportPdf, BandColoursAreTheUsersWhenThePageIsDrawn) {
+    PreferencesStore &store = PreferencesStore::shared();
+    store.setSpectralHfColor(QColor(255, 0, 0));
+    const QByteArray pdf = compose(samples_[0]);
+    store.resetSpectralColorsToDefaults();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString stem = dir.filePath(QStringLiteral("page"));
+    const ToolRun run = runOnPdf(
+        QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("288"), QStringLiteral("-png"), QStringLiteral("-singlefile")},
+        pdf, {stem});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage image(stem + QStringLiteral(".png"));
+    ASSERT_FALSE(image.isNull());
+    // The third dot of the bands panel is HF's; four pixels per point.
+    ReportPDFPageView view{
+        samples_[0].report, ReportPDFPageMode::print, samples_[0].metadata, samples_[0].factors, {},
+        samples_[0].origin};
+    const ReportPageLayout layout = layoutReportPage(view);
+    QList<QRectF> dots;
+    for (const ReportFill &fill : layout.fills) {
+        if (fill.shape == ReportFill::Shape::circle) dots.append(fill.rect);
+    }
+    ASSERT_EQ(dots.size(), 4);
+    const QPointF hf = dots[2].center() * 4;
+    expectNear(image.pixelColor(hf.toPoint()), QColor(255, 0, 0), "HF dot");
+    const QPointF lf = dots[1].center() * 4;
+    expectNear(image.pixelColor(lf.toPoint()), ClinicalTheme::Spectral::defaultLf(), "LF dot");
 }
 
 } // namespace
