@@ -183,7 +183,7 @@ void layoutBandsPanel(const ClinicalAnalysisReport &report,
     }
 }
 
-// What the flowing sections need besides the name's and the comment's lines.
+// The name and the comment wrapped once; only their number of lines changes between passes.
 struct Flow {
     QStringList nameLines;    // print mode
     QStringList commentLines; // print mode, without a limit
