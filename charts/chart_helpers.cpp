@@ -2,12 +2,14 @@
 
 #include "charts/chart_style.h"
 
-#include <QCoreApplication>
+#include "ui/formatting.h"
+#include "ui/text_styles.h"
+
 #include <QTextBoundaryFinder>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace rythmora {
 
@@ -28,12 +30,10 @@ QList<qsizetype> graphemeEnds(const QString &text) {
 } // namespace
 
 QString formatChartTime(double seconds) {
-    if (!std::isfinite(seconds) || std::abs(seconds) >= 9.2e18) return QStringLiteral("--:--");
-    const auto whole = static_cast<int64_t>(seconds); // truncates toward zero
-    char text[64];
-    std::snprintf(text, sizeof text, "%02lld:%02lld", static_cast<long long>(whole / 60),
-                  static_cast<long long>(whole % 60));
-    return QString::fromLatin1(text);
+    const auto whole = truncatedInteger(seconds);
+    if (!whole) return QStringLiteral("--:--");
+    const std::array<FormatArgument, 2> parts{*whole / 60, *whole % 60};
+    return formatText(u"%02d:%02d", parts);
 }
 
 QString markerDisplayLabel(const ChronogramMarker &marker, const QString &fallback, int maxLength) {
@@ -49,7 +49,7 @@ QString deleteMarkerAlertMessage(const ChronogramMarker &marker) {
 }
 
 SystemImageLabel localizedSystemImageLabel(const char *titleKey, const QString &systemImage) {
-    return {QCoreApplication::translate("Charts", titleKey), systemImage};
+    return {localizedText(titleKey), systemImage};
 }
 
 std::optional<double> timeAtX(double x, const std::optional<plot::PlotGeometry> &geometry) {
@@ -116,9 +116,9 @@ plot::AnnotationMark markerFlagMark(const QString &text, QPointF center, double 
     const QColor red = chartstyle::red();
     plot::AnnotationLine line;
     line.spacing = 3;
-    line.runs = {plot::AnnotationRun::makeSymbol(QStringLiteral("flag.fill"),
-                                                 chartstyle::systemFont(8, QFont::DemiBold), red),
-                 plot::AnnotationRun::makeText(text, chartstyle::systemFont(9, QFont::Medium), red)};
+    line.runs = {
+        plot::AnnotationRun::makeSymbol(QStringLiteral("flag.fill"), systemFont(8, QFont::DemiBold), red),
+        plot::AnnotationRun::makeText(text, systemFont(9, QFont::Medium), red)};
     plot::AnnotationMark mark;
     mark.role = QStringLiteral("marker-flag");
     mark.anchor = center;

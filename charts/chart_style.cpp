@@ -1,5 +1,8 @@
 #include "charts/chart_style.h"
 
+#include <QPainter>
+#include <QPolygonF>
+
 #include <algorithm>
 
 namespace rythmora::chartstyle {
@@ -22,34 +25,39 @@ QColor windowBackground() { return QColor(236, 236, 236); }
 QColor ultraThinMaterial() { return QColor(246, 246, 246, 200); }
 QColor regularMaterial() { return QColor(240, 240, 240, 235); }
 
-QFont systemFont(double size, QFont::Weight weight) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(std::max(1, static_cast<int>(size + 0.5)));
-    font.setWeight(weight);
-    return font;
-}
+plot::SymbolPainter symbolPainter() { return &paintSymbol; }
 
-QFont monospacedSystemFont(double size, QFont::Weight weight) {
-    QFont font = systemFont(size, weight);
-    font.setFamily(QStringLiteral("DejaVu Sans Mono"));
-    return font;
-}
-
-QFont roundedSystemFont(double size, QFont::Weight weight) { return systemFont(size, weight); }
-
-QFont textFont(TextStyle style) {
-    switch (style) {
-    case TextStyle::headline:
-        return systemFont(13, QFont::Bold);
-    case TextStyle::subheadline:
-        return systemFont(11);
-    case TextStyle::body:
-        return systemFont(13);
-    case TextStyle::caption:
-    case TextStyle::caption2:
-        return systemFont(10);
+void paintSymbol(QPainter &painter, const QString &name, const QRectF &box, const QColor &color) {
+    // Simple outlines until the application's symbol table is in place.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF r =
+        box.adjusted(box.width() * 0.1, box.height() * 0.1, -box.width() * 0.1, -box.height() * 0.1);
+    if (name == QLatin1String("flag.fill")) {
+        painter.setPen(QPen(color, std::max(1.0, r.width() * 0.12), Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(QPointF(r.left() + r.width() * 0.15, r.top()),
+                         QPointF(r.left() + r.width() * 0.15, r.bottom()));
+        QPolygonF flag({QPointF(r.left() + r.width() * 0.2, r.top()),
+                        QPointF(r.right(), r.top() + r.height() * 0.25),
+                        QPointF(r.left() + r.width() * 0.2, r.top() + r.height() * 0.55)});
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPolygon(flag);
+    } else if (name == QLatin1String("waveform.path.ecg")) {
+        painter.setPen(
+            QPen(color, std::max(1.0, r.height() * 0.12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const double y = r.center().y();
+        QPolygonF wave({QPointF(r.left(), y), QPointF(r.left() + r.width() * 0.3, y),
+                        QPointF(r.left() + r.width() * 0.42, r.top()),
+                        QPointF(r.left() + r.width() * 0.55, r.bottom()),
+                        QPointF(r.left() + r.width() * 0.68, y), QPointF(r.right(), y)});
+        painter.drawPolyline(wave);
+    } else {
+        painter.setPen(QPen(color, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(r);
     }
-    return systemFont(13);
+    painter.restore();
 }
 
 } // namespace rythmora::chartstyle

@@ -1,8 +1,10 @@
-// The colours and fonts the charts draw with, by the names the charts use.
+// The platform colours the charts draw with, by the names the charts use, and the symbol painter
+// handed to the plot core.
 #pragma once
 
+#include "charts/plot_marks.h"
+
 #include <QColor>
-#include <QFont>
 
 namespace rythmora::chartstyle {
 
@@ -21,11 +23,8 @@ QColor windowBackground();
 QColor ultraThinMaterial();
 QColor regularMaterial();
 
-QFont systemFont(double size, QFont::Weight weight = QFont::Normal);
-QFont monospacedSystemFont(double size, QFont::Weight weight = QFont::Normal);
-QFont roundedSystemFont(double size, QFont::Weight weight = QFont::Normal);
-
-enum class TextStyle { headline, subheadline, body, caption, caption2 };
-QFont textFont(TextStyle style);
+// Draws the named symbols the charts use.
+plot::SymbolPainter symbolPainter();
+void paintSymbol(QPainter &painter, const QString &name, const QRectF &box, const QColor &color);
 
 } // namespace rythmora::chartstyle

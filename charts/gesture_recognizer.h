@@ -32,17 +32,17 @@ class PointerGestureRecognizer {
     static constexpr double longPressMaximumMovement = 10;             // points
 
     struct Handlers {
-        std::function<void(QPointF)> hover; // pointer moved with no button down
-        std::function<void()> hoverEnded;   // pointer left the surface
-        std::function<void(QPointF)> click; // every click, the second of a double click included
-        std::function<void(QPointF)> doubleClick;
-        std::function<void(const DragValue &)> dragChanged;
-        std::function<void(const DragValue &)> dragEnded;
-        std::function<void(QPointF)> longPressBegan; // held long enough; the drag phase follows
-        std::function<void(const DragValue &)> longPressDragChanged;
-        std::function<void(const DragValue &)> longPressDragEnded;
-        std::function<void(QPointF)> contextMenu;
-        std::function<void()> cancelled; // a press ended without its release
+        std::function<void(QPointF)> hover = {}; // pointer moved with no button down
+        std::function<void()> hoverEnded = {};   // pointer left the surface
+        std::function<void(QPointF)> click = {}; // every click, the second of a double click included
+        std::function<void(QPointF)> doubleClick = {};
+        std::function<void(const DragValue &)> dragChanged = {};
+        std::function<void(const DragValue &)> dragEnded = {};
+        std::function<void(QPointF)> longPressBegan = {}; // held long enough; the drag phase follows
+        std::function<void(const DragValue &)> longPressDragChanged = {};
+        std::function<void(const DragValue &)> longPressDragEnded = {};
+        std::function<void(QPointF)> contextMenu = {};
+        std::function<void()> cancelled = {}; // a press ended without its release
     };
 
     void setHandlers(Handlers handlers) { handlers_ = std::move(handlers); }

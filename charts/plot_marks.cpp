@@ -16,6 +16,17 @@ namespace {
 // for the symbol's own overshoot.
 double symbolSide(const QFont &font) { return QFontMetricsF(font).ascent(); }
 
+int textFlags(const TextMark &mark) {
+    int flags = Qt::TextWordWrap;
+    if (mark.alignment & Qt::AlignRight)
+        flags |= Qt::AlignRight;
+    else if (mark.alignment & Qt::AlignHCenter)
+        flags |= Qt::AlignHCenter;
+    else
+        flags |= Qt::AlignLeft;
+    return flags;
+}
+
 struct RunMetrics {
     double width = 0;
     double ascent = 0;
@@ -146,11 +157,16 @@ void paint(QPainter &painter, const RectMark &mark, const SymbolPainter &) {
 }
 
 void paint(QPainter &painter, const TextMark &mark, const SymbolPainter &) {
-    if (mark.text.isEmpty()) return;
+    const QString text = textMarkDisplayText(mark);
+    if (text.isEmpty()) return;
     const QRectF rect = textMarkRect(mark);
     painter.setFont(mark.font);
     painter.setPen(mark.color);
-    painter.drawText(QPointF(rect.left(), rect.top() + QFontMetricsF(mark.font).ascent()), mark.text);
+    if (mark.wrap && mark.maxWidth) {
+        painter.drawText(rect, textFlags(mark), text);
+        return;
+    }
+    painter.drawText(QPointF(rect.left(), rect.top() + QFontMetricsF(mark.font).ascent()), text);
 }
 
 void paint(QPainter &painter, const AnnotationMark &mark, const SymbolPainter &symbols) {
@@ -209,9 +225,20 @@ QPen penFor(const StrokeStyle &stroke) {
 
 double pointRadius(double area) { return area > 0 ? std::sqrt(area / std::numbers::pi) : 0; }
 
+QString textMarkDisplayText(const TextMark &mark) {
+    if (!mark.maxWidth || mark.wrap) return mark.text;
+    return QFontMetricsF(mark.font).elidedText(mark.text, Qt::ElideRight, std::max(0.0, *mark.maxWidth));
+}
+
 QRectF textMarkRect(const TextMark &mark) {
     const QFontMetricsF fm(mark.font);
-    const QSizeF size(fm.horizontalAdvance(mark.text), fm.height());
+    const QString text = textMarkDisplayText(mark);
+    QSizeF size(fm.horizontalAdvance(text), fm.height());
+    if (mark.wrap && mark.maxWidth) {
+        const double width = std::max(1.0, *mark.maxWidth);
+        size = fm.boundingRect(QRectF(0, 0, width, 1e6), textFlags(mark), text).size();
+        size.setWidth(std::min(size.width(), width));
+    }
     double left = mark.anchor.x() - size.width() / 2;
     if (mark.alignment & Qt::AlignLeft) left = mark.anchor.x();
     if (mark.alignment & Qt::AlignRight) left = mark.anchor.x() - size.width();

@@ -81,8 +81,9 @@ struct RectMark {
     double cornerRadius = 0;
 };
 
-// A single line of text whose box touches the anchor at the point named by the alignment
-// (AlignRight | AlignVCenter puts the middle of the box's right edge on the anchor).
+// A text whose box touches the anchor at the point named by the alignment (AlignRight |
+// AlignVCenter puts the middle of the box's right edge on the anchor). With a maximum width the
+// text either wraps at word boundaries within it or is cut short with "…" on its one line.
 struct TextMark {
     QString role;
     QString text;
@@ -90,6 +91,8 @@ struct TextMark {
     Qt::Alignment alignment = Qt::AlignCenter;
     QFont font;
     QColor color;
+    std::optional<double> maxWidth = std::nullopt;
+    bool wrap = false;
 };
 
 // A piece of an annotation line: a text, or a named symbol drawn by the symbol painter in a square
@@ -165,8 +168,9 @@ using SymbolPainter = std::function<void(QPainter &, const QString &name, const 
 QPen penFor(const StrokeStyle &stroke);
 double pointRadius(double area);
 
-// The box of one text line at its anchor.
+// The box of a text at its anchor, and the text as drawn (cut short when it must be).
 QRectF textMarkRect(const TextMark &mark);
+QString textMarkDisplayText(const TextMark &mark);
 
 // Where each part of an annotation goes, before scale and offset.
 struct AnnotationLayout {
