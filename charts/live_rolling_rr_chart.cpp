@@ -201,6 +201,8 @@ void LiveRollingRRChart::openEditor(const ChronogramMarker &marker) {
         marker, MarkerEditorMode::edit, editorFactory_,
         [this, id](const QString &label) { interaction_.saveEdit(id, label); }, this);
     connect(popover, &MarkerEditorPopover::closed, this, [this, id] {
+        // A closed popover is deleted later; the next editor must not take it for an open one.
+        popover_ = nullptr;
         interaction_.editorClosed(id);
         update();
     });
@@ -223,6 +225,7 @@ void LiveRollingRRChart::openDeleteConfirmation(const ChronogramMarker &marker) 
     cancel->setObjectName(QStringLiteral("deleteMarkerCancel"));
     box->setDefaultButton(cancel);
     connect(box, &QMessageBox::finished, this, [this, box, remove] {
+        deleteAlert_ = nullptr;
         if (box->clickedButton() == remove)
             interaction_.confirmDeletion();
         else

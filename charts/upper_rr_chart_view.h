@@ -40,9 +40,9 @@ inline constexpr double kLiveChartWindowSeconds = 45;
 
 struct UpperChartInput {
     ClinicalAnalysisSession *analysisSession = nullptr; // the displayed record's, or none
-    QUuid selectedRecordID;
-    QList<LiveChartPoint> rrHistory;
-    QList<ChronogramMarker> liveMarkers;
+    QUuid selectedRecordID = {};
+    QList<LiveChartPoint> rrHistory = {};
+    QList<ChronogramMarker> liveMarkers = {};
     int64_t instantaneousBPM = 0;
     bool isMarkerPlacementArmed = false;
     ChartMetric metric = ChartMetric::rr;
