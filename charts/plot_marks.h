@@ -167,6 +167,8 @@ using SymbolPainter = std::function<void(QPainter &, const QString &name, const 
 // QPen counts them in), an odd dash list repeated once as a drawing surface would.
 QPen penFor(const StrokeStyle &stroke);
 double pointRadius(double area);
+// The painted stretches (from, to) of a dashed line of this length, measured from its start.
+QList<std::pair<double, double>> dashIntervals(double length, const QList<double> &dash, double phase = 0);
 
 // The box of a text at its anchor, and the text as drawn (cut short when it must be).
 QRectF textMarkRect(const TextMark &mark);

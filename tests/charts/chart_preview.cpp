@@ -3,6 +3,7 @@
 // Not a test: nothing is asserted. The recording defaults to the 5-minute resting one.
 #include "charts/bpm_badge.h"
 #include "charts/live_rolling_rr_chart.h"
+#include "charts/plot_decimation.h"
 #include "charts/time_domain_metrics_row.h"
 #include "charts/upper_rr_chart_view.h"
 #include "session/clinical_analysis_session.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -145,6 +147,32 @@ int main(int argc, char **argv) {
         screen.resize(800, 420);
         screen.show();
         save(screen, out + "/monitoring_live.png");
+    }
+    // A day-long record drawn exactly (as on the PDF) and decimated to the plot's columns (as on
+    // screen), one above the other, to compare.
+    const QList<double> day = readIntervals(QStringLiteral(RYTHMORA_RECORDINGS_DIR "/nsr2db_nsr001_24h.txt"));
+    if (!day.isEmpty()) {
+        QImage image(1000, 560, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        double total = 0;
+        for (double v : day)
+            total += std::max(v, 100.0) / 1000;
+        for (int panel = 0; panel < 2; ++panel) {
+            const plot::PlotGeometry g(QRectF(40, 20 + panel * 280, 920, 240), {0, total}, {300, 1600});
+            QPolygonF line;
+            double t = 0;
+            for (double v : day)
+                line.push_back(g.toPixel(t += std::max(v, 100.0) / 1000, v));
+            if (panel == 1) line = plot::decimatePolyline(line);
+            QPainter painter(&image);
+            // A transform other than a translation takes the exact path.
+            if (panel == 0) painter.setTransform(QTransform::fromScale(1.0000001, 1.0));
+            plot::paintMarks(painter, {plot::ClipMark{g.plotRect()},
+                                       plot::LineMark{"corrected", {line}, {QColor(0, 122, 255, 217), 1.5}},
+                                       plot::ClipMark{}});
+        }
+        image.save(out + "/day_exact_vs_decimated.png");
+        std::printf("%s\n", qPrintable(out + "/day_exact_vs_decimated.png"));
     }
     return 0;
 }
