@@ -4,9 +4,7 @@
 
 #include "ui/formatting.h"
 
-#include <QContextMenuEvent>
 #include <QEasingCurve>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 
@@ -42,10 +40,9 @@ QIcon symbolIcon(const QString &name) {
 
 } // namespace
 
-LiveRollingRRChart::LiveRollingRRChart(QWidget *parent)
-    : QWidget(parent), clock_([] { return std::chrono::steady_clock::now(); }) {
+LiveRollingRRChart::LiveRollingRRChart(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("liveRollingRRChart"));
-    setMouseTracking(true);
+    gestures_ = new plot::PointerGestureSource(this);
 
     badge_ = new BPMBadge(this);
     badge_->hide();
@@ -62,7 +59,7 @@ LiveRollingRRChart::LiveRollingRRChart(QWidget *parent)
                                const QString &label) { emit updateMarkerRequested(id, label); },
         .removeMarker = [this](const QUuid &id) { emit removeMarkerRequested(id); },
     });
-    recognizer_.setHandlers({
+    gestures_->setHandlers({
         .hover =
             [this](QPointF p) {
                 const ChartCursor cursor = interaction_.hover(p);
@@ -74,10 +71,10 @@ LiveRollingRRChart::LiveRollingRRChart(QWidget *parent)
                 applyCursor(interaction_.hoverEnded());
                 setHovered(std::nullopt);
             },
-        .click = [this](QPointF p) { interaction_.click(p, clock_()); },
+        .click = [this](QPointF p) { interaction_.click(p, gestures_->clock()()); },
         .doubleClick =
             [this](QPointF p) {
-                interaction_.doubleClick(p, clock_());
+                interaction_.doubleClick(p, gestures_->clock()());
                 syncPresentations();
             },
         .contextMenu =
@@ -134,9 +131,7 @@ void LiveRollingRRChart::setInput(LiveChartInput input) {
     update();
 }
 
-void LiveRollingRRChart::setClock(Clock clock) {
-    clock_ = clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); });
-}
+void LiveRollingRRChart::setClock(Clock clock) { gestures_->setClock(std::move(clock)); }
 
 plot::Marks LiveRollingRRChart::marks() const {
     return buildLiveChartMarks(interaction_.input(), interaction_.state(), interaction_.layout(),
@@ -244,34 +239,6 @@ void LiveRollingRRChart::paintEvent(QPaintEvent *) {
 void LiveRollingRRChart::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     relayout();
-}
-
-void LiveRollingRRChart::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton) recognizer_.press(event->position(), clock_());
-}
-
-void LiveRollingRRChart::mouseDoubleClickEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton) recognizer_.doubleClickPress(event->position(), clock_());
-}
-
-void LiveRollingRRChart::mouseMoveEvent(QMouseEvent *event) {
-    recognizer_.move(event->position(), clock_(), event->buttons() & Qt::LeftButton);
-}
-
-void LiveRollingRRChart::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton) recognizer_.release(event->position(), clock_());
-}
-
-void LiveRollingRRChart::contextMenuEvent(QContextMenuEvent *event) { recognizer_.contextMenu(event->pos()); }
-
-void LiveRollingRRChart::leaveEvent(QEvent *event) {
-    QWidget::leaveEvent(event);
-    recognizer_.leave();
-}
-
-void LiveRollingRRChart::hideEvent(QHideEvent *event) {
-    QWidget::hideEvent(event);
-    recognizer_.cancel();
 }
 
 } // namespace rythmora
