@@ -3,6 +3,7 @@
 #include "charts/chart_style.h"
 
 #include "ui/formatting.h"
+#include "ui/symbols.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -28,14 +29,6 @@ Qt::CursorShape cursorShape(ChartCursor cursor) {
         return Qt::ClosedHandCursor;
     }
     return Qt::ArrowCursor;
-}
-
-QIcon symbolIcon(const QString &name) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    chartstyle::paintSymbol(painter, name, QRectF(4, 4, 24, 24), chartstyle::primaryLabel());
-    return QIcon(pixmap);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "charts/plot_marks.h"
 
+#include "ui/symbols.h"
+
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
@@ -38,7 +40,9 @@ RunMetrics measure(const AnnotationRun &run) {
     const QFontMetricsF fm(run.font);
     if (run.kind == AnnotationRun::Kind::symbol) {
         const double side = symbolSide(run.font);
-        return {side, side, 0};
+        // Most symbols are square; a wider one keeps its proportions at the same height.
+        const QSizeF size = symbolSize(run.text, side);
+        return {size.isEmpty() ? side : size.width(), side, 0};
     }
     return {fm.horizontalAdvance(run.text), fm.ascent(), fm.descent()};
 }

@@ -95,8 +95,8 @@ struct TextMark {
     bool wrap = false;
 };
 
-// A piece of an annotation line: a text, or a named symbol drawn by the symbol painter in a square
-// as high as its font.
+// A piece of an annotation line: a text, or a named symbol drawn by the symbol painter as high as
+// its font's ascent, in the symbol's own proportions.
 struct AnnotationRun {
     enum class Kind { text, symbol };
     Kind kind = Kind::text;

@@ -54,8 +54,13 @@ LiveChartInput liveHistory(const QList<double> &intervals, double seconds, Chart
     return input;
 }
 
+// Saved as drawn and, for a close look at small details, at three times the size.
 void save(QWidget &widget, const QString &path) {
-    widget.grab().save(path);
+    const QPixmap pixmap = widget.grab();
+    pixmap.save(path);
+    QString large = path;
+    large.replace(QStringLiteral(".png"), QStringLiteral("@3x.png"));
+    pixmap.scaled(pixmap.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(large);
     std::printf("%s\n", qPrintable(path));
 }
 
