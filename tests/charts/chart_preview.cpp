@@ -2,6 +2,7 @@
 //   charts_preview <output folder> [recording file]
 // Not a test: nothing is asserted. The recording defaults to the 5-minute resting one.
 #include "charts/bpm_badge.h"
+#include "charts/chart_style.h"
 #include "charts/live_rolling_rr_chart.h"
 #include "charts/plot_decimation.h"
 #include "charts/time_domain_metrics_row.h"
@@ -14,7 +15,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -96,6 +99,13 @@ int main(int argc, char **argv) {
         chart.setInput(input);
         chart.show();
         save(chart, out + "/live_" + storedText(metric) + ".png");
+        // The same marks on a PDF page, where they are drawn as vectors.
+        QPdfWriter pdf(out + "/live_" + storedText(metric) + ".pdf");
+        pdf.setResolution(72);
+        pdf.setPageSize(QPageSize(QSizeF(760, 260), QPageSize::Point));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&pdf);
+        plot::paintMarks(painter, chart.marks(), chartstyle::symbolPainter());
     }
     {
         LiveRollingRRChart chart;
