@@ -100,7 +100,10 @@ LiveRollingRRChart::LiveRollingRRChart(QWidget *parent) : QWidget(parent) {
 }
 
 LiveRollingRRChart::~LiveRollingRRChart() {
-    // The presentations report their closing to this chart; they must go while it is still whole.
+    // The gesture source and the presentations call back into this chart (QWidget's destructor
+    // still sends a leave and a hide); they must go while the chart is still whole.
+    delete gestures_;
+    gestures_ = nullptr;
     for (QWidget *w : {static_cast<QWidget *>(popover_.data()), static_cast<QWidget *>(deleteAlert_.data()),
                        static_cast<QWidget *>(menu_.data())})
         if (w) {
