@@ -317,8 +317,9 @@ void paint(QPainter &painter, const LineMark &mark, const SymbolPainter &) {
 
 void paint(QPainter &painter, const PointMark &mark, const SymbolPainter &) {
     const double r = pointRadius(mark.area);
-    if (!(r > 0) || mark.fill.alpha() == 0 || mark.centers.isEmpty()) return;
-    if (!isFastRaster(painter) || mark.centers.size() < 8) {
+    if (!(r > 0) || !std::isfinite(r) || mark.fill.alpha() == 0 || mark.centers.isEmpty()) return;
+    // A dot larger than any sensible symbol is not worth an image of its own.
+    if (!isFastRaster(painter) || mark.centers.size() < 8 || r * deviceRatio(painter) > 256) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(mark.fill);
         for (const QPointF &c : mark.centers)
