@@ -1,0 +1,22 @@
+#include "views/normative_gauge_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rythmora {
+
+std::array<double, 3> normativeGaugeZoneWidths(double width) {
+    constexpr double lower = MetricNormativeEvaluation::lowerGaugeNormalPosition;
+    constexpr double upper = MetricNormativeEvaluation::upperGaugeNormalPosition;
+    return {width * lower, width * std::max(0.0, upper - lower), width * std::max(0.0, 1.0 - upper)};
+}
+
+double normativeGaugeMarkerOffset(double position, double width) {
+    // A NaN would put the marker nowhere; the gauge's start is the honest place for "no position".
+    const double clamped = std::isnan(position) ? 0.0 : std::clamp(position, 0.0, 1.0);
+    const double centre = clamped * width;
+    constexpr double radius = kNormativeGaugeMarkerDiameter / 2;
+    return std::max(0.0, std::min(centre - radius, width - kNormativeGaugeMarkerDiameter));
+}
+
+} // namespace rythmora
