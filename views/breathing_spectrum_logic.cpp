@@ -1,6 +1,6 @@
 #include "views/breathing_spectrum_logic.h"
 
-#include <QCoreApplication>
+#include "ui/formatting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,13 +53,10 @@ bool hasBreathingSpectrum(const ClinicalAnalysisReport &report) {
 
 QString breathingSpectrumUnavailableText(const ClinicalAnalysisReport &report) {
     if (report.respirationCoherence())
-        return QCoreApplication::translate(
-            "Rythmora",
+        return localizedText(
             "The breathing spectrum is not stored in the R-R file; the summary above is preserved.");
-    if (report.respiration())
-        return QCoreApplication::translate("Rythmora", "Breathing spectrum unavailable for this recording.");
-    return QCoreApplication::translate(
-        "Rythmora",
+    if (report.respiration()) return localizedText("Breathing spectrum unavailable for this recording.");
+    return localizedText(
         "This document contains no breathing data (imported file, or recording without the strap).");
 }
 

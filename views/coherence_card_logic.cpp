@@ -1,8 +1,6 @@
 #include "views/coherence_card_logic.h"
 
-#include "model/header_lines.h"
-
-#include <QCoreApplication>
+#include "ui/formatting.h"
 
 #include <cmath>
 
@@ -10,9 +8,7 @@ namespace rythmora {
 
 namespace {
 
-QString tr(const char *key) { return QCoreApplication::translate("Rythmora", key); }
-
-const QString kMissing = QStringLiteral("—");
+QString tr(const char *key) { return localizedText(key); }
 
 bool allFinite(std::initializer_list<double> values) {
     for (double v : values)
@@ -103,19 +99,19 @@ QString coherenceHelpText(const RespirationCoherence &c, const FrequencyBandCuto
 }
 
 QString breathingRateRowText(double ratePerMinute, double rateHz) {
-    if (!allFinite({ratePerMinute, rateHz})) return kMissing;
-    return header::formatFixed(ratePerMinute, 1) + QStringLiteral(" /min · ") +
-           header::formatFixed(rateHz, 3) + QStringLiteral(" Hz");
+    if (!allFinite({ratePerMinute, rateHz})) return kMissingValueText;
+    return fixedText(ratePerMinute, 1) + QStringLiteral(" /min · ") + fixedText(rateHz, 3) +
+           QStringLiteral(" Hz");
 }
 
 QString breathingLfEnergyRowText(double ratio) {
-    if (!allFinite({100.0 * ratio})) return kMissing;
-    return header::formatFixed(100.0 * ratio, 0) + QStringLiteral(" %");
+    if (!allFinite({100.0 * ratio})) return kMissingValueText;
+    return fixedText(100.0 * ratio, 0) + QStringLiteral(" %");
 }
 
 QString breathingLinkRowText(double coherenceLf) {
-    if (!allFinite({coherenceLf})) return kMissing;
-    return header::formatFixed(coherenceLf, 2);
+    if (!allFinite({coherenceLf})) return kMissingValueText;
+    return fixedText(coherenceLf, 2);
 }
 
 QList<CoherenceSummaryRow> breathingSummaryRows(const RespirationCoherence &c,
