@@ -1,0 +1,70 @@
+#include "charts/plot_decimation.h"
+
+#include <QSet>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace rythmora::plot {
+
+namespace {
+
+// A cell index that stays defined for positions far outside any plot (or NaN).
+int64_t cellIndex(double position, double side) {
+    const double c = std::floor(position / side);
+    if (std::isnan(c)) return std::numeric_limits<int64_t>::min();
+    if (c >= 9.0e18) return std::numeric_limits<int64_t>::max();
+    if (c <= -9.0e18) return std::numeric_limits<int64_t>::min() + 1;
+    return static_cast<int64_t>(c);
+}
+
+void flushColumn(QPolygonF &out, const QPolygonF &points, qsizetype first, qsizetype last) {
+    qsizetype lo = first, hi = first;
+    for (qsizetype i = first + 1; i <= last; ++i) {
+        if (points[i].y() < points[lo].y()) lo = i;
+        if (points[i].y() > points[hi].y()) hi = i;
+    }
+    // Emit in index order, each index once.
+    qsizetype keep[4] = {first, std::min(lo, hi), std::max(lo, hi), last};
+    qsizetype previous = -1;
+    for (qsizetype k : keep) {
+        if (k == previous) continue;
+        out.push_back(points[k]);
+        previous = k;
+    }
+}
+
+} // namespace
+
+QPolygonF decimatePolyline(const QPolygonF &points, double columnWidth) {
+    if (!(columnWidth > 0) || points.size() <= 4) return points;
+    QPolygonF out;
+    out.reserve(std::min<qsizetype>(points.size(), 4096));
+    qsizetype start = 0;
+    int64_t column = cellIndex(points[0].x(), columnWidth);
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const int64_t c = cellIndex(points[i].x(), columnWidth);
+        if (c == column) continue;
+        flushColumn(out, points, start, i - 1);
+        start = i;
+        column = c;
+    }
+    flushColumn(out, points, start, points.size() - 1);
+    return out;
+}
+
+QList<QPointF> thinPoints(const QList<QPointF> &points, double cellSide) {
+    if (!(cellSide > 0)) return points;
+    QSet<QPair<int64_t, int64_t>> taken;
+    QList<QPointF> kept;
+    for (const QPointF &p : points) {
+        const QPair<int64_t, int64_t> cell(cellIndex(p.x(), cellSide), cellIndex(p.y(), cellSide));
+        if (taken.contains(cell)) continue;
+        taken.insert(cell);
+        kept.push_back(p);
+    }
+    return kept;
+}
+
+} // namespace rythmora::plot
