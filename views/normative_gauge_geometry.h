@@ -4,6 +4,8 @@
 
 #include "model/normative_evaluation.h"
 
+#include <QRectF>
+
 #include <array>
 
 namespace rythmora {
@@ -16,6 +18,10 @@ inline constexpr double kNormativeGaugeZoneGap = 2;
 // Widths of the below-normal, normal and above-normal zones for a gauge of this width; the normal
 // bounds fall at the model's two gauge positions.
 std::array<double, 3> normativeGaugeZoneWidths(double width);
+
+// The three zone rectangles of a gauge of this width and the marker's height, from the leading edge
+// with the gap between neighbours, vertically centred: the track runs 2 × gap beyond the width.
+std::array<QRectF, 3> normativeGaugeTrackRects(double width);
 
 // Leading edge of the marker: its centre at the clamped position, the circle kept within 0 … width
 // (at 0 when the gauge is narrower than the marker). A position that is not a number counts as 0.

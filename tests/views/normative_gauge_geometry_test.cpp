@@ -49,3 +49,18 @@ TEST(NormativeGaugeGeometryTest, MarkerStaysInsideTheGauge) {
     for (const Row &row : rows)
         EXPECT_DOUBLE_EQ(normativeGaugeMarkerOffset(row.position, row.width), row.offset) << row.name;
 }
+
+TEST(NormativeGaugeGeometryTest, TrackZonesSitSideBySideWithGaps) {
+    const auto rects = normativeGaugeTrackRects(400);
+    // 400 × 0.387585 = 155.034, 400 × 0.22483 = 89.932, 400 × 0.387585 = 155.034.
+    EXPECT_NEAR(rects[0].left(), 0, 1e-9);
+    EXPECT_NEAR(rects[0].width(), 155.034, 1e-9);
+    EXPECT_NEAR(rects[1].left(), 157.034, 1e-9);
+    EXPECT_NEAR(rects[1].width(), 89.932, 1e-9);
+    EXPECT_NEAR(rects[2].left(), 248.966, 1e-9);
+    EXPECT_NEAR(rects[2].right(), 404, 1e-9) << "two gaps of 2 beyond the width";
+    for (const QRectF &r : rects) {
+        EXPECT_DOUBLE_EQ(r.top(), 3); // a 12-high track centred on the 18-high marker
+        EXPECT_DOUBLE_EQ(r.height(), 12);
+    }
+}
