@@ -8,6 +8,7 @@
 #include "views/hover_badge.h"
 #include "views/normative_gauge_geometry.h"
 #include "views/norms_tab_logic.h"
+#include "views/view_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,20 +23,6 @@
 namespace rythmora {
 
 namespace {
-
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
-QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 // A vertical scroll view whose content keeps the view's width.
 QScrollArea *makeVerticalScroll(QWidget *content, bool showIndicators, QWidget *parent) {
@@ -144,13 +131,14 @@ NormativeCard::NormativeCard(const QString &key, QWidget *parent) : FilledBox(pa
 
     auto *headerRow = new QHBoxLayout;
     headerRow->setSpacing(6);
-    name_ = makeLabel({}, textFont(TextStyle::subheadline, QFont::DemiBold), primaryForeground(), content_);
+    name_ =
+        makeStyledLabel({}, textFont(TextStyle::subheadline, QFont::DemiBold), primaryForeground(), content_);
     name_->setObjectName(QStringLiteral("metricName"));
     const QString uncalibrated = localizedText("Uncalibrated");
     uncalibrated_ = new HoverBadge(QStringLiteral("exclamationmark.triangle.fill"), secondaryForeground(),
                                    uncalibrated, content_);
     uncalibrated_->setObjectName(QStringLiteral("uncalibratedBadge"));
-    measured_ = makeLabel({}, textFont(TextStyle::callout, QFont::Bold), primaryForeground(), content_);
+    measured_ = makeStyledLabel({}, textFont(TextStyle::callout, QFont::Bold), primaryForeground(), content_);
     measured_->setObjectName(QStringLiteral("measuredText"));
     headerRow->addWidget(name_, 0, Qt::AlignVCenter);
     headerRow->addWidget(uncalibrated_, 0, Qt::AlignVCenter);
@@ -167,10 +155,10 @@ NormativeCard::NormativeCard(const QString &key, QWidget *parent) : FilledBox(pa
     auto *captionRow = new QHBoxLayout(captions_);
     captionRow->setContentsMargins(0, 0, 0, 0);
     const QFont caption = textFont(TextStyle::caption);
-    captionLabels_[0] = makeLabel({}, caption, secondaryForeground(), captions_);
-    captionLabels_[1] = makeLabel({}, textFont(TextStyle::caption, QFont::Medium),
-                                  ClinicalTheme::Normative::normal(), captions_);
-    captionLabels_[2] = makeLabel({}, caption, secondaryForeground(), captions_);
+    captionLabels_[0] = makeStyledLabel({}, caption, secondaryForeground(), captions_);
+    captionLabels_[1] = makeStyledLabel({}, textFont(TextStyle::caption, QFont::Medium),
+                                        ClinicalTheme::Normative::normal(), captions_);
+    captionLabels_[2] = makeStyledLabel({}, caption, secondaryForeground(), captions_);
     captionLabels_[0]->setObjectName(QStringLiteral("belowCaption"));
     captionLabels_[1]->setObjectName(QStringLiteral("normCaption"));
     captionLabels_[2]->setObjectName(QStringLiteral("aboveCaption"));
@@ -238,9 +226,9 @@ void ClinicalNormsTabView::build() {
     headerRow->setSpacing(8);
     auto *titleStack = new QVBoxLayout;
     titleStack->setSpacing(2);
-    titleStack->addWidget(makeLabel(localizedText("Demographic Normative Evaluation"),
-                                    textFont(TextStyle::subheadline, QFont::DemiBold), primaryForeground(),
-                                    header_));
+    titleStack->addWidget(makeStyledLabel(localizedText("Demographic Normative Evaluation"),
+                                          textFont(TextStyle::subheadline, QFont::DemiBold),
+                                          primaryForeground(), header_));
     headerRow->addLayout(titleStack);
     customThresholds_ =
         new HoverBadge(QStringLiteral("slider.horizontal.3"), systemColor(SystemColor::orange),
@@ -272,16 +260,17 @@ QWidget *ClinicalNormsTabView::makeProfileColumn() {
     const QFont caption = textFont(TextStyle::caption);
 
     stack->addWidget(
-        makeLabel(localizedText("Demographic profile:"), sectionTitle, primaryForeground(), column));
+        makeStyledLabel(localizedText("Demographic profile:"), sectionTitle, primaryForeground(), column));
     stack->addWidget(makeDivider(column));
 
     FilledBox *profileBox = makeBox(column);
     auto *rows = new QVBoxLayout(profileBox);
+    rows->setContentsMargins(0, 0, 0, 0); // the box has its padding
     rows->setSpacing(8);
     auto addPickerRow = [&](const char *title, QComboBox *picker) {
         auto *row = new QHBoxLayout;
         row->setSpacing(4);
-        row->addWidget(makeLabel(localizedText(title), caption, primaryForeground(), profileBox));
+        row->addWidget(makeStyledLabel(localizedText(title), caption, primaryForeground(), profileBox));
         row->addStretch(1);
         row->addWidget(picker);
         rows->addLayout(row);
@@ -314,11 +303,12 @@ QWidget *ClinicalNormsTabView::makeProfileColumn() {
 
     auto *group = new QVBoxLayout;
     group->setSpacing(8);
-    group->addWidget(makeLabel(localizedText("Confounding factors (Laborde 2017):"), sectionTitle,
-                               primaryForeground(), column));
+    group->addWidget(makeStyledLabel(localizedText("Confounding factors (Laborde 2017):"), sectionTitle,
+                                     primaryForeground(), column));
     group->addWidget(makeDivider(column));
     FilledBox *factorBox = makeBox(column);
     auto *factors = new QVBoxLayout(factorBox);
+    factors->setContentsMargins(0, 0, 0, 0);
     factors->setSpacing(8);
     for (size_t i = 0; i < confounders_.size(); ++i) {
         const ConfounderRow &row = kConfounders[i];
