@@ -19,7 +19,8 @@ CoherenceCard::CoherenceCard(ClinicalAnalysisSession &session, QWidget *parent)
     setShape(Shape::roundedRect, 8);
     setFill(withOpacity(secondaryForeground(), 0.05));
     setPadding(QMargins(8, 8, 8, 8));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Wrapped texts need the height of the width they get, not of one long line.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
