@@ -167,6 +167,17 @@ TEST_F(BandEditorTest, BandCardsAndTotalPowerFollowTheReport) {
     EXPECT_EQ(hf->toolTip(), "High frequency (respiratory sinus arrhythmia, parasympathetic tone)");
 }
 
+TEST(BandEditorNeutralTest, AFailedAnalysisShowsZeroPowers) {
+    PreferencesStore preferences{std::make_shared<MemoryKeyValueStore>()};
+    viewtest::SessionFixture fixture(QList<double>{});
+    BandEditorColumn column(*fixture.session, preferences);
+    EXPECT_EQ(column.findChild<QWidget *>("bandSummaryCard.LF")->findChild<QLabel *>("bandPower")->text(),
+              "0 ms²");
+    EXPECT_EQ(column.findChild<QWidget *>("bandSummaryCard.HF")->findChild<QLabel *>("bandPower")->text(),
+              "0 ms²");
+    EXPECT_EQ(column.findChild<QLabel *>("totalPower")->text(), "0 ms²");
+}
+
 TEST_F(BandEditorTest, CoherenceCardOnlyWithTheBreathingPreference) {
     make();
     session().setRespirationCoherence(influence());

@@ -235,3 +235,19 @@ TEST(HoverBadgeTest, OnlyTheCapsuleCounts) {
     EXPECT_FALSE(capsuleContains(r, {39, 19}));
     EXPECT_FALSE(capsuleContains(r, {50, 10}));
 }
+
+TEST(NormsTabEmptyTest, NoEvaluationsLeaveFourEmptyPlaces) {
+    // No interval: the analysis fails and the neutral report has no evaluation.
+    viewtest::SessionFixture fixture(QList<double>{});
+    ASSERT_TRUE(fixture.session->report().demographicEvaluations().isEmpty());
+    ClinicalNormsTabView view(*fixture.session);
+    view.resize(900, 500);
+    view.show();
+    const QList<NormativeCard *> cards = view.findChildren<NormativeCard *>();
+    ASSERT_EQ(cards.size(), 4);
+    for (NormativeCard *card : cards) {
+        EXPECT_TRUE(card->isPlaceholder());
+        EXPECT_EQ(card->fill(), QColor(Qt::transparent));
+    }
+    EXPECT_TRUE(view.findChild<QWidget *>("normsHeader")->isVisible());
+}
