@@ -25,7 +25,9 @@ namespace {
 void save(QWidget &widget, QSize size, const QString &path) {
     widget.resize(size);
     widget.show();
-    QApplication::processEvents();
+    // Nested layouts settle over a few passes of the event loop.
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
     widget.grab().save(path);
     std::printf("%s\n", qPrintable(path));
 }
@@ -124,6 +126,9 @@ int main(int argc, char **argv) {
     {
         ClinicalNormsTabView norms(*strap.session);
         save(norms, QSize(1000, 560), out + QStringLiteral("/norms-strap.png"));
+        // Moved bands: the HF power norm no longer applies.
+        strap.session->applyPreset(FrequencyBandPreset::resonanceBreathing);
+        save(norms, QSize(1000, 560), out + QStringLiteral("/norms-uncalibrated.png"));
     }
     return 0;
 }
