@@ -206,7 +206,7 @@ void RecordingSessionCoordinator::stopTick() {
 void RecordingSessionCoordinator::start(std::optional<int> durationMinutes,
                                         const QUrl &destinationFolderURL) {
     stopTick();
-    recordedIntervals_.clear();
+    dropIntervals();
     setSaveAlert(std::nullopt);
     destinationFolderURL_ =
         destinationFolderURL.isEmpty() ? std::nullopt : std::optional<QUrl>(destinationFolderURL);
@@ -256,7 +256,7 @@ void RecordingSessionCoordinator::handleStrapDisconnected() {
         return;
     }
     stopTick();
-    recordedIntervals_.clear();
+    dropIntervals();
     fail(noIntervalsMessage());
 }
 
@@ -267,9 +267,16 @@ void RecordingSessionCoordinator::cancel() {
 
 void RecordingSessionCoordinator::reset() { dropRecording(); }
 
+void RecordingSessionCoordinator::dropIntervals() {
+    // A fresh list rather than clear(): it gives the memory of a long recording back, and an
+    // emptied list that keeps its storage makes Qt 6.4's list comparison hand memcmp a null pointer
+    // when it meets a list that never had any.
+    recordedIntervals_ = QList<double>();
+}
+
 void RecordingSessionCoordinator::dropRecording() {
     stopTick();
-    recordedIntervals_.clear();
+    dropIntervals();
     setSaveAlert(std::nullopt);
     remainingSeconds_.reset();
     elapsedSeconds_ = 0;

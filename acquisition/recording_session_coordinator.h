@@ -181,6 +181,7 @@ class RecordingSessionCoordinator : public QObject {
     // The notice, alert and failed state of a write that could not be made.
     void failWrite(const QString &errorDescription);
     void dropRecording();
+    void dropIntervals();
     QUrl fallbackFolder() const;
     QString fallbackMessage(const QUrl &fallback) const;
 
