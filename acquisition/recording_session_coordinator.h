@@ -12,9 +12,9 @@
 // signal with the new value before it is stored, equal values included. GUI thread only.
 #pragma once
 
-#include "acquisition/recording_notifying.h"
 #include "platform/bookmark_service.h"
 #include "platform/folder_access.h"
+#include "platform/recording_notifying.h"
 #include "platform/scheduler.h"
 
 #include <QDateTime>

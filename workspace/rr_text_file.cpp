@@ -2,7 +2,7 @@
 
 #include "model/header_lines.h"
 #include "model/numeric.h"
-#include "session/opened_record.h"
+#include "workspace/opened_record.h"
 
 #include <QDir>
 #include <QSaveFile>

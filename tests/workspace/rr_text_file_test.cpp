@@ -2,7 +2,7 @@
 
 #include "model/header_lines.h"
 #include "session/in_memory_analysis_preferences.h"
-#include "session/opened_record.h"
+#include "workspace/opened_record.h"
 
 #include <QDir>
 #include <QFile>
