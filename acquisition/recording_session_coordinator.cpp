@@ -1,5 +1,6 @@
 #include "acquisition/recording_session_coordinator.h"
 
+#include "acquisition/acquisition_log.h"
 #include "model/numeric.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QSaveFile>
 #include <QStringList>
 
-#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -22,11 +22,7 @@ QString tr(const char *text) { return QCoreApplication::translate("RecordingSess
 
 QString noIntervalsMessage() { return tr("No R-R intervals recorded."); }
 
-void printLine(const QString &line) {
-    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
-}
+void printLine(const QString &line) { qCWarning(lcAcquisition).noquote() << line; }
 
 // The clean local path a folder URL names; empty for anything that is not a local file.
 QString localPath(const QUrl &url) {

@@ -3,24 +3,20 @@
 #include "model/header_lines.h"
 #include "model/numeric.h"
 #include "workspace/opened_record.h"
+#include "workspace/workspace_log.h"
 
 #include <QDir>
 #include <QSaveFile>
 #include <QStringList>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 namespace rythmora {
 
 namespace {
 
-void printLine(const QString &line) {
-    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
-}
+void printLine(const QString &line) { qCWarning(workspaceLog).noquote() << line; }
 
 // Every character the reader ends a line at; a carriage return and line feed pair gives an
 // empty line between them, which reads as nothing.

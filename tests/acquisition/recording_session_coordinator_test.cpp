@@ -1,4 +1,5 @@
 #include "acquisition/recording_session_coordinator.h"
+#include "tests/support/log_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -325,9 +326,7 @@ TEST_F(RecordingTest, UnwritableFolderFallsBackToDownloads) {
     coordinator->start(1, QUrl::fromLocalFile(missing));
     coordinator->record({800, 900});
     log.take();
-    testing::internal::CaptureStdout();
-    coordinator->stopEarly();
-    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+    const QString out = QString::fromStdString(testsupport::loggedBy([&] { coordinator->stopEarly(); }));
 
     EXPECT_EQ(log.take(), (QStringList{"saved:" + kFixedName + "@" + downloads, "notice:" + kInDownloads,
                                        "alert:Recording Folder Inaccessible|" + kInDownloads,
@@ -385,9 +384,7 @@ TEST_F(RecordingTest, WriteFailuresEndInFailedStateWithTheRightError) {
         coordinator->start(1, QUrl::fromLocalFile(root.filePath(c.folder)));
         coordinator->record({800, 900});
         log.take();
-        testing::internal::CaptureStdout();
-        coordinator->stopEarly();
-        const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+        const QString out = QString::fromStdString(testsupport::loggedBy([&] { coordinator->stopEarly(); }));
 
         const QString message = "Write error: " + c.error;
         EXPECT_EQ(writes, c.expectedWrites) << c.what;

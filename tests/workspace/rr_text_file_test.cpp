@@ -2,6 +2,7 @@
 
 #include "model/header_lines.h"
 #include "session/in_memory_analysis_preferences.h"
+#include "tests/support/log_capture.h"
 #include "workspace/opened_record.h"
 
 #include <QDir>
@@ -449,9 +450,8 @@ TEST_F(RRFileWriting, TextIsUtf8WithoutByteOrderMark) {
 TEST_F(RRFileWriting, FailedWriteIsReportedAndLeavesWhatWasThere) {
     CountingBookmarks bookmarks;
     const QString missingFolderFile = path("missing/RR.txt");
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(write(missingFolderFile, {800}, &bookmarks));
-    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+    const QString out = QString::fromStdString(
+        testsupport::loggedBy([&] { EXPECT_FALSE(write(missingFolderFile, {800}, &bookmarks)); }));
     EXPECT_TRUE(out.startsWith(kRRFileErrorLine + missingFolderFile + QStringLiteral(": ")))
         << out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("missing")));
@@ -462,9 +462,8 @@ TEST_F(RRFileWriting, FailedWriteIsReportedAndLeavesWhatWasThere) {
     const QString folderInTheWay = path("RR_folder.txt");
     ASSERT_TRUE(QDir().mkdir(folderInTheWay));
     ASSERT_TRUE(writeBytes(folderInTheWay + "/keep.txt", "kept"));
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(write(folderInTheWay, {800}));
-    EXPECT_TRUE(QString::fromStdString(testing::internal::GetCapturedStdout()).startsWith(kRRFileErrorLine));
+    const std::string again = testsupport::loggedBy([&] { EXPECT_FALSE(write(folderInTheWay, {800})); });
+    EXPECT_TRUE(QString::fromStdString(again).startsWith(kRRFileErrorLine));
     EXPECT_EQ(readAll(folderInTheWay + "/keep.txt"), "kept");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{}) << "no temporary file is left behind";
 }
