@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -20,48 +21,57 @@ void printLine(const QString &line) { qCWarning(workspaceLog).noquote() << line;
 
 // Every character the reader ends a line at; a carriage return and line feed pair gives an
 // empty line between them, which reads as nothing.
-bool isLineBreak(QChar ch) {
-    const char16_t c = ch.unicode();
+bool isLineBreak(char16_t c) {
     return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\u0085' || c == u'\u2028' ||
            c == u'\u2029';
 }
 
-bool isDigit(QChar ch) { return ch >= u'0' && ch <= u'9'; }
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // Optional sign, digits with an optional "." fraction (at least one digit in all), optional
 // exponent with digits, nothing else: strtod would also take hexadecimal, "inf" and "nan".
 bool isDecimalNumber(QStringView text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
-    qsizetype digits = 0;
-    while (i < n && isDigit(text[i]))
-        ++i, ++digits;
-    if (i < n && text[i] == u'.') {
-        ++i;
-        while (i < n && isDigit(text[i]))
-            ++i, ++digits;
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    if (p != end && (*p == u'+' || *p == u'-')) ++p;
+    const char16_t *const mantissa = p;
+    while (p != end && isDigit(*p))
+        ++p;
+    bool hasDigits = p != mantissa;
+    if (p != end && *p == u'.') {
+        const char16_t *const fraction = ++p;
+        while (p != end && isDigit(*p))
+            ++p;
+        hasDigits = hasDigits || p != fraction;
     }
-    if (digits == 0) return false;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        ++i;
-        if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
-        qsizetype exponentDigits = 0;
-        while (i < n && isDigit(text[i]))
-            ++i, ++exponentDigits;
-        if (exponentDigits == 0) return false;
+    if (!hasDigits) return false;
+    if (p != end && (*p == u'e' || *p == u'E')) {
+        ++p;
+        if (p != end && (*p == u'+' || *p == u'-')) ++p;
+        const char16_t *const exponent = p;
+        while (p != end && isDigit(*p))
+            ++p;
+        if (p == exponent) return false;
     }
-    return i == n;
+    return p == end;
 }
 
 std::optional<double> readInterval(QStringView line) {
     const QStringView trimmed = header::trimmedHeaderWhiteSpace(line);
     if (!isDecimalNumber(trimmed)) return std::nullopt;
-    // Beyond the range of a double strtod gives an infinity, which does not read.
-    const auto value = header::readFiniteReal(trimmed);
-    if (!value || !(*value > 0)) return std::nullopt;
+    // ASCII now, so Latin-1 is exact. from_chars reads a decimal number as strtod does in the C
+    // locale, whatever the process locale, but takes no plus sign.
+    const QByteArray bytes = trimmed.toLatin1();
+    const char *begin = bytes.constData();
+    const char *const end = begin + bytes.size();
+    if (*begin == '+') ++begin;
+    double value = 0;
+    const auto result = std::from_chars(begin, end, value);
+    // Out of range (beyond a double, or below its smallest magnitude) does not read.
+    if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
+    if (!(value > 0)) return std::nullopt;
     // A value that could not be written back as whole milliseconds stays out of the record.
-    if (!exactRoundedInt(*value)) return std::nullopt;
+    if (!exactRoundedInt(value)) return std::nullopt;
     return value;
 }
 
@@ -170,9 +180,11 @@ ParsedRRFile parseRRText(QStringView text) {
     // never an interval: handing them just those lines is the same as handing them all, without
     // a copy of every body line.
     QStringList headerLines;
+    const char16_t *const data = text.utf16();
+    const qsizetype size = text.size();
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isLineBreak(text[i])) continue;
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i < size && !isLineBreak(data[i])) continue;
         const QStringView line = text.sliced(start, i - start);
         start = i + 1;
         if (const auto interval = readInterval(line)) {
