@@ -1,0 +1,68 @@
+// Rythmora: starts the application, or hands the files of this launch to the instance already
+// running.
+#include "app/file_hand_over.h"
+#include "app/quit_signals.h"
+#include "app/rythmora_app.h"
+#include "app/single_instance.h"
+#include "platform/url_opener.h"
+#include "ui/dialog_file_chooser.h"
+#include "ui/distribution_updater.h"
+#include "ui/message_box_alert_presenter.h"
+#include "ui/text_styles.h"
+#include "workspace/application_services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+namespace {
+
+QList<QUrl> fileURLs(const QStringList &paths) {
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    return urls;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    using namespace rythmora;
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Rythmora"));
+    QApplication::setApplicationVersion(QStringLiteral(RYTHMORA_VERSION));
+    // Matches the installed rythmora.desktop, so the desktop groups the window under its entry.
+    QApplication::setDesktopFileName(QStringLiteral("rythmora"));
+    // The main window's close ends the program, even with the preferences window still open.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList paths = handedOverFilePaths(QApplication::arguments().mid(1), QDir::currentPath());
+    SingleInstance instance;
+    if (instance.claimOrForward(paths) == SingleInstance::Outcome::forwarded) return 0;
+
+    registerApplicationFonts();
+    auto services = makeApplicationServices();
+    DialogFileChooser fileChooser;
+
+    RythmoraApp::Setup setup;
+    setup.preferences = services->preferences.get();
+    setup.updater = std::make_unique<DistributionUpdater>(std::make_shared<MessageBoxAlertPresenter>());
+    setup.urlOpener = std::make_shared<DesktopUrlOpener>();
+    setup.makeViewModel = [&services, &fileChooser](RootView &) {
+        return makeHeartRateViewModel(*services, &fileChooser);
+    };
+    RythmoraApp app(std::move(setup));
+    QObject::connect(&app, &RythmoraApp::quitRequested, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    QuitSignals quitSignals([&app] { app.quit(); });
+
+    QObject::connect(&instance, &SingleInstance::filesForwarded, &app, [&app](const QStringList &forwarded) {
+        app.activateMainWindow();
+        app.appDelegate().openURLs(fileURLs(forwarded));
+    });
+
+    app.appDelegate().openURLs(fileURLs(paths));
+    app.showMainWindow();
+    return QApplication::exec();
+}
