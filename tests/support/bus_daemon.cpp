@@ -7,6 +7,7 @@
 #include <csignal>
 #include <string>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,9 @@ bool PrivateBusDaemon::start() {
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    // A test that aborts leaves the bus behind; holding the test's error output it would keep
+    // CTest waiting for that test forever.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const std::string configArg = "--config-file=" + QFile::encodeName(configPath).toStdString();
     std::string program = "dbus-daemon";
     std::string noFork = "--nofork";
