@@ -92,13 +92,8 @@ bool hasExportAction(bool hasAnalysisSession, bool hasSelectedRecord) {
 }
 
 ReportExportContext makeReportExportContext(const ClinicalAnalysisSession &session, RecordOrigin origin) {
-    ReportExportContext context;
-    context.id = QUuid::createUuid();
-    context.report = session.report();
-    context.confoundingFactors = session.confoundingFactors();
-    context.markers = session.reportMarkers();
-    context.origin = origin;
-    return context;
+    return ReportExportContext{QUuid::createUuid(), session.report(), session.confoundingFactors(),
+                               session.reportMarkers(), origin};
 }
 
 } // namespace rythmora
