@@ -1,6 +1,7 @@
 // Rythmora: starts the application, or hands the files of this launch to the instance already
 // running.
 #include "app/file_hand_over.h"
+#include "app/preferences_view.h"
 #include "app/quit_signals.h"
 #include "app/rythmora_app.h"
 #include "app/single_instance.h"
@@ -51,6 +52,9 @@ int main(int argc, char **argv) {
     setup.urlOpener = std::make_shared<DesktopUrlOpener>();
     setup.makeViewModel = [&services, &fileChooser](RootView &) {
         return makeHeartRateViewModel(*services, &fileChooser);
+    };
+    setup.makePreferencesContent = [&services, &fileChooser](QWidget *parent) {
+        return new PreferencesView(*services->preferences, fileChooser, parent);
     };
     RythmoraApp app(std::move(setup));
     QObject::connect(&app, &RythmoraApp::quitRequested, &application, &QCoreApplication::quit,

@@ -110,11 +110,25 @@ QWidget *RootView::hostedOrEmpty(const SlotFactory &factory, const char *slotNam
     return widget;
 }
 
+QWidget *RootView::makeMonitoringStandIn() {
+    // Names what is on display until the monitoring screen takes this place.
+    auto *standIn = new EmptyStateView(monitoringSlot_);
+    standIn->setObjectName(QStringLiteral("monitoringStandIn"));
+    const auto show = [standIn](const DiscoveredStrap &strap) {
+        standIn->setContent(QStringLiteral("waveform.path.ecg"), strap.name, QString());
+    };
+    if (monitoringStrap_) show(*monitoringStrap_);
+    connect(this, &RootView::monitoringStrapChanged, standIn, show);
+    return standIn;
+}
+
 void RootView::buildColumns() {
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setObjectName(QString::fromLatin1(kSplitterName));
     splitter_->setChildrenCollapsible(true);
     splitter_->setHandleWidth(1);
+    // A hairline between the columns, as the platform draws it.
+    splitter_->setStyleSheet(QStringLiteral("QSplitter::handle { background: palette(mid); }"));
 
     sidebarSlot_ = new QWidget(splitter_);
     sidebarSlot_->setObjectName(QString::fromLatin1(kSidebarSlotName));
@@ -146,7 +160,7 @@ void RootView::buildColumns() {
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
     splitter_->setStretchFactor(2, 0);
-    splitter_->setSizes({sidebarWidth_, 1100 - sidebarWidth_, 0});
+    applyColumnSizes(sidebarWidth_);
     connect(splitter_, &QSplitter::splitterMoved, this, &RootView::columnsMovedByUser);
     setCentralWidget(splitter_);
 }
@@ -271,7 +285,8 @@ void RootView::showDetail(DetailContent content) {
         // state carried over.
         if (rebuild || !monitoring_) {
             delete monitoring_;
-            monitoring_ = hostedOrEmpty(hosted_.monitoring, kMonitoringSlotName, monitoringSlot_);
+            monitoring_ = hosted_.monitoring ? hosted_.monitoring(*this, monitoringSlot_) : nullptr;
+            if (!monitoring_) monitoring_ = makeMonitoringStandIn();
             monitoringSlot_->layout()->addWidget(monitoring_);
         }
         detailStack_->setCurrentWidget(monitoringSlot_);
@@ -313,27 +328,35 @@ void RootView::toggleSidebar() { setColumnVisibility(toggledColumnVisibility(col
 
 void RootView::toggleInspector() { viewModel_->setIsInspectorPresented(!viewModel_->isInspectorPresented()); }
 
+int RootView::currentSidebarWidth() const {
+    if (sidebarSlot_->isHidden()) return 0;
+    // Before the window is first laid out the splitter's sizes mean nothing yet.
+    return isVisible() ? splitter_->sizes().value(0) : sidebarWidth_;
+}
+
+void RootView::applyColumnSizes(int sidebar) {
+    const QList<int> sizes = splitter_->sizes();
+    int total = 0;
+    for (int size : sizes)
+        total += size;
+    if (!isVisible() || total <= 0) total = std::max(splitter_->width(), sidebarWidth_ + inspectorWidth_ + 1);
+    const int inspector = inspectorShown_ ? inspectorWidth_ : 0;
+    splitter_->setSizes({sidebar, std::max(0, total - sidebar - inspector), inspector});
+}
+
 void RootView::setColumnVisibility(ColumnVisibility visibility, bool animated) {
     const bool changed = visibility != columnVisibility_;
     columnVisibility_ = visibility;
     if (changed) emit columnVisibilityChanged(visibility);
 
-    QList<int> sizes = splitter_->sizes();
-    const int shownWidth = sidebarSlot_->isVisible() ? sizes.value(0) : 0;
-    if (visibility == ColumnVisibility::detailOnly && shownWidth > 0) sidebarWidth_ = shownWidth;
+    const int current = currentSidebarWidth();
+    if (visibility == ColumnVisibility::detailOnly && current > 0) sidebarWidth_ = current;
     const int target = visibility == ColumnVisibility::all ? sidebarWidth_ : 0;
     if (sidebarAnimation_) sidebarAnimation_->stop();
     if (visibility == ColumnVisibility::all) sidebarSlot_->show();
 
-    const auto apply = [this](int width) {
-        QList<int> current = splitter_->sizes();
-        const int total = current.value(0) + current.value(1);
-        current[0] = width;
-        current[1] = std::max(0, total - width);
-        splitter_->setSizes(current);
-    };
-    const auto finish = [this, apply, target, visibility] {
-        apply(target);
+    const auto finish = [this, target, visibility] {
+        applyColumnSizes(target);
         if (visibility == ColumnVisibility::detailOnly) sidebarSlot_->hide();
     };
     if (!animated || !isVisible()) {
@@ -346,29 +369,24 @@ void RootView::setColumnVisibility(ColumnVisibility visibility, bool animated) {
         sidebarAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
     }
     sidebarAnimation_->disconnect(this);
-    sidebarAnimation_->setStartValue(shownWidth);
+    sidebarAnimation_->setStartValue(current);
     sidebarAnimation_->setEndValue(target);
     connect(sidebarAnimation_, &QVariantAnimation::valueChanged, this,
-            [apply](const QVariant &value) { apply(value.toInt()); });
+            [this](const QVariant &value) { applyColumnSizes(value.toInt()); });
     connect(sidebarAnimation_, &QVariantAnimation::finished, this, finish);
     sidebarAnimation_->start();
 }
 
 void RootView::showInspector(bool presented) {
     if (presented == inspectorShown_ && hasRefreshed_) return;
-    inspectorShown_ = presented;
-    QList<int> sizes = splitter_->sizes();
-    if (presented) {
-        inspectorSlot_->show();
-        sizes[1] = std::max(0, sizes.value(1) + sizes.value(2) - inspectorWidth_);
-        sizes[2] = inspectorWidth_;
-    } else {
-        if (sizes.value(2) > 0) inspectorWidth_ = sizes.value(2);
-        sizes[1] += sizes.value(2);
-        sizes[2] = 0;
-        inspectorSlot_->hide();
+    if (!presented && inspectorShown_ && isVisible()) {
+        const int shown = splitter_->sizes().value(2);
+        if (shown > 0) inspectorWidth_ = shown;
     }
-    splitter_->setSizes(sizes);
+    const int sidebar = currentSidebarWidth();
+    inspectorShown_ = presented;
+    inspectorSlot_->setVisible(presented);
+    applyColumnSizes(sidebar);
     emit inspectorPresentedChanged(presented);
 }
 

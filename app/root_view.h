@@ -143,11 +143,15 @@ class RootView : public QMainWindow {
 
     void buildColumns();
     void buildToolbar();
+    QWidget *makeMonitoringStandIn();
     QWidget *hostedOrEmpty(const SlotFactory &factory, const char *slotName, QWidget *parent);
     void scheduleRefresh();
     void showDetail(DetailContent content);
     void showInspector(bool presented);
     void setColumnVisibility(ColumnVisibility visibility, bool animated);
+    int currentSidebarWidth() const;
+    // The sidebar at this width, the inspector at its width when shown, the detail the rest.
+    void applyColumnSizes(int sidebar);
     void columnsMovedByUser();
     void presentRecordingAlertIfNeeded();
     void setDropTargeted(bool targeted);

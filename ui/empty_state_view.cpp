@@ -78,9 +78,14 @@ EmptyStateView::EmptyStateView(QWidget *parent) : QWidget(parent) {
     description_->setFont(textFont(TextStyle::body));
     description_->setAlignment(Qt::AlignHCenter);
     description_->setWordWrap(true);
-    description_->setMaximumWidth(420);
     setForeground(description_, secondaryForeground());
-    column->addWidget(description_, 0, Qt::AlignHCenter);
+    // Between two stretches the wrapped text takes the width it needs up to its limit, centred;
+    // an alignment flag instead would give it one line of its own hint and cut the rest.
+    auto *descriptionRow = new QHBoxLayout;
+    descriptionRow->addStretch(1);
+    descriptionRow->addWidget(description_, 100);
+    descriptionRow->addStretch(1);
+    column->addLayout(descriptionRow);
 
     action_ = new QPushButton(this);
     action_->setFont(textFont(TextStyle::body));
@@ -97,6 +102,7 @@ void EmptyStateView::setContent(const QString &symbol, const QString &title, con
     symbolView_->setSymbol(symbol);
     title_->setText(title);
     description_->setText(description);
+    description_->setMaximumWidth(kDescriptionWidth);
     description_->setVisible(!description.isEmpty());
 }
 

@@ -21,6 +21,8 @@ class EmptyStateView : public QWidget {
     };
 
     static constexpr int kSymbolSize = 48;
+    // The description wraps at this width.
+    static constexpr int kDescriptionWidth = 480;
     static constexpr const char *kTitleName = "emptyStateTitle";
     static constexpr const char *kDescriptionName = "emptyStateDescription";
     static constexpr const char *kSymbolName = "emptyStateSymbol";

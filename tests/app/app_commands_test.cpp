@@ -1,4 +1,5 @@
 #include "app/app_commands.h"
+#include "tests/views/qt_printers.h"
 
 #include <QSet>
 

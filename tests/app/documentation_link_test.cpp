@@ -1,4 +1,5 @@
 #include "app/documentation_link.h"
+#include "tests/views/qt_printers.h"
 
 #include <QLocale>
 

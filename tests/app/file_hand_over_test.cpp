@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 #include "app/file_hand_over.h"
+#include "tests/views/qt_printers.h"
 
 #include <QSignalSpy>
 #include <QtEndian>

@@ -1,4 +1,5 @@
 #include "app/root_view_logic.h"
+#include "tests/views/qt_printers.h"
 
 #include <gtest/gtest.h>
 

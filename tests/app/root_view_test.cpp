@@ -4,6 +4,7 @@
 #include "app/app_delegate.h"
 #include "app/root_view.h"
 #include "tests/app/app_test_support.h"
+#include "tests/views/qt_printers.h"
 #include "ui/empty_state_view.h"
 #include "ui/message_box_alert_presenter.h"
 
@@ -139,8 +140,7 @@ TEST_F(RootViewTest, ToolbarItemsInOrderWithTheirHelpTexts) {
     ASSERT_NE(toolbar, nullptr);
     QStringList names;
     for (QAction *action : toolbar->actions()) {
-        if (QWidget *widget = toolbar->widgetForAction(action); widget && !widget->objectName().isEmpty())
-            names << widget->objectName();
+        if (!action->objectName().isEmpty()) names << action->objectName();
     }
     EXPECT_EQ(names, (QStringList{"toggleSidebarButton", "importButton", "statusToolbarSlot",
                                   "recordingToolbarSlot", "exportButton", "toggleInspectorButton"}));

@@ -2,6 +2,7 @@
 #include "app/documentation_link.h"
 #include "app/rythmora_app.h"
 #include "tests/app/app_test_support.h"
+#include "tests/views/qt_printers.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "app/file_hand_over.h"
 #include "app/single_instance.h"
+#include "tests/views/qt_printers.h"
 
 #include <QCoreApplication>
 #include <QFile>
