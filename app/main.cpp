@@ -33,8 +33,7 @@ int main(int argc, char **argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Rythmora"));
     QApplication::setApplicationVersion(QStringLiteral(RYTHMORA_VERSION));
-    // Matches the installed rythmora.desktop, so the desktop groups the window under its entry.
-    QApplication::setDesktopFileName(QStringLiteral("rythmora"));
+    QApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
     // The main window's close ends the program, even with the preferences window still open.
     QApplication::setQuitOnLastWindowClosed(false);
 

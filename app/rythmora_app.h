@@ -27,6 +27,10 @@ class AlertPresenter;
 class PreferencesStore;
 class UrlOpener;
 
+// The installed desktop entry (packaging/rythmora.desktop) without its suffix; the window names it
+// so that the desktop groups the window under that entry.
+inline constexpr char kDesktopFileName[] = "rythmora";
+
 class RythmoraApp : public QObject {
     Q_OBJECT
 
