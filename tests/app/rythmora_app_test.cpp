@@ -201,6 +201,16 @@ TEST_F(RythmoraAppTest, ShortcutsReachTheirCommandsInTheMainWindow) {
     QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(opened, 1);
 
+    // With the preferences window in front the export is not the menu's to run.
+    app->showPreferences();
+    QApplication::setActiveWindow(app->preferencesWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->preferencesWindow()));
+    QTest::keyClick(app->preferencesWindow(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(opened, 1);
+    app->preferencesWindow()->close();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
     QTest::keyClick(window, Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(preferences->chartMetric(), ChartMetric::heartRate);
     QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
