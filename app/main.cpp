@@ -5,6 +5,7 @@
 #include "app/quit_signals.h"
 #include "app/rythmora_app.h"
 #include "app/single_instance.h"
+#include "app/strap_views_hosting.h"
 #include "platform/url_opener.h"
 #include "ui/dialog_file_chooser.h"
 #include "ui/distribution_updater.h"
@@ -55,6 +56,7 @@ int main(int argc, char **argv) {
     setup.makePreferencesContent = [&services, &fileChooser](QWidget *parent) {
         return new PreferencesView(*services->preferences, fileChooser, parent);
     };
+    hostStrapViews(setup.hostedViews);
     RythmoraApp app(std::move(setup));
     QObject::connect(&app, &RythmoraApp::quitRequested, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
