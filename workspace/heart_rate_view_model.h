@@ -200,10 +200,36 @@ class HeartRateViewModel : public QObject {
     // ---- Live history, markers and recording controls ----
     // The intervals of one strap notification (ms), synchronously from the coordinator.
     void handleMeasurement(const QList<double> &rrIntervals);
+    // The live time axis: the seconds of every interval taken into the live history since it was
+    // last emptied (not published).
+    double cumulativeTimeSeconds() const { return cumulativeTimeSeconds_; }
+    // Dismisses the window's alert and the recording coordinator's.
+    void clearAlerts();
+    // Start a recording into the recording folder, timed (for the given minutes, else the
+    // current duration) or open-ended, with the live view in front and the markers and samples
+    // of the last one cleared. Refused, changing nothing, while a recording runs or its end has
+    // not been taken in yet: a second start would otherwise drop the running recording (or what
+    // its completion still needs) without a file.
+    void startRecording(std::optional<int> durationMinutes = std::nullopt);
+    void startOpenEndedRecording();
+    // Empties the live view. A running recording goes on and keeps its markers and samples.
+    void startNewAcquisition();
+    // A live marker (also a recording marker, tied to a beat, while recording); none while a
+    // record is displayed. At the newest beat, or at a time on the live axis.
+    std::optional<ChronogramMarker> addMarkerAtCurrentTime(const QString &label);
+    std::optional<ChronogramMarker> addMarker(double atSeconds, const QString &label);
+    // The recorded beat nearest before a live time; none outside a recording.
+    std::optional<int64_t> beatIndex(double atLiveSeconds) const;
+    // On the displayed record's session, else on the live and recording markers.
+    void renameMarker(const QUuid &id, const QString &label);
+    void removeMarker(const QUuid &id);
 
     // ---- Recording completion ----
-    // Every state the recording coordinator publishes, one turn later.
+    // Every state the recording coordinator publishes, one turn later. A completed recording
+    // becomes the displayed record, its file rewritten in full with its breathing results.
     void handleRecordingState(const RecordingSessionState &state);
+    // The recording's markers on its own time axis, for its file and record.
+    QList<ChronogramMarker> savedMarkers() const;
 
     // ---- The R-R text file ----
     // Writes the displayed recorded record's file from its session, now.
@@ -332,6 +358,11 @@ class HeartRateViewModel : public QObject {
 
     // A batch of samples, kept while recording.
     template <typename Sample> void appendSamples(const QList<Sample> &samples, QList<Sample> &buffer);
+    // A recording runs, or has ended without this view model having taken its end in yet.
+    bool isRecordingUnderWay() const;
+    void startRecordingFor(std::optional<int> durationMinutes);
+    void appendLiveMarker(const ChronogramMarker &marker);
+    void completeRecording(const RecordingSessionState::Completed &completed);
 
     // ---- Collaborators ----
     PreferencesStore &preferences_;

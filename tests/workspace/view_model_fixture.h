@@ -105,6 +105,7 @@ struct ViewModelOptions {
     BluetoothState radioState = BluetoothState::poweredOn;
     // Handed in instead of letting the view model make its own.
     std::unique_ptr<StrapAcquisitionCoordinator> coordinator = {};
+    std::unique_ptr<RecordingSessionCoordinator> recordingCoordinator = {};
     HeartRateViewModel::NotificationProbe probe = {};
 };
 
@@ -160,6 +161,7 @@ class ViewModelFixture : public ::testing::Test {
         collaborators.bookmarks = bookmarks;
         collaborators.fileChooser = &chooser;
         collaborators.coordinator = std::move(options.coordinator);
+        collaborators.recordingCoordinator = std::move(options.recordingCoordinator);
         collaborators.probeNotifications = std::move(options.probe);
         const BluetoothState radioState = options.radioState;
         collaborators.makeRadio = [this, radioState] {
