@@ -1,11 +1,12 @@
 // Rythmora: starts the application, or hands the files of this launch to the instance already
 // running.
 #include "app/file_hand_over.h"
+#include "app/hosted_views.h"
 #include "app/preferences_view.h"
 #include "app/quit_signals.h"
 #include "app/rythmora_app.h"
 #include "app/single_instance.h"
-#include "app/strap_views_hosting.h"
+#include "platform/file_revealer.h"
 #include "platform/url_opener.h"
 #include "ui/dialog_file_chooser.h"
 #include "ui/distribution_updater.h"
@@ -53,10 +54,16 @@ int main(int argc, char **argv) {
     setup.makeViewModel = [&services, &fileChooser](RootView &) {
         return makeHeartRateViewModel(*services, &fileChooser);
     };
+    FreedesktopFileRevealer revealer(setup.urlOpener);
+    HostedViewServices hostedServices;
+    hostedServices.preferences = services->preferences.get();
+    hostedServices.alerts = std::make_shared<MessageBoxAlertPresenter>();
+    hostedServices.revealer = &revealer;
+    hostedServices.fileChooser = &fileChooser;
+    setup.hostedViews = makeHostedViews(hostedServices);
     setup.makePreferencesContent = [&services, &fileChooser](QWidget *parent) {
         return new PreferencesView(*services->preferences, fileChooser, parent);
     };
-    hostStrapViews(setup.hostedViews);
     RythmoraApp app(std::move(setup));
     QObject::connect(&app, &RythmoraApp::quitRequested, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);

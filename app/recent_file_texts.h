@@ -27,6 +27,7 @@ struct RecentFileRowData {
     std::optional<QUrl> fileURL;
 
     static RecentFileRowData from(const OpenedRecord &record);
+    friend bool operator==(const RecentFileRowData &, const RecentFileRowData &) = default;
 };
 
 struct RecentFileSymbol {

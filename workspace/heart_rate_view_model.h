@@ -238,6 +238,9 @@ class HeartRateViewModel : public QObject {
     void rewriteRecordedFile();
 
     // ---- Import and reload of record files ----
+    // Placeholders until the import lands: the window's open requests and drops reach them.
+    void presentImportPanel();
+    void importFiles(const QList<QUrl> &urls);
     // Re-reads the record's file, at most once per launch.
     void reloadRecord(std::shared_ptr<OpenedRecord> record);
     // Raises "File Not Found" and takes the record out of the list.

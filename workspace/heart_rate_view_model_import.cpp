@@ -1,9 +1,19 @@
 // Records and their files: the re-read of a record's file and the record whose file is gone.
 #include "workspace/heart_rate_view_model.h"
 
+#include "workspace/workspace_log.h"
+
 #include <QCoreApplication>
 
 namespace rythmora {
+
+void HeartRateViewModel::presentImportPanel() {
+    qCInfo(workspaceLog) << "[HeartRateViewModel] No import yet";
+}
+
+void HeartRateViewModel::importFiles(const QList<QUrl> &urls) {
+    qCInfo(workspaceLog) << "[HeartRateViewModel] No import yet:" << urls.size() << "file(s) left alone";
+}
 
 void HeartRateViewModel::reloadRecord(std::shared_ptr<OpenedRecord> record) {
     if (!record) return;

@@ -2,16 +2,22 @@
 //   app_render <output folder>
 #include "app/preferences_view.h"
 #include "app/recent_file_row.h"
+#include "app/recent_files_sidebar.h"
 #include "preferences/preferences_store.h"
 #include "tests/preferences/memory_preferences.h"
 #include "tests/support/platform_fakes.h"
 #include "tests/support/test_environment.h"
+#include "tests/workspace/view_model_fixture.h"
 #include "ui/text_styles.h"
+#include "workspace/heart_rate_view_model.h"
+#include "workspace/opened_records_store.h"
+#include "workspace/workspace_storage.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -65,5 +71,45 @@ int main(int argc, char **argv) {
         view.setSelectedTab(tab);
         save(view, out + QStringLiteral("/preferences_") + rawValue(tab) + QStringLiteral(".png"));
     }
+
+    // The sidebar with recorded and imported files, two of them selected, the pointer over one.
+    testsupport::CollectingNotifier notifier;
+    const QUrl workspaceFile =
+        QUrl::fromLocalFile(environment.home() + QStringLiteral("/opened_records.json"));
+    const QStringList names{
+        QStringLiteral("RR_2024-05-02_08-15-40.txt"), QStringLiteral("Rest before training.txt"),
+        QStringLiteral("Patient 0042 - supine rest, morning, after caffeine-free night.txt"),
+        QStringLiteral("RR_2024-05-03_07-58-02.txt"), QStringLiteral("Slow breathing 6 per min.txt")};
+    PersistedWorkspaceState state;
+    for (int i = 0; i < names.size(); ++i) {
+        PersistedOpenedRecord record = testsupport::storedRecord(
+            names[i],
+            names[i].startsWith(QStringLiteral("RR_")) ? RecordOrigin::recorded : RecordOrigin::imported,
+            testsupport::utc(2024, 5, 1 + i, 8, 30, 0));
+        state.records << record;
+    }
+    state.sortOption = RecordSortOption::name;
+    state.sortAscending = true;
+    OpenedRecordsStore(workspaceFile, notifier).save(state);
+    OpenedRecordsStore recordsStore(workspaceFile, notifier);
+    OpenedRecordsStorage storage(recordsStore);
+    HeartRateViewModel::Collaborators collaborators;
+    collaborators.preferences = &preferences.store;
+    collaborators.openedRecordsStore = &storage;
+    collaborators.notifier = &notifier;
+    HeartRateViewModel viewModel(std::move(collaborators));
+    viewModel.setSidebarSelection({state.records[1].id, state.records[4].id});
+    testsupport::FakeAlertPresenter alerts;
+    testsupport::FakeFileRevealer revealer;
+    RecentFilesSidebar sidebar(viewModel, alerts, revealer);
+    sidebar.resize(260, 360);
+    sidebar.show();
+    settle();
+    if (RecentFileRow *row = sidebar.rowFor(state.records[2].id)) {
+        QTest::mouseMove(row, QPoint(20, row->height() / 2));
+        QTest::mouseMove(row, QPoint(60, row->height() / 2));
+    }
+    save(sidebar, out + QStringLiteral("/sidebar.png"));
+
     return 0;
 }

@@ -1,0 +1,58 @@
+#include "app/hosted_views.h"
+
+#include "app/recent_files_sidebar.h"
+#include "app/recording_controls.h"
+#include "app/status_toolbar_button.h"
+#include "app/strap_inspector.h"
+#include "workspace/heart_rate_view_model.h"
+
+namespace rythmora {
+
+QWidget *makeSidebarView(RootView &window, QWidget *parent, const HostedViewServices &services) {
+    if (!services.alerts || !services.revealer) return nullptr;
+    return new RecentFilesSidebar(window.viewModel(), *services.alerts, *services.revealer, parent);
+}
+
+QWidget *makeMonitoringView(RootView &, QWidget *, const HostedViewServices &) { return nullptr; }
+
+QWidget *makeInspectorView(RootView &window, QWidget *parent, const HostedViewServices &) {
+    return new StrapInspectorView(window.viewModel(), parent);
+}
+
+QWidget *makeStatusToolbarItem(RootView &window, QWidget *parent, const HostedViewServices &) {
+    return new StatusToolbarButton(
+        window.viewModel(), [&window] { window.toggleInspector(); }, parent);
+}
+
+QWidget *makeRecordingToolbarItem(RootView &window, QWidget *parent, const HostedViewServices &) {
+    return new RecordingToolbarAction(window.viewModel(), parent);
+}
+
+bool presentReportExportSheet(RootView &, const ReportExportContext &, const HostedViewServices &) {
+    return false;
+}
+
+RootView::HostedViews makeHostedViews(const HostedViewServices &services) {
+    RootView::HostedViews hosted;
+    hosted.sidebar = [services](RootView &window, QWidget *parent) {
+        return makeSidebarView(window, parent, services);
+    };
+    hosted.monitoring = [services](RootView &window, QWidget *parent) {
+        return makeMonitoringView(window, parent, services);
+    };
+    hosted.inspector = [services](RootView &window, QWidget *parent) {
+        return makeInspectorView(window, parent, services);
+    };
+    hosted.statusToolbarItem = [services](RootView &window, QWidget *parent) {
+        return makeStatusToolbarItem(window, parent, services);
+    };
+    hosted.recordingToolbarItem = [services](RootView &window, QWidget *parent) {
+        return makeRecordingToolbarItem(window, parent, services);
+    };
+    hosted.reportExport = [services](RootView &window, const ReportExportContext &context) {
+        if (!presentReportExportSheet(window, context, services)) window.reportExportDismissed();
+    };
+    return hosted;
+}
+
+} // namespace rythmora
