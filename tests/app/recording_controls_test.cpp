@@ -120,7 +120,8 @@ TEST_F(RecordingControls, ATimedRecordingFromStartToTheRecordAndBack) {
     EXPECT_TRUE(shown(*controls, RecordingToolbarAction::kNewAcquisitionName));
     ASSERT_EQ(vm->selectedRecord()->markers().size(), 1);
 
-    // Marker placement is armed and disarmed, and says which it is.
+    // Marker placement is armed and disarmed, and says which it is; no marker is added by that.
+    const auto liveMarkers = vm->liveMarkers();
     EXPECT_EQ(addMarker->toolTip(), QStringLiteral("Add a marker: click the chronogram to choose the time"));
     QTest::mouseClick(addMarker, Qt::LeftButton);
     EXPECT_TRUE(vm->isMarkerPlacementArmed());
@@ -128,7 +129,8 @@ TEST_F(RecordingControls, ATimedRecordingFromStartToTheRecordAndBack) {
     EXPECT_EQ(addMarker->toolTip(), QStringLiteral("Cancel marker placement"));
     QTest::mouseClick(addMarker, Qt::LeftButton);
     EXPECT_FALSE(vm->isMarkerPlacementArmed());
-    EXPECT_EQ(vm->liveMarkers().size(), 1); // arming adds no live marker
+    EXPECT_EQ(vm->liveMarkers(), liveMarkers);
+    EXPECT_EQ(vm->selectedRecord()->markers().size(), 1);
 
     QTest::mouseClick(part(*controls, RecordingToolbarAction::kNewAcquisitionName), Qt::LeftButton);
     settle();

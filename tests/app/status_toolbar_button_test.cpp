@@ -25,6 +25,9 @@ class StatusButton : public testsupport::StrapViewsFixture {
         button->resize(button->sizeHint());
         button->show();
         settle();
+        // Wherever the platform's pointer is, the tests move it themselves.
+        leave(button->indicator());
+        leave(button.get());
         return button;
     }
     static QWidget *part(const StatusToolbarButton &button, const char *name) {
