@@ -66,6 +66,7 @@ RecordingToolbarAction::RecordingToolbarAction(HeartRateViewModel &viewModel, QW
     timeIndicator_->setShape(FilledBox::Shape::roundedRect, 6);
     timeIndicator_->setPadding(QMargins(6, 3, 6, 3));
     auto *time = new QHBoxLayout(timeIndicator_);
+    time->setContentsMargins(0, 0, 0, 0); // the box's padding is all there is
     time->setSpacing(5);
     time->addWidget(new RecordingDot(timeIndicator_), 0, Qt::AlignVCenter);
     infinity_ =

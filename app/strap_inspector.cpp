@@ -121,6 +121,8 @@ StrapInspectorRow::StrapInspectorRow(HeartRateViewModel &viewModel, const Discov
     connect_->setObjectName(QString::fromLatin1(kConnectName));
     connect_->setFont(textFont(TextStyle::callout));
     connect_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The small control size: no wider than its word, so the strap's name keeps the room.
+    connect_->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 8px; }"));
     connect(connect_, &QPushButton::clicked, this, [this] { viewModel_.coordinator().connect(strap_); });
     row->addWidget(connect_, 0, Qt::AlignVCenter);
 
@@ -249,7 +251,7 @@ StrapInspectorView::StrapInspectorView(HeartRateViewModel &viewModel, QWidget *p
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *rowsHost = new QWidget(list_);
     rowsLayout_ = new QVBoxLayout(rowsHost);
-    rowsLayout_->setContentsMargins(8, 8, 8, 8);
+    rowsLayout_->setContentsMargins(4, 6, 4, 6);
     rowsLayout_->setSpacing(2);
     rowsLayout_->addStretch(1);
     list_->setWidget(rowsHost);

@@ -2,10 +2,10 @@
 // recording, into PNG files to look at them (offscreen):
 //   status_render <output folder>
 #include "app/connection_indicator.h"
+#include "app/hosted_views.h"
 #include "app/recording_controls.h"
 #include "app/status_toolbar_button.h"
 #include "app/strap_inspector.h"
-#include "app/strap_views_hosting.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/strap_views_fixture.h"
 #include "tests/support/test_environment.h"
@@ -78,7 +78,15 @@ int main(int argc, char **argv) {
     QDir().mkpath(r.out);
     r.SetUp();
     RootView::HostedViews hosted;
-    hostStrapViews(hosted);
+    hosted.inspector = [](RootView &window, QWidget *parent) {
+        return makeInspectorView(window, parent, {});
+    };
+    hosted.statusToolbarItem = [](RootView &window, QWidget *parent) {
+        return makeStatusToolbarItem(window, parent, {});
+    };
+    hosted.recordingToolbarItem = [](RootView &window, QWidget *parent) {
+        return makeRecordingToolbarItem(window, parent, {});
+    };
     auto window = r.makeWindow(BluetoothState::poweredOn, hosted);
     window->show();
     window->viewModel().setIsInspectorPresented(true);
@@ -166,6 +174,5 @@ int main(int argc, char **argv) {
     r.radio->simulateBluetoothState(BluetoothState::poweredOff);
     r.shoot(*window, QStringLiteral("13_bluetooth_off"));
     window.reset();
-    r.TearDown();
     return 0;
 }
