@@ -233,7 +233,8 @@ TEST_F(RecordingCompletionFlow, BelowTenSecondsOfSamplesTheRecordingHasNoBreathi
 }
 
 // A file already open as a record (the same location, or the same name with the same intervals)
-// is selected, not opened twice; the markers are cleared all the same.
+// is selected, not opened twice, and shows what its own file holds (read on its first display);
+// the markers are cleared all the same.
 TEST_F(RecordingCompletionFlow, ARecordingOfAFileAlreadyOpenSelectsItsRecord) {
     const QDateTime finished = QDateTime(QDate(2024, 5, 1), QTime(12, 0, 0));
     const QString name = RecordingSessionCoordinator::fileName(finished);
@@ -265,6 +266,14 @@ TEST_F(RecordingCompletionFlow, ARecordingOfAFileAlreadyOpenSelectsItsRecord) {
         PersistedOpenedRecord existing = testsupport::storedRecord(c.displayName, RecordOrigin::recorded);
         existing.intervals = c.intervals;
         existing.fileURL = QUrl::fromLocalFile(c.path);
+        if (!c.path.startsWith(recordingFolder)) {
+            QFile other(c.path);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QStringList lines;
+            for (double interval : c.intervals)
+                lines << QString::number(interval);
+            other.write(lines.join(QLatin1Char('\n')).toUtf8());
+        }
         prepare({{existing}, std::nullopt, std::nullopt, std::nullopt});
 
         RecordingSessionCoordinator::Environment environment;
@@ -280,7 +289,8 @@ TEST_F(RecordingCompletionFlow, ARecordingOfAFileAlreadyOpenSelectsItsRecord) {
 
         EXPECT_EQ(vm->openedRecords().size(), c.selectsIt ? 1 : 2);
         EXPECT_EQ(vm->selectedRecordID() == existing.id, c.selectsIt);
-        EXPECT_EQ(vm->openedRecords()[0]->intervals(), c.intervals); // left as it was
+        const OpenedRecord &first = *vm->openedRecords()[0];
+        EXPECT_EQ(first.intervals(), readBack(*first.fileURL()).intervals);
         EXPECT_TRUE(vm->liveMarkers().isEmpty());
         EXPECT_TRUE(vm->savedMarkers().isEmpty());
         vm.reset();
