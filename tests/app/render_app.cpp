@@ -1,8 +1,10 @@
 // Renders the shell's windows offscreen into PNG files, to look at them:
 //   app_render <output folder>
+#include "app/hosted_views.h"
 #include "app/preferences_view.h"
 #include "app/recent_file_row.h"
 #include "app/recent_files_sidebar.h"
+#include "app/root_view.h"
 #include "preferences/preferences_store.h"
 #include "tests/preferences/memory_preferences.h"
 #include "tests/support/platform_fakes.h"
@@ -110,6 +112,30 @@ int main(int argc, char **argv) {
         QTest::mouseMove(row, QPoint(60, row->height() / 2));
     }
     save(sidebar, out + QStringLiteral("/sidebar.png"));
+    sidebar.hide();
+
+    // The main window over the same workspace, one record displayed.
+    auto sharedAlerts = std::make_shared<testsupport::FakeAlertPresenter>();
+    HostedViewServices services;
+    services.preferences = &preferences.store;
+    services.alerts = sharedAlerts;
+    services.revealer = &revealer;
+    services.fileChooser = &chooser;
+    RootView window(
+        [&](RootView &) {
+            HeartRateViewModel::Collaborators windowCollaborators;
+            windowCollaborators.preferences = &preferences.store;
+            windowCollaborators.openedRecordsStore = &storage;
+            windowCollaborators.notifier = &notifier;
+            return std::make_unique<HeartRateViewModel>(std::move(windowCollaborators));
+        },
+        preferences.store, makeHostedViews(services), sharedAlerts);
+    window.resize(1100, 700);
+    window.show();
+    settle();
+    save(window, out + QStringLiteral("/main_window_empty_selection.png"));
+    window.viewModel().select(state.records[4].id);
+    save(window, out + QStringLiteral("/main_window_record.png"));
 
     return 0;
 }
