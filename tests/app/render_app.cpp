@@ -73,6 +73,7 @@ int main(int argc, char **argv) {
         view.setSelectedTab(tab);
         save(view, out + QStringLiteral("/preferences_") + rawValue(tab) + QStringLiteral(".png"));
     }
+    view.hide();
 
     // The sidebar with recorded and imported files, two of them selected, the pointer over one.
     testsupport::CollectingNotifier notifier;
@@ -108,8 +109,10 @@ int main(int argc, char **argv) {
     sidebar.show();
     settle();
     if (RecentFileRow *row = sidebar.rowFor(state.records[2].id)) {
+        (void)QTest::qWaitForWindowExposed(&sidebar);
         QTest::mouseMove(row, QPoint(20, row->height() / 2));
         QTest::mouseMove(row, QPoint(60, row->height() / 2));
+        (void)QTest::qWaitFor([row] { return row->isHovering(); }, 2000);
     }
     save(sidebar, out + QStringLiteral("/sidebar.png"));
     sidebar.hide();
