@@ -8,18 +8,6 @@
 
 namespace rythmora {
 
-namespace {
-
-// Whether an open record already stands for the file: the same location, or the same name with
-// the same intervals.
-bool standsForFile(const OpenedRecord &record, const QUrl &url, const QString &displayName,
-                   const QList<double> &intervals) {
-    if (record.fileURL() && *record.fileURL() == url) return true;
-    return record.displayName() == displayName && record.intervals() == intervals;
-}
-
-} // namespace
-
 void HeartRateViewModel::handleRecordingState(const RecordingSessionState &state) {
     setIsRecording(state.isRecording());
     setRemainingSeconds(state.remainingSeconds());
@@ -66,7 +54,7 @@ void HeartRateViewModel::completeRecording(const RecordingSessionState::Complete
 
     std::shared_ptr<OpenedRecord> existing;
     for (const std::shared_ptr<OpenedRecord> &record : std::as_const(openedRecords_)) {
-        if (standsForFile(*record, fileURL, displayName, intervals)) {
+        if (recordMatchesFile(*record, fileURL, displayName, intervals)) {
             existing = record;
             break;
         }

@@ -50,8 +50,8 @@ class CountingStorage final : public WorkspaceStorage {
     OpenedRecordsStore &store_;
 };
 
-// Bookmarks as paths; every write of an R-R file opens access to it once, so the accesses count
-// the writes of each file.
+// Bookmarks as paths; every write of an R-R file opens access to it once, and so does every read
+// of a record's file, so the accesses count the writes of a file once it has been read.
 class CountingBookmarks final : public BookmarkService {
   public:
     QHash<QString, int> accesses;
