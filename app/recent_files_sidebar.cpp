@@ -1,7 +1,6 @@
 #include "app/recent_files_sidebar.h"
 
 #include "app/recent_file_row.h"
-#include "app/sidebar_removal.h"
 #include "platform/alert_presenter.h"
 #include "ui/formatting.h"
 #include "ui/symbols.h"
@@ -255,10 +254,10 @@ SidebarKeyCommand RecentFilesSidebar::handleKeyPress(const SidebarKeyPress &pres
     const SidebarKeyCommand command = sidebarKeyCommand(press, !viewModel_.selectedRecordIDs().isEmpty());
     switch (command) {
     case SidebarKeyCommand::removeFromList:
-        requestSidebarRemoval(viewModel_, false, std::nullopt);
+        viewModel_.requestRemoval(false, std::nullopt);
         break;
     case SidebarKeyCommand::moveToTrash:
-        requestSidebarRemoval(viewModel_, true, std::nullopt);
+        viewModel_.requestRemoval(true, std::nullopt);
         break;
     case SidebarKeyCommand::selectAll:
         viewModel_.selectAllRecords();
@@ -270,7 +269,7 @@ SidebarKeyCommand RecentFilesSidebar::handleKeyPress(const SidebarKeyPress &pres
 }
 
 void RecentFilesSidebar::requestRowRemoval(const QUuid &recordID, bool moveToTrash) {
-    requestSidebarRemoval(viewModel_, moveToTrash, removalTargets(recordID, viewModel_.selectedRecordIDs()));
+    viewModel_.requestRemoval(moveToTrash, removalTargets(recordID, viewModel_.selectedRecordIDs()));
 }
 
 void RecentFilesSidebar::selectSortOption(RecordSortOption option) {
@@ -331,7 +330,7 @@ void RecentFilesSidebar::presentPendingRemoval() {
         const auto &current = viewModel.pendingSidebarRemoval();
         if (!current || current->id != requestID) return;
         if (button == 0)
-            confirmSidebarRemoval(viewModel);
+            viewModel.confirmPendingRemoval();
         else
             viewModel.setPendingSidebarRemoval(std::nullopt);
     });

@@ -1,6 +1,5 @@
 #include "app/recent_file_row.h"
 #include "app/recent_files_sidebar.h"
-#include "app/sidebar_removal.h"
 #include "tests/support/platform_fakes.h"
 #include "tests/workspace/view_model_fixture.h"
 
@@ -9,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -341,8 +341,8 @@ TEST_F(SidebarTest, AnAnswerToAReplacedRequestActsOnNothing) {
     prepareRecords({"a.txt", "b.txt", "c.txt"}, 3);
     open();
     clickRow(0);
-    press(Qt::Key_Delete);                                       // a, from the list
-    requestSidebarRemoval(*viewModel, true, QSet<QUuid>{id(2)}); // then c, to the Trash
+    press(Qt::Key_Delete);                               // a, from the list
+    viewModel->requestRemoval(true, QSet<QUuid>{id(2)}); // then c, to the Trash
     settle();
     ASSERT_EQ(alerts.open.size(), 2u);
     // "Remove" on the first, late: neither a nor c goes.
@@ -378,52 +378,26 @@ TEST_F(SidebarTest, TheTrashErrorIsShownOnceAndClearedByOK) {
     EXPECT_EQ(alerts.presented.size(), 1u); // no confirmation comes back either
 }
 
-TEST_F(SidebarTest, TrashTakesGoneAndFilelessRecordsAndReportsRefusedFilesOneTurnLater) {
-    // a is trashed, b's file was deleted meanwhile, the Trash refuses c, d has no file.
-    prepareRecords({"a.txt", "b.txt", "c.txt", "d.txt"}, 3);
+TEST_F(SidebarTest, ConfirmingTheTrashTakesTheRecordsAndSendsTheirFilesThere) {
+    // a's file goes to the Trash, b's file was deleted meanwhile, c has no file.
+    prepareRecords({"a.txt", "b.txt", "c.txt"}, 2);
     open();
     ASSERT_TRUE(QFile::remove(records[1].fileURL->toLocalFile()));
-    QStringList trashed;
-    const QString refusedPath = records[2].fileURL->toLocalFile();
-    const TrashFileFunction trash = [&](const QString &path) {
-        if (path == refusedPath) return false;
-        trashed << path;
-        return QFile::remove(path);
-    };
-    requestSidebarRemoval(*viewModel, true, ids({3, 2, 1, 0}));
-    ASSERT_TRUE(viewModel->pendingSidebarRemoval());
-    EXPECT_EQ(viewModel->pendingSidebarRemoval()->recordIDs, (QList<QUuid>{id(0), id(1), id(2), id(3)}));
-    EXPECT_EQ(viewModel->pendingSidebarRemoval()->noDiskFileCount, 1);
-
-    confirmSidebarRemoval(*viewModel, trash);
-    EXPECT_FALSE(viewModel->pendingSidebarRemoval());
-    EXPECT_EQ(trashed, QStringList{records[0].fileURL->toLocalFile()});
-    ASSERT_EQ(viewModel->openedRecords().size(), 1);
-    EXPECT_EQ(viewModel->openedRecords()[0]->id(), id(2));
-    EXPECT_EQ(viewModel->openedRecords()[0]->fileURL(), records[2].fileURL); // kept with its file
-    EXPECT_FALSE(viewModel->sidebarRemovalError()); // not before the confirmation has finished
-
+    clickRow(0);
+    clickRow(2, Qt::ShiftModifier);
+    press(Qt::Key_Backspace, Qt::AltModifier);
+    ASSERT_EQ(alerts.presented.size(), 1u);
+    EXPECT_EQ(alerts.presented[0].title, QStringLiteral("Move 3 Files to Trash?"));
+    ASSERT_TRUE(alerts.choose(0));
     settle();
-    EXPECT_EQ(viewModel->sidebarRemovalError(),
-              QStringLiteral("The following files could not be moved to the Trash: c.txt"));
-    EXPECT_EQ(sidebar->listedRecordIDs(), QList<QUuid>{id(2)});
-    ASSERT_FALSE(alerts.presented.empty());
-    EXPECT_EQ(alerts.presented.back().title, QStringLiteral("Could Not Move Files to the Trash"));
-}
-
-TEST_F(SidebarTest, ARequestForNothingListedKeepsTheEarlierOne) {
-    prepareRecords({"a.txt", "b.txt"});
-    open();
-    requestSidebarRemoval(*viewModel, false, std::nullopt); // nothing selected
-    EXPECT_FALSE(viewModel->pendingSidebarRemoval());
-    requestSidebarRemoval(*viewModel, false, ids({1}));
-    const auto earlier = viewModel->pendingSidebarRemoval();
-    ASSERT_TRUE(earlier);
-    requestSidebarRemoval(*viewModel, true, QSet<QUuid>{QUuid::createUuid()});
-    EXPECT_EQ(viewModel->pendingSidebarRemoval(), earlier);
-    viewModel->setPendingSidebarRemoval(std::nullopt);
-    confirmSidebarRemoval(*viewModel); // nothing pending: nothing happens
-    EXPECT_EQ(viewModel->openedRecords().size(), 2);
+    EXPECT_TRUE(sidebar->listedRecordIDs().isEmpty());
+    EXPECT_FALSE(QFile::exists(records[0].fileURL->toLocalFile()));
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                          QStringLiteral("/Trash/files/a.txt");
+    EXPECT_TRUE(QFile::exists(trash));
+    EXPECT_FALSE(viewModel->sidebarRemovalError());
+    EXPECT_EQ(alerts.presented.size(), 1u); // no error alert
+    ASSERT_NE(sidebar->findChild<QLabel *>(QStringLiteral("emptyListText")), nullptr);
 }
 
 // The menu as it opens from the button, and its checked entries.

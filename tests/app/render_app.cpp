@@ -1,8 +1,10 @@
 // Renders the shell's windows offscreen into PNG files, to look at them:
 //   app_render <output folder>
+#include "app/hosted_views.h"
 #include "app/preferences_view.h"
 #include "app/recent_file_row.h"
 #include "app/recent_files_sidebar.h"
+#include "app/root_view.h"
 #include "preferences/preferences_store.h"
 #include "tests/preferences/memory_preferences.h"
 #include "tests/support/platform_fakes.h"
@@ -71,6 +73,7 @@ int main(int argc, char **argv) {
         view.setSelectedTab(tab);
         save(view, out + QStringLiteral("/preferences_") + rawValue(tab) + QStringLiteral(".png"));
     }
+    view.hide();
 
     // The sidebar with recorded and imported files, two of them selected, the pointer over one.
     testsupport::CollectingNotifier notifier;
@@ -106,10 +109,36 @@ int main(int argc, char **argv) {
     sidebar.show();
     settle();
     if (RecentFileRow *row = sidebar.rowFor(state.records[2].id)) {
+        (void)QTest::qWaitForWindowExposed(&sidebar);
         QTest::mouseMove(row, QPoint(20, row->height() / 2));
         QTest::mouseMove(row, QPoint(60, row->height() / 2));
+        (void)QTest::qWaitFor([row] { return row->isHovering(); }, 2000);
     }
     save(sidebar, out + QStringLiteral("/sidebar.png"));
+    sidebar.hide();
+
+    // The main window over the same workspace, one record displayed.
+    auto sharedAlerts = std::make_shared<testsupport::FakeAlertPresenter>();
+    HostedViewServices services;
+    services.preferences = &preferences.store;
+    services.alerts = sharedAlerts;
+    services.revealer = &revealer;
+    services.fileChooser = &chooser;
+    RootView window(
+        [&](RootView &) {
+            HeartRateViewModel::Collaborators windowCollaborators;
+            windowCollaborators.preferences = &preferences.store;
+            windowCollaborators.openedRecordsStore = &storage;
+            windowCollaborators.notifier = &notifier;
+            return std::make_unique<HeartRateViewModel>(std::move(windowCollaborators));
+        },
+        preferences.store, makeHostedViews(services), sharedAlerts);
+    window.resize(1100, 700);
+    window.show();
+    settle();
+    save(window, out + QStringLiteral("/main_window_empty_selection.png"));
+    window.viewModel().select(state.records[4].id);
+    save(window, out + QStringLiteral("/main_window_record.png"));
 
     return 0;
 }
