@@ -2,10 +2,13 @@
 // battery, its two hover states, and which click disconnects and which toggles the inspector.
 #include "app/connection_indicator.h"
 #include "app/form_parts.h"
+#include "app/hosted_views.h"
 #include "app/status_toolbar_button.h"
+#include "tests/app/app_test_support.h"
 #include "tests/app/strap_views_fixture.h"
 #include "ui/system_colors.h"
 
+#include <QAction>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QTest>
@@ -177,6 +180,35 @@ TEST_F(StatusButton, ALongStatusLineKeepsItsBothEndsWithinItsWidth) {
     settle();
     button->resize(button->sizeHint());
     EXPECT_EQ(text->shownText(), vm->statusText());
+}
+
+// In the main window's toolbar: the status button and the toolbar's inspector toggle flip the
+// same flag, and the disconnect control leaves the inspector as it was.
+class StatusButtonInWindow : public testsupport::AppFixture {};
+
+TEST_F(StatusButtonInWindow, ItTogglesTheInspectorWithTheToolbarButAClickOnDisconnectDoesNot) {
+    RootView::HostedViews hosted;
+    hosted.statusToolbarItem = [](RootView &window, QWidget *parent) {
+        return makeStatusToolbarItem(window, parent, {});
+    };
+    auto window = makeWindow(BluetoothState::poweredOn, std::move(hosted));
+    window->show();
+    auto *button = window->findChild<StatusToolbarButton *>();
+    ASSERT_NE(button, nullptr);
+    const bool initially = window->viewModel().isInspectorPresented();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 4, button->height() / 2));
+    EXPECT_NE(window->viewModel().isInspectorPresented(), initially);
+    toolbarAction(*window, RootView::kToggleInspectorName)->trigger();
+    EXPECT_EQ(window->viewModel().isInspectorPresented(), initially);
+
+    radio->simulateConnectionSuccess(testsupport::kLiveStrap);
+    settle(*window);
+    ConnectionIndicator *indicator = button->indicator();
+    testsupport::StrapViewsFixture::enter(indicator);
+    QTest::mouseClick(indicator, Qt::LeftButton, {}, indicator->rect().center());
+    EXPECT_EQ(window->viewModel().isInspectorPresented(), initially);
+    settle(*window);
+    EXPECT_FALSE(window->viewModel().connectedStrapID());
 }
 
 } // namespace
