@@ -150,6 +150,13 @@ TEST_F(RecordingControls, AnOpenEndedRecordingShowsInfinityAndCountsUp) {
     EXPECT_EQ(timeText(*controls), QStringLiteral("00:00"));
     recordSeconds(75);
     EXPECT_EQ(timeText(*controls), QStringLiteral("01:15"));
+
+    // It ends only when asked to, saved like a timed one.
+    QTest::mouseClick(part(*controls, RecordingToolbarAction::kStopName), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(notices.saved.size(), 1);
+    EXPECT_EQ(vm->selectedRecord()->intervals().size(), 75);
+    EXPECT_EQ(controls->form(), Form::record);
 }
 
 TEST_F(RecordingControls, AnUnlistedDefaultJoinsBothMenuListsWithTheOnlyCheckmark) {
