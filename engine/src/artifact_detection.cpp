@@ -58,14 +58,14 @@ template <class Less> std::size_t upper_position(const double *a, std::size_t n,
 // mirrored at the ends. The window is kept sorted while it slides, so each step moves at most
 // its length of values instead of sorting it anew; the order statistics are the very elements
 // a fresh sort would give.
+// `w` holds 2h + 1 values of scratch.
 template <class Less, class Source>
-void slide_windows(Source value, std::size_t n, std::size_t h, Less less, double *median, double *deviation) {
+void slide_windows(Source value, std::size_t n, std::size_t h, Less less, double *median, double *deviation,
+                   double *w) {
     const std::size_t q1 = h / 2;     // floor(2h · 0.25)
     const std::size_t q3 = 3 * h / 2; // floor(2h · 0.75)
     const std::size_t width = 2 * h + 1;
     auto padded = [&](std::size_t p) { return value(p < h ? h - p : p < h + n ? p - h : 2 * n + h - 2 - p); };
-    Vec<double> window(width);
-    double *w = window.data();
     for (std::size_t p = 0; p < width; ++p)
         w[p] = padded(p);
     std::sort(w, w + width, less);
@@ -89,17 +89,18 @@ void slide_windows(Source value, std::size_t n, std::size_t h, Less less, double
     }
 }
 
-// Chooses the cheap ordering when no NaN is among the values.
+// Chooses the cheap ordering when no NaN is among the values. `scratch` holds `window` values.
 template <class Source>
-void running_statistics(Source value, std::size_t n, std::size_t window, double *median, double *deviation) {
+void running_statistics(Source value, std::size_t n, std::size_t window, double *median, double *deviation,
+                        double *scratch) {
     const std::size_t h = std::min(centred_half_width(n, window), (n - 1) / 2);
     bool has_nan = false;
     for (std::size_t i = 0; i < n; ++i)
         has_nan |= std::isnan(value(i));
     if (has_nan)
-        slide_windows(value, n, h, TotalOrder{}, median, deviation);
+        slide_windows(value, n, h, TotalOrder{}, median, deviation, scratch);
     else
-        slide_windows(value, n, h, PlainOrder{}, median, deviation);
+        slide_windows(value, n, h, PlainOrder{}, median, deviation, scratch);
 }
 
 // Median of two or three values, which every position of so short a list shares.
@@ -110,24 +111,22 @@ double whole_list_median(const double *x, std::size_t n) {
     return v[1];
 }
 
-void classify_automatic(const double *rr, std::size_t n, BeatClassification &out) {
+void classify_automatic(const double *rr, std::size_t n, const ClassificationStorage &out) {
     const std::size_t w = std::min(n, kWideWindow);
-    out.median.resize(n);
-    out.jump_threshold.resize(n);
-    Vec<double> th2(n);
-    Vec<double> &med = out.median;
-    Vec<double> &th1 = out.jump_threshold;
+    double *med = out.median;
+    double *th1 = out.jump_threshold;
+    double *th2 = out.deviation_threshold;
     // The quartile deviations are written in place and turned into the thresholds below.
     auto interval = [rr](std::size_t i) { return rr[i]; };
     auto difference = [rr](std::size_t i) { return i == 0 ? 0.0 : rr[i] - rr[i - 1]; };
     if (n >= 4) {
-        running_statistics(interval, n, w, med.data(), th2.data());
-        running_statistics(difference, n, w, nullptr, th1.data());
+        running_statistics(interval, n, w, med, th2, out.window);
+        running_statistics(difference, n, w, nullptr, th1, out.window);
     } else {
         const double m = n == 1 ? rr[0] : whole_list_median(rr, n);
-        std::fill(med.begin(), med.end(), m);
-        std::fill(th2.begin(), th2.end(), kQuartileDeviationFloor);
-        std::fill(th1.begin(), th1.end(), kQuartileDeviationFloor);
+        std::fill(med, med + n, m);
+        std::fill(th2, th2 + n, kQuartileDeviationFloor);
+        std::fill(th1, th1 + n, kQuartileDeviationFloor);
     }
     for (std::size_t k = 0; k < n; ++k) {
         th1[k] = at_least(kJumpMultiplier * th1[k], kJumpFloor);
@@ -136,7 +135,7 @@ void classify_automatic(const double *rr, std::size_t n, BeatClassification &out
     auto is_short = [&](std::size_t j) {
         return rr[j] <= kExtraRatio * med[j] || std::fabs(rr[j] - 0.5 * med[j]) <= th1[j];
     };
-    Vec<int32_t> &cls = out.classes;
+    int32_t *cls = out.classes;
 
     std::size_t k = 0;
     while (k < n) {
@@ -189,36 +188,49 @@ void classify_automatic(const double *rr, std::size_t n, BeatClassification &out
     }
 }
 
-void classify_manual(const double *rr, std::size_t n, int32_t level, BeatClassification &out) {
-    const double t = kManualThresholds[level - HRV_CORE_LEVEL_LOW];
-    out.median = running_median(rr, n, kManualMedianWindow);
-    const Vec<double> &med = out.median;
-    Vec<double> c(n), dev(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        // The threshold follows the local interval; t is its value at 1000 ms.
-        c[k] = med[k] > 0 ? at_least(med[k] / 1000 * t, kManualThresholdFloor) : t;
-        dev[k] = rr[k] - med[k];
+// Running median into `median`; `scratch` holds `window` values.
+void running_median_into(const double *x, std::size_t n, std::size_t window, double *median,
+                         double *scratch) {
+    if (n <= 1) {
+        std::copy(x, x + n, median);
+    } else if (n <= 3) {
+        std::fill(median, median + n, whole_list_median(x, n));
+    } else {
+        running_statistics([x](std::size_t i) { return x[i]; }, n, window, median, nullptr, scratch);
     }
-    Vec<int32_t> &cls = out.classes;
+}
+
+void classify_manual(const double *rr, std::size_t n, int32_t level, const ClassificationStorage &out) {
+    const double t = kManualThresholds[level - HRV_CORE_LEVEL_LOW];
+    running_median_into(rr, n, kManualMedianWindow, out.median, out.window);
+    const double *med = out.median;
+    // The threshold follows the local interval; t is its value at 1000 ms.
+    auto c = [&](std::size_t k) {
+        return med[k] > 0 ? at_least(med[k] / 1000 * t, kManualThresholdFloor) : t;
+    };
+    auto dev = [&](std::size_t k) { return rr[k] - med[k]; };
+    int32_t *cls = out.classes;
     std::size_t k = 0;
     while (k < n) {
-        if (std::fabs(dev[k]) <= c[k]) {
+        const double dev_k = dev(k), c_k = c(k);
+        if (std::fabs(dev_k) <= c_k) {
             ++k;
             continue;
         }
         if (k + 1 < n) {
-            const bool opposite = (dev[k] < 0 && dev[k + 1] > 0) || (dev[k] > 0 && dev[k + 1] < 0);
+            const double dev_next = dev(k + 1);
+            const bool opposite = (dev_k < 0 && dev_next > 0) || (dev_k > 0 && dev_next < 0);
             if (opposite && std::fabs(rr[k] + rr[k + 1] - (med[k] + med[k + 1])) <=
-                                kPairTolerance * std::max(c[k + 1], c[k])) {
+                                kPairTolerance * std::max(c(k + 1), c_k)) {
                 cls[k] = cls[k + 1] = HRV_CORE_BEAT_ECTOPIC;
                 k += 2;
                 continue;
             }
         }
-        if (rr[k] >= kMissedRatio * med[k] || std::fabs(rr[k] - 2 * med[k]) <= c[k] ||
-            std::fabs(rr[k] - 3 * med[k]) <= c[k])
+        if (rr[k] >= kMissedRatio * med[k] || std::fabs(rr[k] - 2 * med[k]) <= c_k ||
+            std::fabs(rr[k] - 3 * med[k]) <= c_k)
             cls[k] = HRV_CORE_BEAT_MISSED;
-        else if (rr[k] <= kExtraRatio * med[k] || std::fabs(rr[k] - 0.5 * med[k]) <= c[k])
+        else if (rr[k] <= kExtraRatio * med[k] || std::fabs(rr[k] - 0.5 * med[k]) <= c_k)
             cls[k] = HRV_CORE_BEAT_EXTRA;
         else
             cls[k] = HRV_CORE_BEAT_GENERAL_ARTIFACT;
@@ -255,26 +267,47 @@ std::size_t centred_half_width(std::size_t n, std::size_t w) {
 Vec<double> running_median(const double *x, std::size_t n, std::size_t window) {
     if (n <= 1) return Vec<double>(x, x + n);
     if (n <= 3) return Vec<double>(n, whole_list_median(x, n));
-    Vec<double> median(n);
-    running_statistics([x](std::size_t i) { return x[i]; }, n, window, median.data(), nullptr);
+    Vec<double> median(n), scratch(std::min(n, window));
+    running_statistics([x](std::size_t i) { return x[i]; }, n, window, median.data(), nullptr,
+                       scratch.data());
     return median;
 }
 
 Vec<double> running_quartile_deviation(const double *x, std::size_t n, std::size_t window) {
     if (n <= 3) return Vec<double>(n, kQuartileDeviationFloor);
-    Vec<double> deviation(n);
-    running_statistics([x](std::size_t i) { return x[i]; }, n, window, nullptr, deviation.data());
+    Vec<double> deviation(n), scratch(std::min(n, window));
+    running_statistics([x](std::size_t i) { return x[i]; }, n, window, nullptr, deviation.data(),
+                       scratch.data());
     return deviation;
+}
+
+std::size_t classification_window(std::size_t n, int32_t level) {
+    const std::size_t nominal = level == HRV_CORE_LEVEL_AUTOMATIC ? kWideWindow : kManualMedianWindow;
+    return std::max<std::size_t>(std::min(n, nominal), 1);
+}
+
+void classify_into(const double *rr, std::size_t n, int32_t level, const ClassificationStorage &storage) {
+    std::fill(storage.classes, storage.classes + n, HRV_CORE_BEAT_NORMAL);
+    if (n == 0) return;
+    if (level == HRV_CORE_LEVEL_AUTOMATIC)
+        classify_automatic(rr, n, storage);
+    else if (level >= HRV_CORE_LEVEL_LOW && level <= HRV_CORE_LEVEL_VERY_STRONG)
+        classify_manual(rr, n, level, storage);
 }
 
 BeatClassification classify_beats(const double *rr, std::size_t n, int32_t level) {
     BeatClassification out;
     out.classes.assign(n, HRV_CORE_BEAT_NORMAL);
     if (n == 0) return out;
-    if (level == HRV_CORE_LEVEL_AUTOMATIC)
-        classify_automatic(rr, n, out);
-    else if (level >= HRV_CORE_LEVEL_LOW && level <= HRV_CORE_LEVEL_VERY_STRONG)
-        classify_manual(rr, n, level, out);
+    const bool automatic = level == HRV_CORE_LEVEL_AUTOMATIC;
+    const bool manual = level >= HRV_CORE_LEVEL_LOW && level <= HRV_CORE_LEVEL_VERY_STRONG;
+    if (!automatic && !manual) return out;
+    out.median.resize(n);
+    if (automatic) out.jump_threshold.resize(n);
+    Vec<double> deviation_threshold(automatic ? n : 0), window(classification_window(n, level));
+    classify_into(rr, n, level,
+                  {out.classes.data(), out.median.data(), out.jump_threshold.data(),
+                   deviation_threshold.data(), window.data()});
     return out;
 }
 

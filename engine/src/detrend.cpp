@@ -150,6 +150,14 @@ class CycledFactor {
         const std::size_t i = index_of_j + 1;
         return i == direct_end_ ? cycle_first_ : i;
     }
+    // Table position of row j - 1, given that of row j (j >= 1).
+    std::size_t previous_index(std::size_t j, std::size_t index_of_j) const {
+        const std::size_t k = j - 1;
+        if (k < direct_end_) return k;
+        if (k + 2 >= n_) return tail_first_ + (k - (n_ - 2));
+        if (j + 2 >= n_) return index(k); // leaving the last two rows
+        return index_of_j == cycle_first_ ? direct_end_ - 1 : index_of_j - 1;
+    }
     const Row &at_index(std::size_t i) const { return rows_[i]; }
     const Row &at(std::size_t j) const { return rows_[index(j)]; }
 
@@ -157,7 +165,8 @@ class CycledFactor {
     using Key = std::array<uint64_t, 3>;
     struct KeyHash {
         std::size_t operator()(const Key &k) const noexcept {
-            return std::hash<uint64_t>()(k[0] ^ (k[1] * 0x9E3779B97F4A7C15ull) ^ (k[2] * 0xC2B2AE3D27D4EB4Full));
+            return std::hash<uint64_t>()(k[0] ^ (k[1] * 0x9E3779B97F4A7C15ull) ^
+                                         (k[2] * 0xC2B2AE3D27D4EB4Full));
         }
     };
     static Key key_of(const ForwardSweep::State &st) {
@@ -276,6 +285,50 @@ void solve_smoothness_priors(const double *z, std::size_t n, double lambda, doub
 bool trivial_detrend(std::size_t n, double lambda) { return n <= 3 || !(lambda > 0); }
 
 } // namespace
+
+void solve_smoothness_priors_kept(const double *z, std::size_t n, double lambda, double *trend_out,
+                                  double *detrended_out, Scratch<double> &forward, Scratch<double> &rows) {
+    const double q = lambda * lambda;
+    double *y = forward.get(n);
+    double x1 = 0, x2 = 0; // x[k+1], x[k+2]
+    auto put = [&](std::size_t k, double xk) {
+        const double zk = z[k];
+        if (detrended_out) detrended_out[k] = zk - xk;
+        if (trend_out) trend_out[k] = xk;
+        x2 = x1;
+        x1 = xk;
+    };
+    CycledFactor factor;
+    if (n > kBlockRows && factor.build(n, q)) {
+        const LookedUpSweep sweep(factor, z, n);
+        LookedUpSweep::State st = sweep.initial();
+        double dj, ej;
+        for (std::size_t j = 0; j < n; ++j)
+            sweep.row(j, st, dj, ej, y[j]);
+        std::size_t index = factor.index(n - 1);
+        for (std::size_t k = n; k-- > 0;) {
+            const CycledFactor::Row &row = factor.at_index(index);
+            double r = y[k];
+            if (k + 1 < n) r -= row.e * x1;
+            if (k + 2 < n) r -= row.f * x2; // f is q / d, the division the block-wise solve repeats
+            put(k, r / row.d);
+            if (k > 0) index = factor.previous_index(k, index);
+        }
+        return;
+    }
+    double *d = rows.get(2 * n);
+    double *e = d + n;
+    const ForwardSweep sweep(z, n, q);
+    ForwardSweep::State st = sweep.initial();
+    for (std::size_t j = 0; j < n; ++j)
+        sweep.row(j, st, d[j], e[j], y[j]);
+    for (std::size_t k = n; k-- > 0;) {
+        double r = y[k];
+        if (k + 1 < n) r -= e[k] * x1;
+        if (k + 2 < n) r -= (q / d[k]) * x2;
+        put(k, r / d[k]);
+    }
+}
 
 DetrendResult smoothness_priors_detrend(const double *z, std::size_t n, double lambda) {
     DetrendResult out;

@@ -154,6 +154,7 @@ SpectrumResult welch_of_samples(const double *x, std::size_t m, double fs, hrv_c
     for (std::size_t b = 0; b < kBins; ++b)
         s.frequencies_hz[b] = static_cast<double>(b) * df;
     s.cutoffs = cutoffs;
+    s.computed = true;
     fill_band_values(s, df);
     return s;
 }
@@ -176,6 +177,153 @@ SpectrumResult welch_psd(const double *rr_ms, std::size_t n, double fs, DetrendO
     }
     // Any other method code leaves the series as it is.
     return welch_of_samples(x.data(), x.size(), fs, cutoffs);
+}
+
+namespace {
+
+// Two segments side by side: lane 0 and lane 1 each carry one segment through the transform.
+using Pair = SegmentPair;
+
+void prepare_welch_tables(WelchTables &t, std::size_t standard) {
+    if (t.ready) return;
+    t.twiddles = make_fft_twiddles(kTransformLength);
+    std::size_t *reversed = t.bit_reversed.get(kTransformLength);
+    // The permutation of fft_radix2: position j receives sample i and the other way round.
+    reversed[0] = 0;
+    for (std::size_t i = 1, j = 0; i < kTransformLength; ++i) {
+        std::size_t bit = kTransformLength >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        reversed[i] = j;
+    }
+    double *w = t.hann.get(standard);
+    double energy = 0;
+    for (std::size_t i = 0; i < standard; ++i) {
+        w[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(standard));
+        energy += w[i] * w[i];
+    }
+    t.hann_energy = energy;
+    t.ready = true;
+}
+
+// fft_radix2 of the real segments in lanes 0 and 1 of re (bit-reversed already); im is written.
+void transform_pair(Pair *re, Pair *im, const FftTwiddles &twiddles) {
+    const std::size_t n = kTransformLength;
+    // Block lengths 2 and 4 together. With an imaginary part of zeros the products with it vanish
+    // (a zero's sign aside, which no later sum or square can tell), and the imaginary part stays
+    // zero but for the second butterfly of each length-4 block.
+    const double w4r = twiddles.re[2], w4i = twiddles.im[2]; // length 4, j = 1
+    for (std::size_t s = 0; s < n; s += 4) {
+        const Pair a0 = re[s], a1 = re[s + 1], a2 = re[s + 2], a3 = re[s + 3];
+        const Pair b0 = a0 + a1, b1 = a0 - a1, b2 = a2 + a3, b3 = a2 - a3;
+        const Pair tr = w4r * b3, ti = w4i * b3;
+        const Pair zero = {0.0, 0.0};
+        re[s] = b0 + b2;
+        re[s + 2] = b0 - b2;
+        re[s + 1] = b1 + tr;
+        re[s + 3] = b1 - tr;
+        im[s] = zero;
+        im[s + 2] = zero;
+        im[s + 1] = zero + ti;
+        im[s + 3] = zero - ti;
+    }
+    for (std::size_t len = 8; len <= n; len <<= 1) {
+        const std::size_t half = len / 2;
+        const double *wr = twiddles.re.data() + (half - 1);
+        const double *wi = twiddles.im.data() + (half - 1);
+        for (std::size_t s = 0; s < n; s += len) {
+            for (std::size_t j = 0; j < half; ++j) {
+                const std::size_t a = s + j, b = s + j + half;
+                const Pair tr = wr[j] * re[b] - wi[j] * im[b];
+                const Pair ti = wr[j] * im[b] + wi[j] * re[b];
+                re[b] = re[a] - tr;
+                im[b] = im[a] - ti;
+                re[a] += tr;
+                im[a] += ti;
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool welch_psd_values(const double *x, std::size_t m, double fs, Workspace &ws, double *psd, bool &degraded) {
+    degraded = false;
+    if (!(fs > 0) || m == 0 || !x) return false;
+    const double segment = std::floor(kSegmentSeconds * fs);
+    if (!(segment >= 1) || segment > static_cast<double>(kTransformLength)) return false;
+    const std::size_t standard = static_cast<std::size_t>(segment);
+
+    std::size_t n, hop, segments;
+    if (m < standard) {
+        n = m;
+        hop = 0;
+        segments = 1;
+        degraded = true;
+    } else {
+        n = standard;
+        hop = standard / 2;
+        segments = hop == 0 ? 1 : (m - standard) / hop + 1;
+    }
+    const std::size_t used = (segments - 1) * hop + n;
+    bool finite = true;
+    for (std::size_t i = 0; i < used; ++i)
+        finite &= std::isfinite(x[i]);
+    if (!finite || standard != kTransformLength) {
+        // Non-finite samples need the products the paired transform leaves out (0 · ∞ is NaN).
+        const SpectrumResult s = welch_of_samples(x, m, fs, {});
+        for (std::size_t b = 0; b < kSpectrumBins; ++b)
+            psd[b] = s.computed ? s.psd[b] : 0.0;
+        degraded = s.is_degraded_resolution;
+        return s.computed;
+    }
+
+    WelchTables &tables = ws.welch;
+    prepare_welch_tables(tables, standard);
+    const double *window = tables.hann.data();
+    double energy = tables.hann_energy;
+    if (n != standard) {
+        double *w = ws.window.get(n);
+        energy = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            w[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n));
+            energy += w[i] * w[i];
+        }
+        window = w;
+    }
+    if (energy <= 1e-12) return false;
+
+    const std::size_t *reversed = tables.bit_reversed.data();
+    Pair *re = ws.transform_re.get(kTransformLength);
+    Pair *im = ws.transform_im.get(kTransformLength);
+    double *power = ws.power.get(kBins);
+    std::fill(power, power + kBins, 0.0);
+    const double scale = fs * energy;
+    double dc = 0, nyquist = 0;
+    for (std::size_t k = 0; k < segments; k += 2) {
+        const double *first = x + k * hop;
+        const bool pair = k + 1 < segments;
+        const double *second = pair ? x + (k + 1) * hop : first;
+        for (std::size_t i = 0; i < n; ++i)
+            re[reversed[i]] = Pair{first[i] * window[i], pair ? second[i] * window[i] : 0.0};
+        for (std::size_t i = n; i < kTransformLength; ++i)
+            re[reversed[i]] = Pair{0.0, 0.0};
+        transform_pair(re, im, tables.twiddles);
+        for (int lane = 0; lane < (pair ? 2 : 1); ++lane) {
+            for (std::size_t b = 1; b + 1 < kBins; ++b)
+                power[b] += re[b][lane] * re[b][lane] + im[b][lane] * im[b][lane];
+            dc += re[0][lane] * re[0][lane] / scale;
+            nyquist += re[kBins - 1][lane] * re[kBins - 1][lane] / scale;
+        }
+    }
+
+    const double count = static_cast<double>(segments);
+    psd[0] = dc / count;
+    for (std::size_t b = 1; b + 1 < kBins; ++b)
+        psd[b] = 2 * power[b] / (count * fs * energy);
+    psd[kBins - 1] = nyquist / count;
+    return true;
 }
 
 } // namespace hrv
