@@ -4,9 +4,11 @@
 #include "detrend.h"
 #include "fft.h"
 #include "spline.h"
+#include "welch_lanes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace hrv {
 
@@ -181,8 +183,7 @@ SpectrumResult welch_psd(const double *rr_ms, std::size_t n, double fs, DetrendO
 
 namespace {
 
-// Two segments side by side: lane 0 and lane 1 each carry one segment through the transform.
-using Pair = SegmentPair;
+typedef double SegmentPair __attribute__((vector_size(16), may_alias));
 
 void prepare_welch_tables(WelchTables &t, std::size_t standard) {
     if (t.ready) return;
@@ -207,48 +208,27 @@ void prepare_welch_tables(WelchTables &t, std::size_t standard) {
     t.ready = true;
 }
 
-// fft_radix2 of the real segments in lanes 0 and 1 of re (bit-reversed already); im is written.
-void transform_pair(Pair *re, Pair *im, const FftTwiddles &twiddles) {
-    const std::size_t n = kTransformLength;
-    // Block lengths 2 and 4 together. With an imaginary part of zeros the products with it vanish
-    // (a zero's sign aside, which no later sum or square can tell), and the imaginary part stays
-    // zero but for the second butterfly of each length-4 block.
-    const double w4r = twiddles.re[2], w4i = twiddles.im[2]; // length 4, j = 1
-    for (std::size_t s = 0; s < n; s += 4) {
-        const Pair a0 = re[s], a1 = re[s + 1], a2 = re[s + 2], a3 = re[s + 3];
-        const Pair b0 = a0 + a1, b1 = a0 - a1, b2 = a2 + a3, b3 = a2 - a3;
-        const Pair tr = w4r * b3, ti = w4i * b3;
-        const Pair zero = {0.0, 0.0};
-        re[s] = b0 + b2;
-        re[s + 2] = b0 - b2;
-        re[s + 1] = b1 + tr;
-        re[s + 3] = b1 - tr;
-        im[s] = zero;
-        im[s + 2] = zero;
-        im[s + 1] = zero + ti;
-        im[s + 3] = zero - ti;
-    }
-    for (std::size_t len = 8; len <= n; len <<= 1) {
-        const std::size_t half = len / 2;
-        const double *wr = twiddles.re.data() + (half - 1);
-        const double *wi = twiddles.im.data() + (half - 1);
-        for (std::size_t s = 0; s < n; s += len) {
-            for (std::size_t j = 0; j < half; ++j) {
-                const std::size_t a = s + j, b = s + j + half;
-                const Pair tr = wr[j] * re[b] - wi[j] * im[b];
-                const Pair ti = wr[j] * im[b] + wi[j] * re[b];
-                re[b] = re[a] - tr;
-                im[b] = im[a] - ti;
-                re[a] += tr;
-                im[a] += ti;
-            }
-        }
-    }
+bool wide_vectors() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool available = __builtin_cpu_supports("avx");
+    return available;
+#else
+    return false;
+#endif
+}
+
+// Storage for kTransformLength vectors of `lanes` doubles, aligned for them.
+double *lane_storage(Scratch<double> &scratch, std::size_t lanes) {
+    const std::size_t bytes = lanes * sizeof(double);
+    double *raw = scratch.get(kTransformLength * lanes + lanes);
+    const auto address = reinterpret_cast<std::uintptr_t>(raw);
+    return reinterpret_cast<double *>((address + bytes - 1) / bytes * bytes);
 }
 
 } // namespace
 
-bool welch_psd_values(const double *x, std::size_t m, double fs, Workspace &ws, double *psd, bool &degraded) {
+bool welch_psd_values(const double *x, std::size_t m, double fs, Workspace &ws, double *psd, bool &degraded,
+                      WelchLanes lanes) {
     degraded = false;
     if (!(fs > 0) || m == 0 || !x) return false;
     const double segment = std::floor(kSegmentSeconds * fs);
@@ -294,29 +274,26 @@ bool welch_psd_values(const double *x, std::size_t m, double fs, Workspace &ws, 
     }
     if (energy <= 1e-12) return false;
 
-    const std::size_t *reversed = tables.bit_reversed.data();
-    Pair *re = ws.transform_re.get(kTransformLength);
-    Pair *im = ws.transform_im.get(kTransformLength);
     double *power = ws.power.get(kBins);
     std::fill(power, power + kBins, 0.0);
-    const double scale = fs * energy;
     double dc = 0, nyquist = 0;
-    for (std::size_t k = 0; k < segments; k += 2) {
-        const double *first = x + k * hop;
-        const bool pair = k + 1 < segments;
-        const double *second = pair ? x + (k + 1) * hop : first;
-        for (std::size_t i = 0; i < n; ++i)
-            re[reversed[i]] = Pair{first[i] * window[i], pair ? second[i] * window[i] : 0.0};
-        for (std::size_t i = n; i < kTransformLength; ++i)
-            re[reversed[i]] = Pair{0.0, 0.0};
-        transform_pair(re, im, tables.twiddles);
-        for (int lane = 0; lane < (pair ? 2 : 1); ++lane) {
-            for (std::size_t b = 1; b + 1 < kBins; ++b)
-                power[b] += re[b][lane] * re[b][lane] + im[b][lane] * im[b][lane];
-            dc += re[0][lane] * re[0][lane] / scale;
-            nyquist += re[kBins - 1][lane] * re[kBins - 1][lane] / scale;
-        }
-    }
+    const WelchLaneJob job{x,
+                           hop,
+                           n,
+                           window,
+                           tables.bit_reversed.data(),
+                           tables.twiddles.re.data(),
+                           tables.twiddles.im.data(),
+                           fs * energy,
+                           power,
+                           &dc,
+                           &nyquist};
+    if (!(lanes == WelchLanes::widest && segments >= 4 && wide_vectors() &&
+          run_welch_lanes_wide(job, segments, lane_storage(ws.transform_re, 4),
+                               lane_storage(ws.transform_im, 4))))
+        run_welch_lanes<SegmentPair, 2>(job, 0, segments,
+                                        reinterpret_cast<SegmentPair *>(lane_storage(ws.transform_re, 2)),
+                                        reinterpret_cast<SegmentPair *>(lane_storage(ws.transform_im, 2)));
 
     const double count = static_cast<double>(segments);
     psd[0] = dc / count;

@@ -17,30 +17,15 @@ Workspace &thread_workspace() {
 
 } // namespace
 
-std::size_t Workspace::retained_bytes() const {
-    const std::size_t twiddles =
-        (welch.twiddles.re.capacity() + welch.twiddles.im.capacity()) * sizeof(double);
-    return times.bytes() + corrected.bytes() + knot_times.bytes() + knot_values.bytes() + spline_c.bytes() +
-           spline_v.bytes() + per_beat.bytes() + beat_times.bytes() + median.bytes() +
-           jump_threshold.bytes() + deviation_threshold.bytes() + window.bytes() + classes.bytes() +
-           medium_classes.bytes() + normals.bytes() + grid.bytes() + trend.bytes() + forward.bytes() +
-           factor_rows.bytes() + transform_re.bytes() + transform_im.bytes() + power.bytes() + twiddles +
-           welch.bit_reversed.bytes() + welch.hann.bytes();
+std::size_t Workspace::retained_bytes() {
+    std::size_t bytes = (welch.twiddles.re.capacity() + welch.twiddles.im.capacity()) * sizeof(double);
+    each([&bytes](const auto &scratch) { bytes += scratch.bytes(); });
+    return bytes;
 }
 
 void Workspace::release() {
-    for (Scratch<double> *s : {&times, &corrected, &knot_times, &knot_values, &spline_c, &spline_v, &per_beat,
-                               &beat_times, &median, &jump_threshold, &deviation_threshold, &window, &grid,
-                               &trend, &forward, &factor_rows, &power})
-        s->release();
-    transform_re.release();
-    transform_im.release();
-    classes.release();
-    medium_classes.release();
-    normals.release();
+    each([](auto &scratch) { scratch.release(); });
     welch.twiddles = FftTwiddles{};
-    welch.bit_reversed.release();
-    welch.hann.release();
     welch.ready = false;
 }
 
@@ -56,6 +41,8 @@ void set_retention(bool enabled) {
 }
 
 bool retention_enabled() { return retention.load(); }
+
+std::size_t thread_workspace_bytes() { return thread_workspace().retained_bytes(); }
 
 void release_retained_storage() {
     thread_workspace().release();

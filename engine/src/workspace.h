@@ -54,9 +54,6 @@ template <class T> class Scratch {
     std::size_t capacity_ = 0;
 };
 
-// Two segments of a transform side by side, one per lane.
-typedef double SegmentPair __attribute__((vector_size(16)));
-
 // The fixed tables of the Welch transform, built once per workspace.
 struct WelchTables {
     bool ready = false;
@@ -74,13 +71,42 @@ struct Workspace {
     Scratch<std::size_t> normals;
     // One value per point of the 4 Hz grid.
     Scratch<double> grid, trend, forward, factor_rows;
-    // Two transform buffers of segment pairs and the power accumulator.
-    Scratch<SegmentPair> transform_re, transform_im;
-    Scratch<double> power;
+    // Transform buffers of segments side by side, and the power accumulator.
+    Scratch<double> transform_re, transform_im, power;
     WelchTables welch;
 
-    std::size_t retained_bytes() const;
+    std::size_t retained_bytes();
     void release();
+
+  private:
+    // Every member's storage, listed once for counting and releasing.
+    template <class F> void each(F f) {
+        for (Scratch<double> *s : {&times,
+                                   &corrected,
+                                   &knot_times,
+                                   &knot_values,
+                                   &spline_c,
+                                   &spline_v,
+                                   &per_beat,
+                                   &beat_times,
+                                   &median,
+                                   &jump_threshold,
+                                   &deviation_threshold,
+                                   &window,
+                                   &grid,
+                                   &trend,
+                                   &forward,
+                                   &factor_rows,
+                                   &transform_re,
+                                   &transform_im,
+                                   &power,
+                                   &welch.hann})
+            f(*s);
+        f(classes);
+        f(medium_classes);
+        f(normals);
+        f(welch.bit_reversed);
+    }
 };
 
 // Storage kept by a thread is released after a call that left more than this.
@@ -107,5 +133,7 @@ void set_retention(bool enabled);
 bool retention_enabled();
 // Releases the calling thread's workspace and every cached analysis.
 void release_retained_storage();
+// What the calling thread's workspace holds now.
+std::size_t thread_workspace_bytes();
 
 } // namespace hrv

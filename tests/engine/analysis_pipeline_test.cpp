@@ -269,6 +269,19 @@ TEST_F(AnalysisPipeline, CacheKeepsTheMostRecentFewWithinItsBytes) {
     EXPECT_NE(hrv::analysis_cache_find(newer.data(), newer.size(), 1), nullptr);
 }
 
+// A thread keeps the working storage of an ordinary recording, not that of a huge one.
+TEST_F(AnalysisPipeline, ThreadKeepsWorkingStorageWithinItsBound) {
+    const std::vector<double> hour = rhythm(3600, 2);
+    ASSERT_EQ(analyzed(input_for(hour, 0))->status, HRV_CORE_OK);
+    const std::size_t kept = hrv::thread_workspace_bytes();
+    EXPECT_GT(kept, hour.size() * sizeof(double));
+    EXPECT_LE(kept, hrv::kRetainedBytesLimit);
+    // Six days of beats need more than the bound: released after the call.
+    const std::vector<double> days(520000, 1000.0);
+    ASSERT_EQ(analyzed(input_for(days, 0))->status, HRV_CORE_OK);
+    EXPECT_EQ(hrv::thread_workspace_bytes(), 0u);
+}
+
 TEST_F(AnalysisPipeline, NothingIsKeptWhileRetentionIsOff) {
     const std::vector<double> rr = rhythm(400, 5);
     hrv::set_retention(false);
@@ -430,26 +443,29 @@ TEST(KeptSolve, EqualsTheBlockwiseSolveBitForBit) {
     }
 }
 
-// The paired transforms give welch_of_samples' PSD for odd and even segment counts, a single
-// short segment, and samples that are not finite.
-TEST(PairedWelch, EqualsWelchOfSamplesBitForBit) {
+// The transforms on two or four segments at once give welch_of_samples' PSD for segment counts
+// that fill the lanes or not, a single short segment, and samples that are not finite.
+TEST(LanedWelch, EqualsWelchOfSamplesBitForBit) {
     hrv::Workspace ws;
-    for (std::size_t m : {4, 100, 1023, 1024, 1025, 1536, 2047, 2048, 2560, 14401}) {
+    for (std::size_t m : {4, 100, 1023, 1024, 1025, 1536, 2047, 2048, 2560, 3072, 3584, 4096, 14401}) {
         for (bool hostile : {false, true}) {
             std::vector<double> x = noise_series(m, static_cast<uint32_t>(m));
             for (double &v : x)
                 v -= 850;
             if (hostile) x[m / 2] = std::numeric_limits<double>::infinity();
             const hrv::SpectrumResult plain = hrv::welch_of_samples(x.data(), m, 4, {0.04, 0.15, 0.4});
-            std::vector<double> psd(hrv::kSpectrumBins);
-            bool degraded = false;
-            const bool computed = hrv::welch_psd_values(x.data(), m, 4, ws, psd.data(), degraded);
-            ASSERT_EQ(computed, plain.computed) << m;
-            EXPECT_EQ(degraded, plain.is_degraded_resolution) << m;
-            for (std::size_t b = 0; b < hrv::kSpectrumBins && computed; ++b)
-                ASSERT_TRUE(same_bits(psd[b], plain.psd[b]) ||
-                            (std::isnan(psd[b]) && std::isnan(plain.psd[b])))
-                    << "m " << m << " bin " << b;
+            for (hrv::WelchLanes lanes : {hrv::WelchLanes::widest, hrv::WelchLanes::two}) {
+                const char *width = lanes == hrv::WelchLanes::two ? "two lanes" : "widest lanes";
+                std::vector<double> psd(hrv::kSpectrumBins);
+                bool degraded = false;
+                const bool computed = hrv::welch_psd_values(x.data(), m, 4, ws, psd.data(), degraded, lanes);
+                ASSERT_EQ(computed, plain.computed) << m << " " << width;
+                EXPECT_EQ(degraded, plain.is_degraded_resolution) << m << " " << width;
+                for (std::size_t b = 0; b < hrv::kSpectrumBins && computed; ++b)
+                    ASSERT_TRUE(same_bits(psd[b], plain.psd[b]) ||
+                                (std::isnan(psd[b]) && std::isnan(plain.psd[b])))
+                        << "m " << m << " bin " << b << " " << width;
+            }
         }
     }
 }
