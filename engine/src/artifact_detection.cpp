@@ -1,6 +1,7 @@
 // Beat classification: running medians and quartile deviations, then the adaptive rule of the
 // automatic level or the fixed thresholds of the manual levels.
 #include "artifacts.h"
+#include "sliding_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@ namespace {
 
 constexpr std::size_t kWideWindow = 91;
 constexpr std::size_t kManualMedianWindow = 11;
-constexpr double kQuartileDeviationFloor = 3;
 constexpr double kJumpMultiplier = 5.2;
 constexpr double kJumpFloor = 15;
 constexpr double kPairTolerance = 1.5;
@@ -23,69 +23,14 @@ constexpr double kManualThresholdFloor = 20;
 // Manual thresholds in ms at a local interval of 1000 ms (60 bpm): low, medium, strong, very strong.
 constexpr double kManualThresholds[4] = {350, 250, 150, 50};
 
-// max(x, floor) that also sends NaN to the floor: a spread of inf − inf is two equal ends.
-inline double at_least(double x, double floor) { return x > floor ? x : floor; }
-
-struct PlainOrder {
-    bool operator()(double a, double b) const { return a < b; }
-};
-struct TotalOrder {
-    bool operator()(double a, double b) const { return ordered_before(a, b); }
-};
-
-// Number of values ordered before x, resp. not after x, in a sorted run. The loop has a fixed
-// trip count and a conditional move in place of a branch the data would mispredict.
-template <class Less> std::size_t lower_position(const double *a, std::size_t n, double x, Less less) {
-    const double *base = a;
-    while (n > 1) {
-        const std::size_t half = n / 2;
-        base = less(base[half], x) ? base + half : base;
-        n -= half;
-    }
-    return static_cast<std::size_t>(base - a) + (less(*base, x) ? 1 : 0);
-}
-template <class Less> std::size_t upper_position(const double *a, std::size_t n, double x, Less less) {
-    const double *base = a;
-    while (n > 1) {
-        const std::size_t half = n / 2;
-        base = less(x, base[half]) ? base : base + half;
-        n -= half;
-    }
-    return static_cast<std::size_t>(base - a) + (less(x, *base) ? 0 : 1);
-}
-
-// Median and/or quartile deviation over the centred windows of n >= 4 values of `value(i)`,
-// mirrored at the ends. The window is kept sorted while it slides, so each step moves at most
-// its length of values instead of sorting it anew; the order statistics are the very elements
-// a fresh sort would give.
-// `w` holds 2h + 1 values of scratch.
 template <class Less, class Source>
 void slide_windows(Source value, std::size_t n, std::size_t h, Less less, double *median, double *deviation,
                    double *w) {
-    const std::size_t q1 = h / 2;     // floor(2h · 0.25)
-    const std::size_t q3 = 3 * h / 2; // floor(2h · 0.75)
-    const std::size_t width = 2 * h + 1;
-    auto padded = [&](std::size_t p) { return value(p < h ? h - p : p < h + n ? p - h : 2 * n + h - 2 - p); };
-    for (std::size_t p = 0; p < width; ++p)
-        w[p] = padded(p);
-    std::sort(w, w + width, less);
+    SlidingWindow<Less, Source> window(value, n, h, less, w);
     for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0) {
-            const double leaving = padded(i - 1), entering = padded(i + 2 * h);
-            if (less(leaving, entering) || less(entering, leaving)) {
-                const std::size_t out = lower_position(w, width, leaving, less);
-                const std::size_t in = upper_position(w, width, entering, less);
-                if (in <= out) {
-                    std::memmove(w + in + 1, w + in, (out - in) * sizeof(double));
-                    w[in] = entering;
-                } else {
-                    std::memmove(w + out, w + out + 1, (in - out - 1) * sizeof(double));
-                    w[in - 1] = entering;
-                }
-            }
-        }
-        if (median) median[i] = w[h];
-        if (deviation) deviation[i] = at_least((w[q3] - w[q1]) / 2, kQuartileDeviationFloor);
+        if (i > 0) window.advance();
+        if (median) median[i] = window.median();
+        if (deviation) deviation[i] = window.deviation();
     }
 }
 
@@ -201,15 +146,24 @@ void running_median_into(const double *x, std::size_t n, std::size_t window, dou
 }
 
 void classify_manual(const double *rr, std::size_t n, int32_t level, const ClassificationStorage &out) {
-    const double t = kManualThresholds[level - HRV_CORE_LEVEL_LOW];
     running_median_into(rr, n, kManualMedianWindow, out.median, out.window);
-    const double *med = out.median;
+    classify_manual_walk(rr, n, level, out.median, out.classes);
+}
+
+} // namespace
+
+std::size_t manual_median_half_width(std::size_t n) {
+    return std::min(centred_half_width(n, kManualMedianWindow), (n - 1) / 2);
+}
+
+void classify_manual_walk(const double *rr, std::size_t n, int32_t level, const double *med, int32_t *cls) {
+    const double t = kManualThresholds[level - HRV_CORE_LEVEL_LOW];
+    std::fill(cls, cls + n, HRV_CORE_BEAT_NORMAL);
     // The threshold follows the local interval; t is its value at 1000 ms.
     auto c = [&](std::size_t k) {
         return med[k] > 0 ? at_least(med[k] / 1000 * t, kManualThresholdFloor) : t;
     };
     auto dev = [&](std::size_t k) { return rr[k] - med[k]; };
-    int32_t *cls = out.classes;
     std::size_t k = 0;
     while (k < n) {
         const double dev_k = dev(k), c_k = c(k);
@@ -237,8 +191,6 @@ void classify_manual(const double *rr, std::size_t n, int32_t level, const Class
         ++k;
     }
 }
-
-} // namespace
 
 Vec<double> successive_differences(const double *x, std::size_t n) {
     Vec<double> d(n);

@@ -48,6 +48,14 @@ struct ClassificationStorage {
 std::size_t classification_window(std::size_t n, int32_t level);
 // classify_beats into storage the caller keeps.
 void classify_into(const double *rr, std::size_t n, int32_t level, const ClassificationStorage &storage);
+// The pieces of a manual level's classification: the half-width of its running median over n >= 4
+// values, and the rule walk from that median (which writes every class).
+std::size_t manual_median_half_width(std::size_t n);
+void classify_manual_walk(const double *rr, std::size_t n, int32_t level, const double *median,
+                          int32_t *classes);
+// Diagnostics of n >= 5 intervals from their classes at the medium level.
+hrv_core_signal_diagnostics signal_diagnostics_from_classes(const double *rr, std::size_t n,
+                                                            const int32_t *medium_classes);
 
 // Class counts and the percentage from the result's beats.
 void count_artifacts(CorrectionResult &result);

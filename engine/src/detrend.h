@@ -27,6 +27,11 @@ void detrend_series_in_place(Vec<double> &z, double lambda);
 // are not looked up, in `rows`: the values of the block-wise solve without its second sweep.
 void solve_smoothness_priors_kept(const double *z, std::size_t n, double lambda, double *trend_out,
                                   double *detrended_out, Scratch<double> &forward, Scratch<double> &rows);
+// The same for z[j] = the clamped spline through (t, y) with second-order coefficients c (knots
+// values each) at j · step, for j < n, computed on the way and stored in z.
+void resample_and_solve_kept(const double *t, const double *y, const double *c, std::size_t knots,
+                             double step, double *z, std::size_t n, double lambda, double *trend_out,
+                             double *detrended_out, Scratch<double> &forward, Scratch<double> &rows);
 
 Vec<double> detrend_nonuniform_series(const double *rr_ms, std::size_t n, double fs, double lambda);
 

@@ -28,9 +28,10 @@ hrv_core_signal_diagnostics short_series_diagnostics(const double *rr, std::size
     return d;
 }
 
-// The rest, from the classes of the n >= 5 intervals at the medium level.
-hrv_core_signal_diagnostics diagnostics_from_classes(const double *rr, std::size_t n,
-                                                     const int32_t *classes) {
+} // namespace
+
+hrv_core_signal_diagnostics signal_diagnostics_from_classes(const double *rr, std::size_t n,
+                                                            const int32_t *classes) {
     hrv_core_signal_diagnostics d{};
     d.total_beats = static_cast<int64_t>(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -71,13 +72,11 @@ hrv_core_signal_diagnostics diagnostics_from_classes(const double *rr, std::size
     return d;
 }
 
-} // namespace
-
 hrv_core_signal_diagnostics signal_diagnostics(const double *rr, std::size_t n) {
     if (n < kMinimumBeats) return short_series_diagnostics(rr, n);
     // At the medium level the classes are those of the correction, one per interval.
     const BeatClassification cls = classify_beats(rr, n, HRV_CORE_LEVEL_MEDIUM);
-    return diagnostics_from_classes(rr, n, cls.classes.data());
+    return signal_diagnostics_from_classes(rr, n, cls.classes.data());
 }
 
 hrv_core_signal_diagnostics signal_diagnostics(const double *rr, std::size_t n, Workspace &ws,
@@ -90,7 +89,7 @@ hrv_core_signal_diagnostics signal_diagnostics(const double *rr, std::size_t n, 
                        ws.window.get(classification_window(n, HRV_CORE_LEVEL_MEDIUM))});
         medium_classes = classes;
     }
-    return diagnostics_from_classes(rr, n, medium_classes);
+    return signal_diagnostics_from_classes(rr, n, medium_classes);
 }
 
 } // namespace hrv

@@ -159,6 +159,12 @@ inline double segment_value(double a, double b, double c, double d, double t) {
     return (a + b * t) + c * t * t + d * t * t * t;
 }
 
+// Knot positions held in an array.
+struct ArrayKnots {
+    const double *t;
+    double operator()(std::size_t k) const { return t[k]; }
+};
+
 // Evaluates the spline without extrapolation at non-decreasing positions.
 template <class X> class ClampedWalker {
   public:
