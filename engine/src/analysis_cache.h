@@ -20,6 +20,7 @@ namespace hrv {
 
 struct PreparedAnalysis {
     Vec<double> rr; // the input intervals, the key with the level
+    uint64_t fingerprint = 0; // of rr, to pass over entries of other intervals without reading them
     int32_t level = 0;
     Vec<hrv_core_beat> beats;
     Vec<hrv_core_artifact_segment> segments;
@@ -41,12 +42,23 @@ using PreparedHandle = std::shared_ptr<const PreparedAnalysis>;
 constexpr std::size_t kCacheEntries = 4;
 constexpr std::size_t kCacheBytes = std::size_t{64} << 20;
 
+// Intervals with their fingerprint, computed once for several look-ups.
+struct IntervalsKey {
+    IntervalsKey(const double *rr, std::size_t n);
+    const double *rr;
+    std::size_t n;
+    uint64_t fingerprint;
+};
+
 // The entry for exactly these intervals and level, or null. Nothing is kept while retention is off.
+PreparedHandle analysis_cache_find(const IntervalsKey &key, int32_t level);
 PreparedHandle analysis_cache_find(const double *rr, std::size_t n, int32_t level);
 // Diagnostics of exactly these intervals from any entry; false when there is none.
+bool analysis_cache_diagnostics(const IntervalsKey &key, hrv_core_signal_diagnostics &out);
 bool analysis_cache_diagnostics(const double *rr, std::size_t n, hrv_core_signal_diagnostics &out);
-// Keeps an entry (replacing one with the same key), evicting as the bounds require.
-void analysis_cache_store(PreparedHandle entry);
+// Keeps an entry (replacing one with the same key), evicting as the bounds require; sets its
+// fingerprint. The entry is not changed afterwards.
+void analysis_cache_store(std::shared_ptr<PreparedAnalysis> entry);
 void analysis_cache_clear();
 std::size_t analysis_cache_size();
 

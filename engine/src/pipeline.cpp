@@ -170,8 +170,9 @@ class DiagnosticsMedian {
 };
 
 // Everything of `p` but the key and the beats, which go straight into the result.
-void prepare(const double *rr, std::size_t n, int32_t level, PreparedAnalysis &p,
-             hrv_core_analysis_result &r) {
+void prepare(const IntervalsKey &key, int32_t level, PreparedAnalysis &p, hrv_core_analysis_result &r) {
+    const double *rr = key.rr;
+    const std::size_t n = key.n;
     WorkspaceLease ws;
     CorrectionInto correction(rr, n, level, *ws);
     r.beat_count = correction.beat_count();
@@ -187,7 +188,7 @@ void prepare(const double *rr, std::size_t n, int32_t level, PreparedAnalysis &p
 
     // The diagnostics depend on the intervals alone: kept from another level's analysis, at the
     // medium level the very classification the correction made, otherwise classified on the way.
-    const bool known = analysis_cache_diagnostics(rr, n, p.diagnostics);
+    const bool known = analysis_cache_diagnostics(key, p.diagnostics);
     const int32_t *medium_classes = correction.medium_classes();
     if (!known && medium_classes) p.diagnostics = signal_diagnostics(rr, n, *ws, medium_classes);
     DiagnosticsMedian median(rr, known || medium_classes ? 0 : n, ws->median.get(n));
@@ -250,8 +251,9 @@ hrv_core_status analyze_pipeline(const hrv_core_analysis_input &input, hrv_core_
         return HRV_CORE_OK;
     }
     const int32_t level = effective_level(input.correction_level);
+    const IntervalsKey key(rr, n);
 
-    if (const PreparedHandle cached = analysis_cache_find(rr, n, level)) {
+    if (const PreparedHandle cached = analysis_cache_find(key, level)) {
         r.beat_count = cached->beats.size();
         r.beats = allocate_array<hrv_core_beat>(r.beat_count);
         if (!r.beats) return HRV_CORE_ALLOCATION_FAILED;
@@ -261,12 +263,12 @@ hrv_core_status analyze_pipeline(const hrv_core_analysis_input &input, hrv_core_
 
     if (!retention_enabled()) {
         PreparedAnalysis p;
-        prepare(rr, n, level, p, r);
+        prepare(key, level, p, r);
         return fill_from(input, p, r);
     }
     const std::shared_ptr<PreparedAnalysis> entry =
         std::allocate_shared<PreparedAnalysis>(EngineAllocator<PreparedAnalysis>());
-    prepare(rr, n, level, *entry, r);
+    prepare(key, level, *entry, r);
     entry->rr.assign(rr, rr + n);
     entry->level = level;
     entry->beats.assign(r.beats, r.beats + r.beat_count);
