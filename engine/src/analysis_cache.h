@@ -19,7 +19,7 @@
 namespace hrv {
 
 struct PreparedAnalysis {
-    Vec<double> rr; // the input intervals, the key with the level
+    Vec<double> rr;           // the input intervals, the key with the level
     uint64_t fingerprint = 0; // of rr, to pass over entries of other intervals without reading them
     int32_t level = 0;
     Vec<hrv_core_beat> beats;

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hrv {
 
 namespace {
@@ -133,6 +137,71 @@ void classify_automatic(const double *rr, std::size_t n, const ClassificationSto
     }
 }
 
+// The comparators of a sorting network for 11 values (Batcher's odd-even merge sort for 16,
+// restricted to 11) that the middle value depends on; a flag is set where the smaller (first) or
+// the larger (second) value is still read afterwards. Checked against all 0/1 inputs in the tests.
+struct Comparator {
+    unsigned char low, high;
+    bool keep_low, keep_high;
+};
+constexpr Comparator kMedianOfEleven[] = {
+    {0, 1, true, true},   {2, 3, true, true},  {4, 5, true, true},  {6, 7, true, true},   {8, 9, true, true},
+    {0, 2, true, true},   {1, 3, true, true},  {4, 6, true, true},  {5, 7, true, true},   {8, 10, true, true},
+    {1, 2, true, true},   {5, 6, true, true},  {9, 10, true, true}, {0, 4, true, true},   {1, 5, true, true},
+    {2, 6, true, true},   {3, 7, true, false}, {2, 4, true, true},  {3, 5, true, true},   {1, 2, true, true},
+    {3, 4, true, true},   {5, 6, true, true},  {9, 10, true, true}, {0, 8, false, true},  {1, 9, false, true},
+    {2, 10, false, true}, {4, 8, false, true}, {5, 9, true, false}, {6, 10, true, false}, {3, 5, false, true},
+    {6, 8, true, false},  {5, 6, true, false},
+};
+
+// The middle of 11 values free of NaN, through the network; V is a double or a vector of them,
+// `lower` and `upper` its elementwise minimum and maximum.
+template <class V, class Lower, class Upper> V middle_of_eleven(V *v, Lower lower, Upper upper) {
+    for (const Comparator &c : kMedianOfEleven) {
+        const V a = v[c.low], b = v[c.high];
+        if (c.keep_low) v[c.low] = lower(a, b);
+        if (c.keep_high) v[c.high] = upper(a, b);
+    }
+    return v[5];
+}
+
+double middle_of_eleven(double *v) {
+    return middle_of_eleven(
+        v, [](double a, double b) { return a < b ? a : b; },
+        [](double a, double b) { return a < b ? b : a; });
+}
+
+// Running median over windows of 11 (n >= 11 values free of NaN, mirrored at the ends): each window's
+// middle value from the selection network, two positions at a time where the processor has 128-bit
+// vectors. The network hands out one of the window's values, the one a sort puts in the middle.
+void median_of_eleven(const double *x, std::size_t n, double *median) {
+    auto mirrored = [x, n](std::ptrdiff_t q) {
+        const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(n) - 1;
+        return x[q < 0 ? -q : q > last ? 2 * last - q : q];
+    };
+    auto one = [&](std::size_t i) {
+        double v[11];
+        for (std::ptrdiff_t j = 0; j < 11; ++j)
+            v[j] = mirrored(static_cast<std::ptrdiff_t>(i) + j - 5);
+        median[i] = middle_of_eleven(v);
+    };
+    for (std::size_t i = 0; i < 5; ++i)
+        one(i);
+    std::size_t i = 5;
+#if defined(__SSE2__)
+    for (; i + 2 <= n - 5; i += 2) {
+        __m128d v[11];
+        for (std::size_t j = 0; j < 11; ++j)
+            v[j] = _mm_loadu_pd(x + i - 5 + j);
+        _mm_storeu_pd(median + i, middle_of_eleven(
+                                      v, [](__m128d a, __m128d b) { return _mm_min_pd(a, b); },
+                                      [](__m128d a, __m128d b) { return _mm_max_pd(a, b); }));
+    }
+#endif
+    for (; i < n; ++i)
+        one(i);
+}
+
 // Running median into `median`; `scratch` holds `window` values.
 void running_median_into(const double *x, std::size_t n, std::size_t window, double *median,
                          double *scratch) {
@@ -140,6 +209,9 @@ void running_median_into(const double *x, std::size_t n, std::size_t window, dou
         std::copy(x, x + n, median);
     } else if (n <= 3) {
         std::fill(median, median + n, whole_list_median(x, n));
+    } else if (window == kManualMedianWindow && n >= kManualMedianWindow &&
+               std::none_of(x, x + n, [](double v) { return std::isnan(v); })) {
+        median_of_eleven(x, n, median);
     } else {
         running_statistics([x](std::size_t i) { return x[i]; }, n, window, median, nullptr, scratch);
     }
@@ -218,10 +290,8 @@ std::size_t centred_half_width(std::size_t n, std::size_t w) {
 
 Vec<double> running_median(const double *x, std::size_t n, std::size_t window) {
     if (n <= 1) return Vec<double>(x, x + n);
-    if (n <= 3) return Vec<double>(n, whole_list_median(x, n));
     Vec<double> median(n), scratch(std::min(n, window));
-    running_statistics([x](std::size_t i) { return x[i]; }, n, window, median.data(), nullptr,
-                       scratch.data());
+    running_median_into(x, n, window, median.data(), scratch.data());
     return median;
 }
 

@@ -86,7 +86,7 @@ void solve_smoothness_priors_kept(const double *z, std::size_t n, double lambda,
                                   double *detrended_out, Scratch<double> &forward, Scratch<double> &rows) {
     // Read before anything is written: z may be one of the outputs.
     smoothness::solve_kept([z](std::size_t j) { return z[j]; }, nullptr, z, n, lambda, trend_out,
-                           detrended_out, forward, rows, [] {});
+                           detrended_out, forward, rows);
 }
 
 void resample_and_solve_kept(const double *t, const double *y, const double *c, std::size_t knots,
@@ -94,7 +94,7 @@ void resample_and_solve_kept(const double *t, const double *y, const double *c, 
                              double *detrended_out, Scratch<double> &forward, Scratch<double> &rows) {
     spline_core::ClampedWalker walk(spline_core::ArrayKnots{t}, y, c, knots);
     smoothness::solve_kept([&walk, step](std::size_t j) { return walk(static_cast<double>(j) * step); }, z, z,
-                           n, lambda, trend_out, detrended_out, forward, rows, [] {});
+                           n, lambda, trend_out, detrended_out, forward, rows);
 }
 
 DetrendResult smoothness_priors_detrend(const double *z, std::size_t n, double lambda) {

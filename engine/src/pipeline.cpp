@@ -10,19 +10,14 @@
 #include "analysis_pipeline.h"
 #include "artifacts.h"
 #include "detrend.h"
-#include "sliding_window.h"
-#include "smoothness_solve.h"
 #include "spectrum.h"
 #include "spline_core.h"
 #include "workspace.h"
 
-#include <array>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <new>
-#include <optional>
 
 namespace hrv {
 
@@ -57,10 +52,7 @@ double mean_of(const double *v, std::size_t n) {
 // (which advances it by 1 s for unusable intervals) place the beats at the same times, build the
 // same spline and the same grid, and solve the same system: the spectrum takes grid − trend, the
 // per-beat form the trend. Any other series goes through the steps one by one.
-// `background` (a Background below) is advanced while the solve substitutes back.
-template <class Background>
-void analyze_corrected(const double *rr, std::size_t n, Workspace &ws, PreparedAnalysis &p,
-                       Background &background) {
+void analyze_corrected(const double *rr, std::size_t n, Workspace &ws, PreparedAnalysis &p) {
     bool usable = n >= 4;
     for (std::size_t i = 0; usable && i < n; ++i)
         usable = std::isfinite(rr[i]) && rr[i] >= 1;
@@ -86,19 +78,8 @@ void analyze_corrected(const double *rr, std::size_t n, Workspace &ws, PreparedA
     // The grid is resampled as the solve takes it in.
     double *grid = ws.grid.get(m);
     double *trend = ws.trend.get(m);
-    {
-        spline_core::ClampedWalker walk(spline_core::ArrayKnots{t}, rr, c, n);
-        const std::size_t stride = background.rows_per_step(m);
-        std::size_t row = 0;
-        smoothness::solve_kept([&walk](std::size_t j) { return walk(static_cast<double>(j) * kGridStep); },
-                               grid, grid, m, kLambda, trend, grid, ws.forward, ws.factor_rows,
-                               [&] {
-                                   if (++row == stride) {
-                                       row = 0;
-                                       background.step();
-                                   }
-                               });
-    }
+    resample_and_solve_kept(t, rr, c, n, kGridStep, grid, m, kLambda, trend, grid, ws.forward,
+                            ws.factor_rows);
 
     // Spectrum: grid − trend, its mean removed.
     const double grid_mean = mean_of(grid, m);
@@ -126,49 +107,6 @@ void analyze_corrected(const double *rr, std::size_t n, Workspace &ws, PreparedA
     p.time_domain = compute_time_domain(rr, n, {kDetrendSmoothnessPriors, kLambda}, detrended, n);
 }
 
-// The running median of the diagnostics' medium-level classification, computed a position at a
-// time while the solve's back substitution (a chain of dependent divisions) leaves the processor
-// idle: it depends on the raw intervals alone, so its values are those it has on its own.
-class DiagnosticsMedian {
-  public:
-    // Nothing to do for fewer than `kMinimumSteps` intervals or any NaN among them (whose ordering
-    // needs the general window); finish() then leaves the diagnostics to signal_diagnostics.
-    DiagnosticsMedian(const double *rr, std::size_t n, double *median)
-        : rr_(rr), n_(n), median_(median), active_(n >= 5) {
-        for (std::size_t i = 0; active_ && i < n; ++i)
-            active_ = !std::isnan(rr[i]);
-        if (!active_) return;
-        window_.emplace(Values{rr}, n, manual_median_half_width(n), PlainOrder{}, scratch_.data());
-        median_[0] = window_->median();
-    }
-    bool active() const { return active_; }
-    std::size_t rows_per_step(std::size_t rows) const {
-        return active_ && rows >= n_ ? rows / n_
-                                     : std::numeric_limits<std::size_t>::max(); // never: finish() does it
-    }
-    void step() {
-        if (!active_ || window_->position() + 1 >= n_) return;
-        window_->advance();
-        median_[window_->position()] = window_->median();
-    }
-    void finish() {
-        while (active_ && window_->position() + 1 < n_)
-            step();
-    }
-
-  private:
-    struct Values {
-        const double *rr;
-        double operator()(std::size_t i) const { return rr[i]; }
-    };
-    const double *rr_;
-    std::size_t n_;
-    double *median_;
-    bool active_;
-    std::array<double, 11> scratch_{}; // the medium level's window
-    std::optional<SlidingWindow<PlainOrder, Values>> window_;
-};
-
 // Everything of `p` but the key and the beats, which go straight into the result.
 void prepare(const IntervalsKey &key, int32_t level, PreparedAnalysis &p, hrv_core_analysis_result &r) {
     const double *rr = key.rr;
@@ -186,24 +124,12 @@ void prepare(const IntervalsKey &key, int32_t level, PreparedAnalysis &p, hrv_co
     p.y_axis_lower_ms = axis.first;
     p.y_axis_upper_ms = axis.second;
 
-    // The diagnostics depend on the intervals alone: kept from another level's analysis, at the
-    // medium level the very classification the correction made, otherwise classified on the way.
-    const bool known = analysis_cache_diagnostics(key, p.diagnostics);
-    const int32_t *medium_classes = correction.medium_classes();
-    if (!known && medium_classes) p.diagnostics = signal_diagnostics(rr, n, *ws, medium_classes);
-    DiagnosticsMedian median(rr, known || medium_classes ? 0 : n, ws->median.get(n));
+    // The diagnostics depend on the intervals alone: kept from another level's analysis, or at the
+    // medium level the very classification the correction made.
+    if (!analysis_cache_diagnostics(key, p.diagnostics))
+        p.diagnostics = signal_diagnostics(rr, n, *ws, correction.medium_classes());
 
-    analyze_corrected(correction.corrected(), r.beat_count, *ws, p, median);
-
-    if (known || medium_classes) return;
-    if (!median.active()) {
-        p.diagnostics = signal_diagnostics(rr, n, *ws, nullptr);
-        return;
-    }
-    median.finish();
-    int32_t *classes = ws->medium_classes.get(n);
-    classify_manual_walk(rr, n, HRV_CORE_LEVEL_MEDIUM, ws->median.data(), classes);
-    p.diagnostics = signal_diagnostics_from_classes(rr, n, classes);
+    analyze_corrected(correction.corrected(), r.beat_count, *ws, p);
 }
 
 // Steps 8 to 13 from a prepared analysis; the beats are in the result already.

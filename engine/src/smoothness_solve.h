@@ -233,12 +233,9 @@ constexpr std::size_t kBlockRows = 4096;
 // The solve of solve_smoothness_priors_kept with z[j] = source(j), stored in z_store when that is
 // not null, and read back from z: a series computed on the way enters the forward sweep as soon as
 // it is known, so the computing and the sweep's chain of dependent divisions overlap.
-// `background` is called once per row of the back substitution: work that does not depend on the
-// solve fills the time the substitution's chain of dependent divisions leaves idle.
-template <class Source, class Background>
+template <class Source>
 void solve_kept(Source source, double *z_store, const double *z, std::size_t n, double lambda,
-                double *trend_out, double *detrended_out, Scratch<double> &forward, Scratch<double> &rows,
-                Background &&background) {
+                double *trend_out, double *detrended_out, Scratch<double> &forward, Scratch<double> &rows) {
     const double q = lambda * lambda;
     double *y = forward.get(n);
     double x1 = 0, x2 = 0; // x[k+1], x[k+2]
@@ -269,7 +266,6 @@ void solve_kept(Source source, double *z_store, const double *z, std::size_t n, 
             if (k + 2 < n) r -= row.f * x2; // f is q / d, the division the block-wise solve repeats
             put(k, r / row.d);
             if (k > 0) index = factor.previous_index(k, index);
-            background();
         }
         return;
     }
@@ -284,7 +280,6 @@ void solve_kept(Source source, double *z_store, const double *z, std::size_t n, 
         if (k + 1 < n) r -= e[k] * x1;
         if (k + 2 < n) r -= (q / d[k]) * x2;
         put(k, r / d[k]);
-        background();
     }
 }
 

@@ -85,8 +85,8 @@ TEST(ArtifactPrimitives, RunningQuartileDeviationUsesTruncatedPositions) {
     EXPECT_EQ(to_std(hrv::running_quartile_deviation(flat.data(), 30, 30)), std::vector<double>(30, 3.0));
 }
 
-// The sliding order statistics must equal a fresh sort of every window, ties, NaN and
-// infinities included.
+// The sliding order statistics (and the selection network for windows of 11) must equal a fresh
+// sort of every window, ties, NaN and infinities included.
 TEST(ArtifactPrimitives, SlidingWindowsMatchSortingEachWindow) {
     uint32_t state = 7;
     auto next = [&state] {
@@ -95,14 +95,18 @@ TEST(ArtifactPrimitives, SlidingWindowsMatchSortingEachWindow) {
     };
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (std::size_t n : {4u, 5u, 12u, 90u, 91u, 92u, 400u}) {
-        for (int variant = 0; variant < 3; ++variant) {
+    // Variant 4 is 0/1 values only: its windows of 11 run through every one of the 2048 patterns
+    // (with overwhelming likelihood), which shows the median of 11 right for any input.
+    for (std::size_t n : {4u, 5u, 11u, 12u, 13u, 90u, 91u, 92u, 400u, 20000u}) {
+        for (int variant = 0; variant < 5; ++variant) {
+            if ((n == 20000) != (variant == 4)) continue;
             std::vector<double> x(n);
             for (double &v : x) {
                 const uint32_t r = next();
                 v = variant == 0 ? 700.0 + r % 300 : 800.0 + (r % 5) * 10; // variant 1: many ties
                 if (variant == 2 && r % 17 == 0) v = nan;
-                if (variant == 2 && r % 23 == 0) v = (r & 1) ? inf : -inf;
+                if ((variant == 2 || variant == 3) && r % 23 == 0) v = (r & 1) ? inf : -inf;
+                if (variant == 4) v = (r >> 5) & 1;
             }
             for (std::size_t w : {std::size_t{11}, std::min<std::size_t>(n, 91)}) {
                 const std::size_t h = hrv::centred_half_width(n, w);
