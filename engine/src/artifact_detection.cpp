@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -154,15 +156,25 @@ constexpr Comparator kMedianOfEleven[] = {
     {6, 8, true, false},  {5, 6, true, false},
 };
 
+// One comparator of the network, at compile time so that the values stay in registers.
+template <std::size_t I, class V, class Lower, class Upper>
+inline void compare(V *v, Lower lower, Upper upper) {
+    constexpr Comparator c = kMedianOfEleven[I];
+    const V a = v[c.low], b = v[c.high];
+    if constexpr (c.keep_low) v[c.low] = lower(a, b);
+    if constexpr (c.keep_high) v[c.high] = upper(a, b);
+}
+
+template <class V, class Lower, class Upper, std::size_t... I>
+inline V run_network(V *v, Lower lower, Upper upper, std::index_sequence<I...>) {
+    (compare<I>(v, lower, upper), ...);
+    return v[5];
+}
+
 // The middle of 11 values free of NaN, through the network; V is a double or a vector of them,
 // `lower` and `upper` its elementwise minimum and maximum.
-template <class V, class Lower, class Upper> V middle_of_eleven(V *v, Lower lower, Upper upper) {
-    for (const Comparator &c : kMedianOfEleven) {
-        const V a = v[c.low], b = v[c.high];
-        if (c.keep_low) v[c.low] = lower(a, b);
-        if (c.keep_high) v[c.high] = upper(a, b);
-    }
-    return v[5];
+template <class V, class Lower, class Upper> inline V middle_of_eleven(V *v, Lower lower, Upper upper) {
+    return run_network(v, lower, upper, std::make_index_sequence<std::size(kMedianOfEleven)>{});
 }
 
 double middle_of_eleven(double *v) {
