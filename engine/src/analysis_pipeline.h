@@ -1,8 +1,8 @@
 // The two ways of running the R-R analysis behind hrv_core_analyze.
 //
 // analyze_pipeline is what the entry runs: the steps reorganised for day-long series (one resampled
-// grid and one solve shared by the time domain and the spectrum, paired transforms, working
-// storage kept per thread, the cutoff-independent part cached). analyze_plain is the plain
+// grid and one solve shared by the time domain and the spectrum, transforms on several segments at once,
+// working storage kept per thread, the cutoff-independent part cached). analyze_plain is the plain
 // composition of the steps, each with its own storage and nothing kept; it gives the same values
 // and serves as the reference the reorganised pipeline is checked against.
 //

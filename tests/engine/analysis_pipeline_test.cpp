@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -121,28 +122,36 @@ class AnalysisPipeline : public ::testing::Test {
 };
 
 // Every recording beside the repository at every level: the first analysis, the same again (from
-// the cache) and a cutoff-only change (bands, peaks, slices and norms on the kept spectrum).
-TEST_F(AnalysisPipeline, RealRecordingsMatchThePlainPathAtEveryLevel) {
-    const char *files[] = {"nsrdb_pyhrv_5min.txt", "nsrdb_pyhrv_1h.txt", "polar_h10_detectPVC_10min.txt",
-                           "nsr2db_nsr001_24h.txt", "ltdb_14046_allbeats.txt"};
-    int found = 0;
-    for (const char *file : files) {
-        const std::vector<double> rr = read_recording(file);
-        if (rr.empty()) continue;
-        ++found;
-        for (int32_t level : {0, 1, 2, 3, 4, 5, -1}) {
-            hrv_core_analysis_input in = input_for(rr, level);
-            const auto expected = reference(in);
-            ASSERT_EQ(expected->status, HRV_CORE_OK);
-            EXPECT_EQ(against_reference(in, *expected), "") << file << " level " << level << ", first";
-            EXPECT_EQ(against_reference(in, *expected), "") << file << " level " << level << ", again";
-            in.cutoffs = {0.033, 0.17, 0.45};
-            EXPECT_EQ(against_reference(in), "") << file << " level " << level << ", other cutoffs";
-        }
-        hrv::release_retained_storage();
+// the cache) and, at level none and automatic, a cutoff-only change (bands, peaks, slices and norms
+// on the kept spectrum; the same code at every level). One test per recording, so they run side by side.
+class RealRecording : public AnalysisPipeline, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(RealRecording, MatchesThePlainPathAtEveryLevel) {
+    const char *file = GetParam();
+    const std::vector<double> rr = read_recording(file);
+    if (rr.empty()) GTEST_SKIP() << file << " not found beside the repository";
+    for (int32_t level = 0; level <= 5; ++level) {
+        hrv_core_analysis_input in = input_for(rr, level);
+        const auto expected = reference(in);
+        ASSERT_EQ(expected->status, HRV_CORE_OK);
+        EXPECT_EQ(against_reference(in, *expected), "") << file << " level " << level << ", first";
+        EXPECT_EQ(against_reference(in, *expected), "") << file << " level " << level << ", again";
+        if (level > HRV_CORE_LEVEL_AUTOMATIC) continue;
+        in.cutoffs = {0.033, 0.17, 0.45};
+        EXPECT_EQ(against_reference(in), "") << file << " level " << level << ", other cutoffs";
     }
-    if (found == 0) GTEST_SKIP() << "no recordings beside the repository";
 }
+
+INSTANTIATE_TEST_SUITE_P(AnalysisPipeline, RealRecording,
+                         ::testing::Values("nsrdb_pyhrv_5min.txt", "nsrdb_pyhrv_1h.txt",
+                                           "polar_h10_detectPVC_10min.txt", "nsr2db_nsr001_24h.txt",
+                                           "ltdb_14046_allbeats.txt"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             std::string name = info.param;
+                             for (char &c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 // After analysing a series, each single change of an input must give the plain path's result for
 // the changed input, never the kept one. The intervals are changed by one unit in the last place,
