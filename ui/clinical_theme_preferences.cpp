@@ -1,0 +1,17 @@
+// The theme's only contact with the preferences store.
+#include "preferences/preferences_store.h"
+#include "ui/clinical_theme.h"
+
+namespace rythmora::ClinicalTheme::Spectral {
+
+BandColors currentBandColors(const PreferencesStore &store) {
+    return {store.spectralVlfColor(), store.spectralLfColor(), store.spectralHfColor(),
+            store.spectralVhfColor()};
+}
+
+BandColors currentBandColors() {
+    const PreferencesStore *store = PreferencesStore::application();
+    return store ? currentBandColors(*store) : defaultBandColors();
+}
+
+} // namespace rythmora::ClinicalTheme::Spectral
