@@ -4,7 +4,9 @@
 #include "sliding_window.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -40,6 +42,87 @@ void slide_windows(Source value, std::size_t n, std::size_t h, Less less, double
     }
 }
 
+// Recordings hold few distinct intervals (a day at 128 Hz: about 140), so the windows can be kept
+// as counts per distinct value: each step then moves three positions instead of shifting a sorted
+// window. Without NaN and −0, equal values are the same bits, so the order statistics are the
+// same numbers the sorted window gives. False, having written nothing, for series with more
+// distinct values (or a NaN or −0), which the sorted window takes.
+constexpr std::size_t kMaxDistinctValues = 2048;
+
+template <class Source>
+bool counted_windows(Source value, std::size_t n, std::size_t h, double *median, double *deviation) {
+    const std::size_t slots = std::bit_ceil(2 * std::min(n, kMaxDistinctValues));
+    Vec<uint64_t> keys(slots);
+    Vec<int32_t> slot_id(slots, -1);
+    Vec<uint16_t> rank(n); // first the value's id, then its rank among the distinct values
+    Vec<double> distinct;
+    distinct.reserve(std::min(n, kMaxDistinctValues));
+    for (std::size_t i = 0; i < n; ++i) {
+        const double v = value(i);
+        if (std::isnan(v) || (v == 0 && std::signbit(v))) return false;
+        const uint64_t bits = std::bit_cast<uint64_t>(v);
+        std::size_t slot = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 40) & (slots - 1);
+        while (slot_id[slot] >= 0 && keys[slot] != bits)
+            slot = (slot + 1) & (slots - 1);
+        if (slot_id[slot] < 0) {
+            if (distinct.size() == kMaxDistinctValues) return false;
+            keys[slot] = bits;
+            slot_id[slot] = static_cast<int32_t>(distinct.size());
+            distinct.push_back(v);
+        }
+        rank[i] = static_cast<uint16_t>(slot_id[slot]);
+    }
+    const std::size_t k = distinct.size();
+    Vec<uint16_t> order(k), rank_of_id(k);
+    for (std::size_t j = 0; j < k; ++j)
+        order[j] = static_cast<uint16_t>(j);
+    std::sort(order.begin(), order.end(), [&](uint16_t a, uint16_t b) { return distinct[a] < distinct[b]; });
+    Vec<double> sorted(k);
+    for (std::size_t j = 0; j < k; ++j) {
+        rank_of_id[order[j]] = static_cast<uint16_t>(j);
+        sorted[j] = distinct[order[j]];
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        rank[i] = rank_of_id[rank[i]];
+
+    // The same mirrored, centred window as SlidingWindow.
+    auto padded = [&](std::size_t p) { return rank[p < h ? h - p : p < h + n ? p - h : 2 * n + h - 2 - p]; };
+    Vec<int32_t> count(k);
+    for (std::size_t p = 0; p <= 2 * h; ++p)
+        ++count[padded(p)];
+    // Position q of the window lies in bucket `at`, above `below` values.
+    struct Position {
+        std::size_t q, at = 0;
+        std::size_t below = 0;
+    };
+    Position pos[3] = {{h / 2}, {h}, {3 * h / 2}};
+    auto settle = [&](Position &s) {
+        while (s.q < s.below)
+            s.below -= static_cast<std::size_t>(count[--s.at]);
+        while (s.q >= s.below + static_cast<std::size_t>(count[s.at]))
+            s.below += static_cast<std::size_t>(count[s.at++]);
+    };
+    for (Position &s : pos)
+        settle(s);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+            const uint16_t leaving = padded(i - 1), entering = padded(i + 2 * h);
+            if (leaving != entering) {
+                --count[leaving];
+                ++count[entering];
+                for (Position &s : pos) {
+                    s.below = s.below - (leaving < s.at ? 1 : 0) + (entering < s.at ? 1 : 0);
+                    settle(s);
+                }
+            }
+        }
+        if (median) median[i] = sorted[pos[1].at];
+        if (deviation)
+            deviation[i] = at_least((sorted[pos[2].at] - sorted[pos[0].at]) / 2, kQuartileDeviationFloor);
+    }
+    return true;
+}
+
 // Chooses the cheap ordering when no NaN is among the values. `scratch` holds `window` values.
 template <class Source>
 void running_statistics(Source value, std::size_t n, std::size_t window, double *median, double *deviation,
@@ -50,7 +133,7 @@ void running_statistics(Source value, std::size_t n, std::size_t window, double 
         has_nan |= std::isnan(value(i));
     if (has_nan)
         slide_windows(value, n, h, TotalOrder{}, median, deviation, scratch);
-    else
+    else if (!counted_windows(value, n, h, median, deviation))
         slide_windows(value, n, h, PlainOrder{}, median, deviation, scratch);
 }
 
