@@ -1,0 +1,399 @@
+// Scales, ticks, mark primitives and decimation of the plot core.
+#include "charts/plot_decimation.h"
+#include "charts/plot_marks.h"
+#include "charts/plot_scale.h"
+#include "charts/plot_ticks.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+using namespace rythmora;
+using namespace rythmora::plot;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A plot from x = 100 to 500 and y = 50 to 250, showing 0…40 s against 600…1000 ms.
+PlotGeometry samplePlot() { return PlotGeometry(QRectF(100, 50, 400, 200), {0, 40}, {600, 1000}); }
+
+} // namespace
+
+TEST(PlotScale, MapsAndInvertsBothWays) {
+    const PlotGeometry g = samplePlot();
+    // 10 s is a quarter of the width; 800 ms is half the height, measured up from the bottom.
+    EXPECT_DOUBLE_EQ(g.pixelX(10), 200);
+    EXPECT_DOUBLE_EQ(g.pixelY(800), 150);
+    EXPECT_DOUBLE_EQ(g.pixelY(1000), 50);
+    EXPECT_DOUBLE_EQ(g.x().invert(200), 10);
+    EXPECT_DOUBLE_EQ(g.y().invert(50), 1000);
+    // Beyond the range the inverse extrapolates; the clamped inverse stops at the domain.
+    EXPECT_DOUBLE_EQ(g.x().invert(50), -5);
+    EXPECT_DOUBLE_EQ(g.x().invertClamped(50), 0);
+    EXPECT_DOUBLE_EQ(g.x().invertClamped(900), 40);
+    EXPECT_DOUBLE_EQ(g.y().invertClamped(0), 1000);
+    EXPECT_DOUBLE_EQ(g.y().invertClamped(kNaN), 1000); // NaN must not escape the clamp
+}
+
+TEST(PlotScale, DegenerateDomainAndRangeStayFinite) {
+    const LinearScale flat({5, 5}, 0, 100);
+    EXPECT_DOUBLE_EQ(flat.map(5), 50);
+    EXPECT_DOUBLE_EQ(flat.map(7), 50);
+    const LinearScale noExtent({0, 10}, 30, 30);
+    EXPECT_DOUBLE_EQ(noExtent.invert(30), 0);
+    EXPECT_DOUBLE_EQ(noExtent.invertClamped(99), 0);
+}
+
+TEST(PlotGeometry, PlotPositionsAreCountedFromTheLeftEdge) {
+    const PlotGeometry g = samplePlot();
+    EXPECT_EQ(g.xValueAtPlotPosition(0), 0.0);
+    EXPECT_EQ(g.xValueAtPlotPosition(400), 40.0);
+    EXPECT_EQ(g.plotPositionOfX(30), 300.0);
+    EXPECT_EQ(g.xUnitsPerPoint(), 0.1);
+    EXPECT_EQ(g.xValueClamped(20), 0.0);   // left of the plot
+    EXPECT_EQ(g.xValueClamped(700), 40.0); // right of it
+    EXPECT_EQ(g.xValueClamped(300), 20.0);
+
+    const PlotGeometry empty(QRectF(10, 10, 0, 100), {0, 40}, {0, 1});
+    EXPECT_FALSE(empty.xValueAtPlotPosition(0));
+    EXPECT_FALSE(empty.xValueClamped(10));
+    EXPECT_FALSE(empty.xUnitsPerPoint());
+}
+
+TEST(PlotGeometry, ContainsIncludesLeftAndTopEdgesOnly) {
+    const PlotGeometry g = samplePlot();
+    struct Case {
+        QPointF p;
+        bool inside;
+    };
+    const Case cases[] = {{{100, 50}, true},   {{499.9, 249.9}, true}, {{500, 100}, false},
+                          {{200, 250}, false}, {{99.9, 100}, false},   {{200, 49.9}, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(g.contains(c.p), c.inside) << c.p.x() << "," << c.p.y();
+}
+
+TEST(NiceTicks, StepsOfOneTwoOrFiveTimesAPowerOfTen) {
+    struct Case {
+        const char *name;
+        double lower, upper;
+        int count;
+        QList<double> expected;
+    };
+    // Worked by hand: rough step = span / count, then the nearest of 1, 2, 5, 10 × 10^k with the
+    // thresholds √2, √10, √50.
+    const Case cases[] = {
+        {"empty live chart (37.5 -> 50)", 600, 900, 8, {600, 650, 700, 750, 800, 850, 900}},
+        {"heart rate fallback (10 -> 10)", 40, 120, 8, {40, 50, 60, 70, 80, 90, 100, 110, 120}},
+        {"bounds not rounded outwards", 612, 893, 8, {650, 700, 750, 800, 850}},
+        {"fractions are exact", 0, 1, 5, {0, 0.2, 0.4, 0.6, 0.8, 1.0}},
+        {"negative start", -7, 13, 4, {-5, 0, 5, 10}},
+        {"reversed bounds", 13, -7, 4, {-5, 0, 5, 10}},
+        {"one point", 5, 5, 8, {5}},
+        {"45 s window, 10 wanted (4.5 -> 5)", 15, 60, 10, {15, 20, 25, 30, 35, 40, 45, 50, 55, 60}},
+        {"small frequencies", 0, 0.5, 5, {0, 0.1, 0.2, 0.3, 0.4, 0.5}},
+        {"no count", 0, 10, 0, {}},
+        {"NaN", kNaN, 10, 5, {}},
+        {"infinite", 0, kInf, 5, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(niceTicks(c.lower, c.upper, c.count), c.expected) << c.name;
+}
+
+TEST(NiceTicks, AbsurdCountsStayBounded) {
+    const QList<double> ticks = niceTicks(0, 1, std::numeric_limits<int>::max());
+    EXPECT_LE(ticks.size(), 4001);
+    EXPECT_GE(ticks.size(), 2);
+}
+
+TEST(StrokeStyle, DashesAreConvertedFromPointsIntoPenWidths) {
+    struct Case {
+        const char *name;
+        StrokeStyle stroke;
+        QList<qreal> pattern;
+        qreal offset;
+    };
+    const Case cases[] = {
+        {"2 on 3 off at half a point", {Qt::gray, 0.5, {2, 3}}, {4, 6}, 0},
+        {"4 on 3 off at two points", {Qt::red, 2, {4, 3}, 1}, {2, 1.5}, 0.5},
+        {"an odd list repeats", {Qt::red, 2, {3}}, {1.5, 1.5}, 0},
+    };
+    for (const Case &c : cases) {
+        const QPen pen = penFor(c.stroke);
+        EXPECT_EQ(pen.dashPattern(), c.pattern) << c.name;
+        EXPECT_DOUBLE_EQ(pen.dashOffset(), c.offset) << c.name;
+        EXPECT_EQ(pen.capStyle(), Qt::FlatCap) << c.name;
+        EXPECT_EQ(pen.joinStyle(), Qt::MiterJoin) << c.name;
+        EXPECT_DOUBLE_EQ(pen.miterLimit(), 10) << c.name;
+    }
+    EXPECT_EQ(penFor({Qt::red, 1.5}).style(), Qt::SolidLine);
+}
+
+TEST(PointMark, SizeIsAnArea) {
+    // A circle of area 30 square points has radius sqrt(30 / pi).
+    EXPECT_DOUBLE_EQ(pointRadius(30), std::sqrt(30 / std::numbers::pi));
+    EXPECT_DOUBLE_EQ(pointRadius(std::numbers::pi * 4), 2);
+    EXPECT_EQ(pointRadius(0), 0);
+    EXPECT_EQ(pointRadius(-3), 0);
+}
+
+TEST(TextMark, AlignmentNamesThePointOnTheAnchor) {
+    TextMark mark{"label", "800 ms", QPointF(100, 40), Qt::AlignRight | Qt::AlignVCenter, QFont(), Qt::black};
+    const QRectF right = textMarkRect(mark);
+    EXPECT_DOUBLE_EQ(right.right(), 100);
+    EXPECT_DOUBLE_EQ(right.center().y(), 40);
+    mark.alignment = Qt::AlignLeft | Qt::AlignTop;
+    EXPECT_EQ(textMarkRect(mark).topLeft(), QPointF(100, 40));
+    mark.alignment = Qt::AlignHCenter | Qt::AlignBottom;
+    EXPECT_DOUBLE_EQ(textMarkRect(mark).center().x(), 100);
+    EXPECT_DOUBLE_EQ(textMarkRect(mark).bottom(), 40);
+}
+
+namespace {
+
+AnnotationMark textAnnotation(const QString &text, QPointF anchor) {
+    AnnotationMark mark;
+    mark.anchor = anchor;
+    AnnotationLine line;
+    line.runs = {AnnotationRun::makeText(text, QFont(), Qt::black)};
+    mark.box.lines = {line};
+    mark.box.padding = QMarginsF(10, 6, 10, 6);
+    return mark;
+}
+
+} // namespace
+
+TEST(AnnotationMark, PaddingPositionAndOverflow) {
+    AnnotationMark mark = textAnnotation("Duration 12.0 s", QPointF(200, 100));
+    const QFontMetricsF fm{QFont()};
+    const double width = fm.horizontalAdvance("Duration 12.0 s") + 20;
+    const double height = fm.height() + 12;
+
+    QRectF box = layoutAnnotation(mark).box;
+    EXPECT_DOUBLE_EQ(box.width(), width);
+    EXPECT_DOUBLE_EQ(box.height(), height);
+    EXPECT_EQ(box.center(), QPointF(200, 100));
+
+    mark.position = AnnotationPosition::top;
+    mark.spacing = 1;
+    box = layoutAnnotation(mark).box;
+    EXPECT_DOUBLE_EQ(box.bottom(), 99);
+    EXPECT_DOUBLE_EQ(box.center().x(), 200);
+
+    // Near the plot's left edge it is shifted right until it fits; vertically it is left alone.
+    mark.anchor = QPointF(105, 20);
+    mark.keepInside = QRectF(100, 30, 300, 200);
+    box = layoutAnnotation(mark).box;
+    EXPECT_DOUBLE_EQ(box.left(), 100);
+    EXPECT_DOUBLE_EQ(box.bottom(), 19);
+    mark.anchor = QPointF(398, 120);
+    EXPECT_DOUBLE_EQ(layoutAnnotation(mark).box.right(), 400);
+}
+
+TEST(AnnotationMark, ScaleAndOffsetMoveTheFrameNotTheLayout) {
+    AnnotationMark mark = textAnnotation("01:05", QPointF(50, 50));
+    const QRectF box = layoutAnnotation(mark).box;
+    mark.scale = 1.18;
+    mark.offset = QPointF(0, -3);
+    const QRectF frame = annotationFrame(mark);
+    EXPECT_DOUBLE_EQ(frame.width(), box.width() * 1.18);
+    EXPECT_DOUBLE_EQ(frame.center().x(), 50);
+    EXPECT_DOUBLE_EQ(frame.center().y(), 47);
+}
+
+TEST(AnnotationMark, RunsOfALineSitSideBySideWithTheirSpacing) {
+    AnnotationMark mark;
+    AnnotationLine line;
+    line.spacing = 3;
+    line.runs = {AnnotationRun::makeSymbol("flag.fill", QFont(), Qt::red),
+                 AnnotationRun::makeText("Rest", QFont(), Qt::red)};
+    mark.box.lines = {line};
+    mark.box.padding = QMarginsF(5, 2, 5, 2);
+    const AnnotationLayout layout = layoutAnnotation(mark);
+    ASSERT_EQ(layout.runRects.size(), 1);
+    ASSERT_EQ(layout.runRects[0].size(), 2);
+    const QRectF symbol = layout.runRects[0][0], text = layout.runRects[0][1];
+    EXPECT_DOUBLE_EQ(symbol.left(), layout.box.left() + 5);
+    EXPECT_DOUBLE_EQ(text.left(), symbol.right() + 3);
+    EXPECT_DOUBLE_EQ(text.right(), layout.box.right() - 5);
+    EXPECT_DOUBLE_EQ(symbol.center().y(), text.center().y());
+}
+
+namespace {
+
+QImage render(const Marks &marks, QSize size = QSize(40, 40)) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintMarks(painter, marks);
+    return image;
+}
+
+bool isWhite(const QImage &image, int x, int y) { return image.pixelColor(x, y) == QColor(Qt::white); }
+
+} // namespace
+
+TEST(PaintMarks, DashedRuleLeavesGapsMeasuredInPoints) {
+    // A 2-point wide rule dashed 4 on, 3 off from y = 0: painted 0–4, 7–11, 14–18; gaps 4–7, 11–14.
+    const Marks marks{RuleMark{"rule", QLineF(10, 0, 10, 20), {Qt::black, 2, {4, 3}}}};
+    const QImage image = render(marks);
+    for (int y : {1, 2, 8, 9, 15, 16})
+        EXPECT_FALSE(isWhite(image, 10, y)) << "dash at " << y;
+    for (int y : {5, 12})
+        EXPECT_TRUE(isWhite(image, 10, y)) << "gap at " << y;
+}
+
+TEST(PaintMarks, ClipLimitsTheMarksThatFollowIt) {
+    const Marks marks{ClipMark{QRectF(0, 0, 20, 40)},
+                      RectMark{"band", QRectF(5, 5, 30, 30), Qt::blue, std::nullopt, 0}, ClipMark{},
+                      RectMark{"after", QRectF(30, 0, 10, 4), Qt::red, std::nullopt, 0}};
+    const QImage image = render(marks);
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::blue));
+    EXPECT_TRUE(isWhite(image, 25, 10));                 // clipped away
+    EXPECT_EQ(image.pixelColor(35, 2), QColor(Qt::red)); // the clip was lifted
+}
+
+TEST(PaintMarks, LaterMarksDrawOverEarlierOnes) {
+    const Marks marks{
+        RectMark{"under", QRectF(0, 0, 40, 40), Qt::blue, std::nullopt, 0},
+        PointMark{"over", {QPointF(20, 20)}, 100, Qt::red},
+        LineMark{"gap",
+                 {QPolygonF({QPointF(0, 5), QPointF(15, 5)}), QPolygonF({QPointF(25, 5), QPointF(40, 5)})},
+                 {Qt::black, 2}}};
+    const QImage image = render(marks);
+    EXPECT_EQ(image.pixelColor(20, 20), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(20, 35), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(8, 5), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(20, 5), QColor(Qt::blue)); // runs are not joined across the gap
+}
+
+TEST(Decimation, KeepsFirstLowestHighestAndLastOfEachColumn) {
+    // Column 0 holds x = 0.1 … 0.9, column 1 holds x = 1.2 and 1.5.
+    const QPolygonF points({{0.1, 5}, {0.3, 9}, {0.5, 1}, {0.7, 4}, {0.9, 6}, {1.2, 3}, {1.5, 8}});
+    const QPolygonF expected({{0.1, 5}, {0.3, 9}, {0.5, 1}, {0.9, 6}, {1.2, 3}, {1.5, 8}});
+    EXPECT_EQ(decimatePolyline(points, 1.0), expected);
+    // Lowest before highest within a column keeps the original order.
+    const QPolygonF rising({{0, 5}, {0.2, 1}, {0.4, 7}, {0.6, 9}, {0.8, 2}, {0.9, 3}});
+    EXPECT_EQ(decimatePolyline(rising, 1.0), QPolygonF({{0, 5}, {0.2, 1}, {0.6, 9}, {0.9, 3}}));
+    EXPECT_EQ(decimatePolyline(points, 0), points);
+    EXPECT_EQ(decimatePolyline(points, kNaN), points);
+}
+
+TEST(Decimation, ADayOfBeatsShrinksToTheColumnsButKeepsItsExtremes) {
+    QPolygonF day;
+    for (int i = 0; i < 100000; ++i)
+        day.push_back({i * 0.008, i == 51234 ? 300 : 100 + 50 * std::sin(i * 0.37)});
+    const QPolygonF thin = decimatePolyline(day, 1.0);
+    EXPECT_LE(thin.size(), 4 * 801);
+    double maxY = 0;
+    for (const QPointF &p : thin)
+        maxY = std::max(maxY, p.y());
+    EXPECT_EQ(maxY, 300); // the one spike survives
+    EXPECT_EQ(thin.front(), day.front());
+    EXPECT_EQ(thin.back(), day.back());
+}
+
+TEST(Decimation, ThinPointsKeepsTheFirstPointOfEachCell) {
+    const QList<QPointF> points{{0.2, 0.2}, {0.7, 0.9}, {1.1, 0.3}, {0.4, 0.1}, {5, 5}};
+    EXPECT_EQ(thinPoints(points, 1.0), (QList<QPointF>{{0.2, 0.2}, {1.1, 0.3}, {5, 5}}));
+    EXPECT_EQ(thinPoints(points, 0), points);
+}
+
+TEST(DashIntervals, PaintedStretchesFromTheStart) {
+    using Intervals = QList<std::pair<double, double>>;
+    struct Case {
+        const char *name;
+        double length;
+        QList<double> dash;
+        double phase;
+        Intervals expected;
+    };
+    const Case cases[] = {
+        {"no dash is solid", 10, {}, 0, {{0, 10}}},
+        {"4 on 3 off", 16, {4, 3}, 0, {{0, 4}, {7, 11}, {14, 16}}},
+        {"a phase shifts the pattern back", 10, {4, 3}, 2, {{0, 2}, {5, 9}}},
+        {"a phase beyond one period wraps", 10, {4, 3}, 9, {{0, 2}, {5, 9}}},
+        {"an odd list repeats: 3 on 3 off", 10, {3}, 0, {{0, 3}, {6, 9}}},
+        {"all zero is solid", 5, {0, 0}, 0, {{0, 5}}},
+        {"nothing to draw", 0, {4, 3}, 0, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dashIntervals(c.length, c.dash, c.phase), c.expected) << c.name;
+    // A dash far finer than the line would take millions of pieces: drawn solid instead.
+    EXPECT_EQ(dashIntervals(1e6, {1e-3, 1e-3}, 0), (Intervals{{0, 1e6}}));
+}
+
+TEST(DecimateRuns, NarrowRunsMergePerColumnWiderOnesKeepTheirShape) {
+    const QList<QPolygonF> runs{
+        QPolygonF({{3.1, 10}, {3.2, 40}, {3.3, 12}}), // inside column 3
+        QPolygonF({{3.6, 5}, {3.7, 20}}),             // also column 3: extends it upwards
+        QPolygonF({{7.8, 30}, {8.1, 50}}),            // narrower than a column, counted in column 7
+        QPolygonF({{10, 1}, {14, 2}, {18, 3}}),       // wide: kept
+    };
+    const QList<QPolygonF> out = decimateRuns(runs, 1.0);
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_EQ(out[0], runs[3]);
+    EXPECT_EQ(out[1], QPolygonF({{3.5, 5}, {3.5, 40}}));
+    EXPECT_EQ(out[2], QPolygonF({{7.5, 30}, {7.5, 50}}));
+}
+
+namespace {
+
+QImage renderWith(const Marks &marks, bool exactPath, QSize size = QSize(60, 60)) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    // Anything beyond a translation takes the exact path the PDF gets.
+    if (exactPath) painter.setTransform(QTransform::fromScale(1.0000001, 1.0));
+    paintMarks(painter, marks);
+    return image;
+}
+
+} // namespace
+
+TEST(PaintMarks, TranslucentLinesDoNotDarkenWhereTheirSegmentsMeet) {
+    // A V of two segments at half opacity: the joint must be as light as the middle of a segment.
+    const Marks marks{
+        LineMark{"v", {QPolygonF({{10, 10}, {30, 50}, {50, 10}})}, {QColor(0, 0, 255, 128), 4}}};
+    for (bool exact : {false, true}) {
+        const QImage image = renderWith(marks, exact);
+        const QColor joint = image.pixelColor(30, 47);
+        const QColor middle = image.pixelColor(20, 30);
+        EXPECT_NEAR(joint.red(), middle.red(), 3) << (exact ? "exact" : "fast");
+        EXPECT_LT(middle.red(), 160) << "the line is drawn";
+    }
+}
+
+TEST(PaintMarks, DenseRunsCoverTheSameColumnsAsTheExactPath) {
+    // 400 points zigzagging between y = 20 and 40 over 40 columns.
+    QPolygonF zigzag;
+    for (int i = 0; i < 400; ++i)
+        zigzag.push_back({10 + i * 0.1, i % 2 ? 40.0 : 20.0});
+    const Marks marks{LineMark{"dense", {zigzag}, {Qt::black, 1.5}}};
+    const QImage fast = renderWith(marks, false), exact = renderWith(marks, true);
+    for (int x : {12, 30, 48})
+        for (int y : {22, 30, 38}) {
+            EXPECT_LT(fast.pixelColor(x, y).red(), 100) << x << "," << y;
+            EXPECT_LT(exact.pixelColor(x, y).red(), 100) << x << "," << y;
+        }
+    for (int y : {10, 50})
+        EXPECT_EQ(fast.pixelColor(30, y), QColor(Qt::white)) << y;
+}
+
+TEST(PaintMarks, ManyPointsAreStampedWhereOneWouldBeDrawn) {
+    QList<QPointF> centers;
+    for (int i = 0; i < 40; ++i)
+        centers.push_back({5.5 + i * 1.25, 30.5});
+    const Marks many{PointMark{"many", centers, 30, Qt::red}};
+    const QImage image = renderWith(many, false);
+    EXPECT_EQ(image.pixelColor(30, 30), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(30, 36), QColor(Qt::white)); // radius about 3.1
+    EXPECT_EQ(image.pixelColor(30, 24), QColor(Qt::white));
+}
