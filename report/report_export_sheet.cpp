@@ -136,6 +136,7 @@ const ReportPageLayout &ReportPagePreview::pageLayout() {
                                                      c.origin, colors});
         layoutMarkers_ = model_.includeMarkers();
         layoutColors_ = colors;
+        painted_ = QPixmap();
     }
     return *layout_;
 }
@@ -175,10 +176,19 @@ void ReportPagePreview::resizeEvent(QResizeEvent *event) {
 void ReportPagePreview::paintEvent(QPaintEvent *) {
     const ReportPreviewPlacement p = placement();
     if (!(p.scale > 0)) return;
+    const ReportPageLayout &layout = pageLayout();
+    const qreal ratio = devicePixelRatioF();
+    if (painted_.isNull() || painted_.size() != size() * ratio) {
+        painted_ = QPixmap(size() * ratio);
+        painted_.setDevicePixelRatio(ratio);
+        painted_.fill(Qt::transparent);
+        QPainter page(&painted_);
+        page.translate(p.origin);
+        page.scale(p.scale, p.scale);
+        paintReportPage(page, layout);
+    }
     QPainter painter(this);
-    painter.translate(p.origin);
-    painter.scale(p.scale, p.scale);
-    paintReportPage(painter, pageLayout());
+    painter.drawPixmap(0, 0, painted_);
 }
 
 // ---- Sheet ----

@@ -8,6 +8,7 @@
 #include "ui/clinical_theme.h"
 
 #include <QDialog>
+#include <QPixmap>
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
@@ -68,6 +69,9 @@ class ReportPagePreview final : public QWidget {
     std::optional<ReportPageLayout> layout_;
     bool layoutMarkers_ = false;
     ClinicalTheme::Spectral::BandColors layoutColors_;
+    // The page as painted at the widget's size: a day-long chronogram takes tens of milliseconds
+    // to draw, too long to repeat for every keystroke in an editor over the page.
+    QPixmap painted_;
 };
 
 class ReportExportSheet final : public QDialog {
