@@ -1,7 +1,6 @@
 #include "report/report_export_sheet.h"
 
 #include "report/report_style.h"
-#include "session/preferences_store.h"
 #include "ui/formatting.h"
 #include "ui/text_styles.h"
 
