@@ -332,16 +332,16 @@ TEST(DashIntervals, PaintedStretchesFromTheStart) {
 
 TEST(DecimateRuns, NarrowRunsMergePerColumnWiderOnesKeepTheirShape) {
     const QList<QPolygonF> runs{
-        QPolygonF({{3.1, 10}, {3.2, 40}, {3.3, 12}}), // inside column 3
-        QPolygonF({{3.6, 5}, {3.7, 20}}),             // also column 3: extends it upwards
-        QPolygonF({{7.8, 30}, {8.1, 50}}),            // narrower than a column, counted in column 7
-        QPolygonF({{10, 1}, {14, 2}, {18, 3}}),       // wide: kept
+        QPolygonF({{3.1, 10}, {3.2, 40}, {3.3, 12}}),    // inside column 3
+        QPolygonF(QList<QPointF>{{3.6, 5}, {3.7, 20}}),  // also column 3: extends it upwards
+        QPolygonF(QList<QPointF>{{7.8, 30}, {8.1, 50}}), // narrower than a column, counted in column 7
+        QPolygonF({{10, 1}, {14, 2}, {18, 3}}),          // wide: kept
     };
     const QList<QPolygonF> out = decimateRuns(runs, 1.0);
     ASSERT_EQ(out.size(), 3);
     EXPECT_EQ(out[0], runs[3]);
-    EXPECT_EQ(out[1], QPolygonF({{3.5, 5}, {3.5, 40}}));
-    EXPECT_EQ(out[2], QPolygonF({{7.5, 30}, {7.5, 50}}));
+    EXPECT_EQ(out[1], QPolygonF(QList<QPointF>{{3.5, 5}, {3.5, 40}}));
+    EXPECT_EQ(out[2], QPolygonF(QList<QPointF>{{7.5, 30}, {7.5, 50}}));
 }
 
 namespace {
