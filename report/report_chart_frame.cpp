@@ -94,7 +94,10 @@ ClosedRange niceDomain(ClosedRange range, int desiredCount, double minimumStep) 
         return {range.lower - widen, range.upper + widen};
     }
     if (!(step > 0)) return range;
-    const ClosedRange nice{std::floor(range.lower / step) * step, std::ceil(range.upper / step) * step};
+    // A bound a rounding error past a multiple of the step stays on it rather than adding a step.
+    constexpr double slack = 1e-9;
+    const ClosedRange nice{std::floor(range.lower / step + slack) * step,
+                           std::ceil(range.upper / step - slack) * step};
     if (!std::isfinite(nice.lower) || !std::isfinite(nice.upper)) return range;
     return nice;
 }

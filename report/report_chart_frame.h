@@ -44,7 +44,8 @@ void appendGridMarks(plot::Marks &marks, const ReportChartFrame &frame);
 void appendAxisLabelMarks(plot::Marks &marks, const ReportChartFrame &frame);
 
 // The domain grown outwards to whole multiples of the step `niceTickStep` gives for it (at least
-// `minimumStep`); a range without width is widened by one step each way.
+// `minimumStep`), a bound within a rounding error of a multiple kept on it; a range without width
+// is widened by one step each way.
 ClosedRange niceDomain(ClosedRange range, int desiredCount, double minimumStep = 0);
 
 // Multiples of the nice step inside the domain, the step at least `minimumStep`.

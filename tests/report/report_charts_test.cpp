@@ -309,12 +309,25 @@ TEST_F(ReportCharts, FrequencyAxisAlwaysZeroToHalfAHertz) {
 }
 
 TEST_F(ReportCharts, PsdAxisFromZeroToTheHighestValue) {
-    // Highest 800.0x at the LF peak: steps of 200 (800 / 5 = 160, the nice step above), up to 1000.
+    // Highest 800 (and 4e-9, the HF bump's tail) at the LF peak: steps of 200 (800 / 5 = 160, the
+    // nice step above), and a hair past 800 is still 800.
     const ReportPDFSpectrumChart chart{ChartSample{}.make()};
-    EXPECT_EQ(chart.psdDomain(), (ClosedRange{0, 1000}));
+    EXPECT_EQ(chart.psdDomain(), (ClosedRange{0, 800}));
     EXPECT_EQ(textsOf(chart.marks(kSpectrumSlot), QStringLiteral("y-label")),
               (QStringList{QStringLiteral("0.0"), QStringLiteral("200"), QStringLiteral("400"),
-                           QStringLiteral("600"), QStringLiteral("800"), QStringLiteral("1000")}));
+                           QStringLiteral("600"), QStringLiteral("800")}));
+    // Above a tick by more than that, the axis goes on to the next one.
+    ChartSample higher;
+    higher.sliceNames = {QStringLiteral("VLF")};
+    ClinicalAnalysisReport report = higher.make();
+    QList<SpectralBandSlice> slices = report.spectralBands();
+    slices[0].points.push_back({0.45, 801});
+    EXPECT_EQ((ReportPDFSpectrumChart{
+                  ClinicalAnalysisReport({}, report.filterLevel(), report.profile(), report.beats(), 0, 0, {},
+                                         report.timeDomain(), report.frequencyDomain(), slices,
+                                         report.bandCutoffs(), {}, report.yAxisDomain(), 9.6)}
+                   .psdDomain()),
+              (ClosedRange{0, 1000}));
     ChartSample none;
     none.withSpectrum = false;
     EXPECT_EQ(ReportPDFSpectrumChart{none.make()}.psdDomain(), (ClosedRange{0, 1}));
