@@ -1,8 +1,8 @@
 #include "report/report_export_model.h"
 
+#include "preferences/preferences_store.h"
 #include "report/report_pdf_composer.h"
 #include "report/report_texts.h"
-#include "session/preferences_store.h"
 #include "ui/clinical_theme.h"
 #include "ui/formatting.h"
 

@@ -1,11 +1,11 @@
 // The export sheet: its model with stand-ins for the save panel, the mail client and the alerts,
 // and the widget driven by keys and clicks.
+#include "preferences/key_value_store.h"
+#include "preferences/preferences_store.h"
 #include "report/report_export_model.h"
 #include "report/report_export_sheet.h"
 #include "report/report_pdf_composer.h"
 #include "report/report_texts.h"
-#include "session/key_value_store.h"
-#include "session/preferences_store.h"
 #include "tests/report/pdf_tools.h"
 #include "tests/report/report_samples.h"
 #include "tests/support/platform_fakes.h"

@@ -1,10 +1,10 @@
 // Writes sample pages for a person to look at when RYTHMORA_REPORT_LOOK names a folder.
+#include "preferences/key_value_store.h"
+#include "preferences/preferences_store.h"
 #include "report/report_export_sheet.h"
 #include "report/report_page.h"
 #include "report/report_pdf_composer.h"
 #include "session/clinical_analysis_session.h"
-#include "session/key_value_store.h"
-#include "session/preferences_store.h"
 #include "tests/report/report_samples.h"
 #include "tests/support/platform_fakes.h"
 
