@@ -1,5 +1,7 @@
 #include "platform/mail_attachment_store.h"
 
+#include "platform/application_folders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -63,11 +65,10 @@ bool writeAll(int fd, const QByteArray &bytes) {
 } // namespace
 
 QString MailAttachmentStore::defaultBaseFolder() {
-    QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (cache.isEmpty())
-        cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                QStringLiteral("/rythmora");
-    return cache + QStringLiteral("/mail-attachments");
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
+    return QDir::cleanPath(cache + QLatin1Char('/') + kApplicationFolderName +
+                           QStringLiteral("/mail-attachments"));
 }
 
 MailAttachmentStore::MailAttachmentStore(QString baseFolder)

@@ -23,7 +23,7 @@ class MailAttachmentStore {
 
     static constexpr std::chrono::hours defaultMaximumAge{24};
 
-    // <user cache>/mail-attachments
+    // <user cache>/Rythmora/mail-attachments, whatever the executable is called
     static QString defaultBaseFolder();
 
     explicit MailAttachmentStore(QString baseFolder = defaultBaseFolder());

@@ -44,8 +44,7 @@ class MailAttachments : public ::testing::Test {
 TEST_F(MailAttachments, DefaultFolderIsUnderTheUsersCache) {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     ASSERT_FALSE(cache.isEmpty());
-    EXPECT_TRUE(MailAttachmentStore::defaultBaseFolder().startsWith(cache + QLatin1Char('/')));
-    EXPECT_TRUE(MailAttachmentStore::defaultBaseFolder().endsWith(QStringLiteral("/mail-attachments")));
+    EXPECT_EQ(MailAttachmentStore::defaultBaseFolder(), cache + QStringLiteral("/Rythmora/mail-attachments"));
 }
 
 TEST_F(MailAttachments, PrivateFolderPrivateFileMeaningfulName) {
