@@ -1,6 +1,7 @@
 #include "platform/mail_attachment_store.h"
 
 #include "platform/application_folders.h"
+#include "platform/platform_log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -125,7 +126,11 @@ int MailAttachmentStore::removeStale(const QDateTime &now, std::chrono::seconds 
         if (changed.secsTo(now) <= maxAge.count()) continue;
         const bool gone = S_ISDIR(st.st_mode) ? QDir(path).removeRecursively()
                                               : ::unlink(QFile::encodeName(path).constData()) == 0;
-        if (gone) ++removed;
+        if (gone)
+            ++removed;
+        else
+            qCWarning(platformLog).noquote()
+                << "[MailAttachmentStore] cannot remove the old attachment" << path;
     }
     return removed;
 }
