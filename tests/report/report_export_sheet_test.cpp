@@ -1,11 +1,14 @@
 // The export sheet: its model with stand-ins for the save panel, the mail client and the alerts,
 // and the widget driven by keys and clicks.
+#include "platform/bookmark_service.h"
+#include "platform/folder_access.h"
 #include "preferences/key_value_store.h"
 #include "preferences/preferences_store.h"
 #include "report/report_export_model.h"
 #include "report/report_export_sheet.h"
 #include "report/report_pdf_composer.h"
 #include "report/report_texts.h"
+#include "tests/platform/collected_notices.h"
 #include "tests/report/pdf_tools.h"
 #include "tests/report/report_samples.h"
 #include "tests/support/platform_fakes.h"
@@ -34,6 +37,11 @@ namespace {
 using namespace testsupport;
 
 const QDateTime kExamDate(QDate(2026, 12, 15), QTime(9, 30));
+
+PreferencesPlatform preferencesPlatform(CollectedNotices &notices) {
+    return PreferencesPlatform{std::make_shared<PathBookmarkService>(),
+                               std::make_shared<SystemFolderAccess>(), notices};
+}
 
 QByteArray contentsOf(const QString &path) {
     QFile file(path);
@@ -93,7 +101,8 @@ class ReportExport : public ::testing::Test {
     QTemporaryDir root_;
     QString folder_;
     std::shared_ptr<MemoryKeyValueStore> settings_ = std::make_shared<MemoryKeyValueStore>();
-    PreferencesStore preferences_{settings_, [](const QString &) {}};
+    CollectedNotices notices_;
+    PreferencesStore preferences_{settings_, {}, preferencesPlatform(notices_)};
     FakeFileChooser chooser_;
     FakeMailComposer mail_;
     FakeAlertPresenter alerts_;
@@ -203,7 +212,8 @@ TEST_F(ReportExport, TheRememberedFolderOutlivesARestart) {
     const QString file = root_.filePath(QStringLiteral("config/Rythmora.conf"));
     const QString target = folder_ + QStringLiteral("/report.pdf");
     {
-        PreferencesStore stored(std::make_shared<SettingsKeyValueStore>(file), [](const QString &) {});
+        PreferencesStore stored(std::make_shared<SettingsKeyValueStore>(file), {},
+                                preferencesPlatform(notices_));
         ReportExportModel m(
             context(),
             ReportExportServices{stored, chooser_, mail_, alerts_, countingComposer(), attachments_},
@@ -212,7 +222,8 @@ TEST_F(ReportExport, TheRememberedFolderOutlivesARestart) {
         ASSERT_TRUE(chooser_.answer(target));
         ASSERT_TRUE(QFileInfo::exists(target));
     }
-    PreferencesStore restarted(std::make_shared<SettingsKeyValueStore>(file), [](const QString &) {});
+    PreferencesStore restarted(std::make_shared<SettingsKeyValueStore>(file), {},
+                               preferencesPlatform(notices_));
     EXPECT_EQ(restarted.pdfExportFolderURL().toLocalFile(), folder_);
 }
 

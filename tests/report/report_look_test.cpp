@@ -1,10 +1,13 @@
 // Writes sample pages for a person to look at when RYTHMORA_REPORT_LOOK names a folder.
+#include "platform/bookmark_service.h"
+#include "platform/folder_access.h"
 #include "preferences/key_value_store.h"
 #include "preferences/preferences_store.h"
 #include "report/report_export_sheet.h"
 #include "report/report_page.h"
 #include "report/report_pdf_composer.h"
 #include "session/clinical_analysis_session.h"
+#include "tests/platform/collected_notices.h"
 #include "tests/report/report_samples.h"
 #include "tests/support/platform_fakes.h"
 
@@ -90,7 +93,10 @@ TEST(ReportLook, WriteRealRecording) {
             if (ok) rr.push_back(value);
         }
         auto settings = std::make_shared<MemoryKeyValueStore>();
-        PreferencesStore preferences(settings, [](const QString &) {});
+        testsupport::CollectedNotices notices;
+        PreferencesStore preferences(settings, {},
+                                     PreferencesPlatform{std::make_shared<PathBookmarkService>(),
+                                                         std::make_shared<SystemFolderAccess>(), notices});
         SessionInitialSettings initial;
         initial.filterLevel = ArtifactCorrectionLevel::medium;
         ClinicalAnalysisSession session(rr, preferences, initial);
