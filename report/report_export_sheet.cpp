@@ -277,4 +277,14 @@ void ReportExportSheet::reject() {
     QDialog::reject();
 }
 
+ReportExportSheet *openReportExportSheet(QWidget *window, ReportExportContext context,
+                                         ReportExportServices services, std::function<void()> closed) {
+    auto *sheet = new ReportExportSheet(std::move(context), std::move(services), window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    if (closed)
+        QObject::connect(sheet, &QDialog::finished, sheet, [closed = std::move(closed)] { closed(); });
+    sheet->open();
+    return sheet;
+}
+
 } // namespace rythmora

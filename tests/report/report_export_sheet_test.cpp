@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -522,6 +523,33 @@ TEST_F(ReportExportSheetWidget, EditorsOnThePageWriteTheEntries) {
     EXPECT_EQ(s->model().metadata().examDate, QDateTime(QDate(2026, 11, 3), QTime(9, 30)));
 }
 
+TEST_F(ReportExportSheetWidget, OpenedOverTheWindowItGoesAwayWhenClosed) {
+    // Either way out closes the sheet, frees it, and tells the window once.
+    for (const bool save : {false, true}) {
+        QWidget window;
+        window.resize(900, 900);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        int closedCount = 0;
+        QPointer<ReportExportSheet> s =
+            openReportExportSheet(&window, context(), services(countingComposer()), [&] { ++closedCount; });
+        ASSERT_TRUE(s);
+        EXPECT_TRUE(s->isVisible());
+        EXPECT_EQ(s->parentWidget(), &window);
+        EXPECT_EQ(s->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(closedCount, 0);
+        if (save) {
+            QTest::mouseClick(find<QPushButton>(s, ReportExportSheet::kSaveName), Qt::LeftButton);
+            ASSERT_TRUE(chooser_.answer(folder_ + QStringLiteral("/opened.pdf")));
+        } else {
+            QTest::keyClick(s, Qt::Key_Escape);
+        }
+        EXPECT_EQ(closedCount, 1) << save;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.isNull(); })) << save;
+        EXPECT_EQ(closedCount, 1) << save;
+    }
+}
+
 TEST(ReportPreviewPlacement, FitsThePageCentred) {
     const struct {
         QSizeF region;
@@ -623,7 +651,8 @@ TEST_F(ReportExportSheetWidget, XdgEmailGetsTheMessageAndAPrivateAttachment) {
         EXPECT_EQ(QString::fromUtf8(args[2]), QStringLiteral("HRV Report — O'Brien; $(id) — Dec 15, 2026"));
         EXPECT_EQ(args[3], "--body");
         EXPECT_EQ(QString::fromUtf8(args[4]),
-                  reportEmailBody(QStringLiteral("O'Brien; $(id)"), QStringLiteral("Dec 15, 2026")));
+                  QStringLiteral("Hello,\n\nPlease find attached the heart rate variability (HRV) analysis "
+                                 "report for O'Brien; $(id) (exam of Dec 15, 2026).\n\nBest regards,"));
         EXPECT_EQ(args[5], "--attach");
         EXPECT_EQ(QFileInfo(attachment).fileName(), QStringLiteral("Rapport-HRV-O-Brien-id-2026-12-15.pdf"));
         // Under the user's own cache, in a folder only the user may enter, readable by the user alone.
