@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -229,6 +230,9 @@ ReportExportSheet::ReportExportSheet(ReportExportContext context, ReportExportSe
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(kActionBarPadding, kActionBarPadding, kActionBarPadding, kActionBarPadding);
+    // A nested layout takes its parent's spacing, none here: the buttons get the style's own.
+    const int spacing = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this);
+    bar->setSpacing(spacing >= 0 ? spacing : 8);
     cancel_ = new QPushButton(localizedText("Cancel"), this);
     cancel_->setObjectName(QString::fromLatin1(kCancelName));
     cancel_->setAutoDefault(false);

@@ -126,6 +126,9 @@ TEST(ReportLook, WriteRealRecording) {
             sheet.findChild<QLineEdit *>(QString::fromLatin1(ReportExportSheet::kPatientNameName)),
             QStringLiteral("Jean Dupont"));
         sheet.grab().save(dir.filePath(QLatin1String(name) + QStringLiteral("-sheet.png")));
+        sheet.resize(sheet.minimumSize());
+        QTest::qWait(50);
+        sheet.grab().save(dir.filePath(QLatin1String(name) + QStringLiteral("-sheet-smallest.png")));
         sheet.resize(1200, 1400);
         QTest::qWait(50);
         sheet.grab().save(dir.filePath(QLatin1String(name) + QStringLiteral("-sheet-large.png")));
