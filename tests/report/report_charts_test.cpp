@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace rythmora {
 namespace {
@@ -109,20 +111,33 @@ TEST_F(ReportCharts, AxisValueTexts) {
         double ms;
         const char *text;
     } rr[] = {{849.5, "850 ms"}, {849.4, "849 ms"}, {1000, "1000 ms"}, {600, "600 ms"}, {-0.5, "-1 ms"}};
-    for (const auto &c : rr)
-        EXPECT_EQ(rrAxisValueText(c.ms), QString::fromUtf8(c.text)) << c.ms;
-
     const struct {
         double value;
         const char *text;
     } psd[] = {{250, "250"},    {12.34, "12.3"}, {100.5, "101"},    {100, "100"},
                {99.94, "99.9"}, {0, "0.0"},      {12345.5, "12346"}};
-    for (const auto &c : psd)
-        EXPECT_EQ(psdAxisValueText(c.value), QString::fromUtf8(c.text)) << c.value;
-
-    EXPECT_EQ(frequencyAxisValueText(0), QStringLiteral("0.00"));
-    EXPECT_EQ(frequencyAxisValueText(0.1), QStringLiteral("0.10"));
-    EXPECT_EQ(frequencyAxisValueText(0.5), QStringLiteral("0.50"));
+    const struct {
+        double hz;
+        const char *text;
+    } frequency[] = {{0, "0.00"}, {0.1, "0.10"}, {0.5, "0.50"}};
+    // A French user gets the same points and no grouping: a comma would be wrong on these axes.
+    // The C library follows the user's locale in the application, so it does here too.
+    const std::string cLocale = std::setlocale(LC_ALL, nullptr);
+    for (const QLocale &locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::French, QLocale::France)}) {
+        QLocale::setDefault(locale);
+        if (locale.language() == QLocale::French) std::setlocale(LC_ALL, "fr_FR.UTF-8");
+        for (const auto &c : rr)
+            EXPECT_EQ(rrAxisValueText(c.ms), QString::fromUtf8(c.text))
+                << c.ms << locale.name().toStdString();
+        for (const auto &c : psd)
+            EXPECT_EQ(psdAxisValueText(c.value), QString::fromUtf8(c.text))
+                << c.value << locale.name().toStdString();
+        for (const auto &c : frequency)
+            EXPECT_EQ(frequencyAxisValueText(c.hz), QString::fromUtf8(c.text))
+                << c.hz << locale.name().toStdString();
+    }
+    std::setlocale(LC_ALL, cLocale.c_str());
 }
 
 TEST_F(ReportCharts, MarkerFlagTitles) {
