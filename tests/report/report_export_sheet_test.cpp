@@ -12,14 +12,19 @@
 #include "tests/report/pdf_tools.h"
 #include "tests/report/report_samples.h"
 #include "tests/support/platform_fakes.h"
+#include "ui/dialog_file_chooser.h"
+#include "ui/message_box_alert_presenter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -676,6 +681,68 @@ TEST_F(ReportExportSheetWidget, XdgEmailGetsTheMessageAndAPrivateAttachment) {
         }
     }
     qputenv("PATH", oldPath);
+}
+
+template <typename T> T *openWindow(const char *objectName) {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<T *>(widget);
+            found && found->objectName() == QLatin1String(objectName) && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+// The whole road with the desktop's own dialogs: no mail tool, so the alert over the sheet leads to
+// the save dialog over the sheet, in the remembered folder, and the saved PDF closes the sheet.
+TEST_F(ReportExportSheetWidget, WithoutAMailToolTheRealDialogsSaveThePDF) {
+    QPointer<QWidget> sheetWindow;
+    const auto overSheet = [&sheetWindow]() -> QWidget * { return sheetWindow.data(); };
+    DialogFileChooser chooser(overSheet);
+    MessageBoxAlertPresenter alerts(overSheet);
+    XdgEmailComposer composer(root_.filePath(QStringLiteral("no-such-xdg-email")));
+    preferences_.rememberPDFExportFolder(QUrl::fromLocalFile(folder_ + QStringLiteral("/earlier.pdf")));
+
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int closedCount = 0;
+    QPointer<ReportExportSheet> s = openReportExportSheet(
+        &window, context(), ReportExportServices{preferences_, chooser, composer, alerts, {}, attachments_},
+        [&] { ++closedCount; });
+    sheetWindow = s.data();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s));
+    QTest::keyClicks(find<QLineEdit>(s, ReportExportSheet::kPatientNameName), QStringLiteral("Jean"));
+    QTest::mouseClick(find<QPushButton>(s, ReportExportSheet::kEmailName), Qt::LeftButton);
+
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (box = openWindow<QMessageBox>(MessageBoxAlertPresenter::kBoxObjectName)) != nullptr; },
+        10000));
+    EXPECT_EQ(box->parentWidget(), s.data());
+    EXPECT_EQ(box->text(), QStringLiteral("Email Unavailable"));
+    // Nothing of the patient's stays behind for a message never composed.
+    EXPECT_TRUE(QDir(attachments_->baseFolder()).isEmpty());
+    QTest::mouseClick(box->findChild<QPushButton *>(MessageBoxAlertPresenter::buttonObjectName(0)),
+                      Qt::LeftButton);
+
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (dialog = openWindow<QFileDialog>(DialogFileChooser::kDialogObjectName)) != nullptr; }));
+    EXPECT_EQ(dialog->parentWidget(), s.data());
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(folder_).canonicalPath());
+    const QString proposed = QStringLiteral("Rapport-HRV-Jean-") +
+                             QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                             QStringLiteral(".pdf");
+    ASSERT_FALSE(dialog->selectedFiles().isEmpty());
+    EXPECT_EQ(QFileInfo(dialog->selectedFiles().first()).fileName(), proposed);
+    dialog->selectFile(folder_ + QStringLiteral("/") + proposed);
+    static_cast<QDialog *>(dialog)->accept(); // what the confirm button does
+
+    const QString saved = folder_ + QStringLiteral("/") + proposed;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(saved); }));
+    EXPECT_TRUE(contentsOf(saved).startsWith("%PDF"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.isNull(); }));
+    EXPECT_EQ(closedCount, 1);
 }
 
 } // namespace
