@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -57,7 +58,11 @@ int main(int argc, char **argv) {
     FreedesktopFileRevealer revealer(setup.urlOpener);
     HostedViewServices hostedServices;
     hostedServices.preferences = services->preferences.get();
-    hostedServices.alerts = std::make_shared<MessageBoxAlertPresenter>();
+    // The sidebar's confirmations belong to the main window, also while another window is active.
+    QPointer<QWidget> mainWindow;
+    hostedServices.alerts = std::make_shared<MessageBoxAlertPresenter>([&mainWindow]() -> QWidget * {
+        return mainWindow ? mainWindow.data() : QApplication::activeWindow();
+    });
     hostedServices.revealer = &revealer;
     hostedServices.fileChooser = &fileChooser;
     setup.hostedViews = makeHostedViews(hostedServices);
@@ -65,6 +70,7 @@ int main(int argc, char **argv) {
         return new PreferencesView(*services->preferences, fileChooser, parent);
     };
     RythmoraApp app(std::move(setup));
+    mainWindow = app.mainWindow();
     QObject::connect(&app, &RythmoraApp::quitRequested, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QuitSignals quitSignals([&app] { app.quit(); });
