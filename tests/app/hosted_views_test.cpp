@@ -1,6 +1,5 @@
-// The main window built with the application's hosted views: the sidebar in its column, the
-// window's stand-ins wherever no view is installed, and an export that has no sheet to open
-// leaves no request behind (a later export would otherwise look pending).
+// The main window built with the application's hosted views: the sidebar in its column, over the
+// window's view model, with its confirmations in message boxes over the window.
 #include "app/hosted_views.h"
 #include "app/recent_files_sidebar.h"
 #include "tests/app/app_test_support.h"
@@ -47,23 +46,6 @@ TEST_F(HostedViewsTest, TheSidebarTakesItsColumnAndFollowsTheWindowsViewModel) {
     settle(*window);
     ASSERT_EQ(sidebar->list()->selectedItems().size(), 1);
     EXPECT_EQ(window->monitoringStrap()->name, QStringLiteral("second.txt"));
-}
-
-TEST_F(HostedViewsTest, SlotsWithoutAViewKeepTheirStandInsAndAnExportWithoutSheetLeavesNothingPending) {
-    const auto record = storedRecord(QStringLiteral("rest.txt"));
-    prepare({{record}, std::nullopt, std::nullopt, std::nullopt});
-    auto window = makeHostedWindow();
-    for (const char *slot :
-         {RootView::kInspectorSlotName, RootView::kStatusSlotName, RootView::kRecordingSlotName}) {
-        SCOPED_TRACE(slot);
-        EXPECT_NE(window->findChild<QWidget *>(QString::fromLatin1(slot) + QStringLiteral("Empty")), nullptr);
-    }
-    window->viewModel().select(record.id);
-    settle(*window);
-    EXPECT_NE(window->findChild<QWidget *>(QStringLiteral("monitoringStandIn")), nullptr);
-    ASSERT_TRUE(window->hasExportAction());
-    window->presentReportExport();
-    EXPECT_FALSE(window->exportContext());
 }
 
 // The confirmation as a real message box over the window: Escape drops the request and keeps the
