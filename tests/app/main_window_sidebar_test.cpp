@@ -18,7 +18,7 @@ namespace {
 
 using testsupport::storedRecord;
 
-class HostedViewsTest : public testsupport::AppFixture {
+class MainWindowSidebarTest : public testsupport::AppFixture {
   public:
     std::unique_ptr<RootView> makeHostedWindow(std::shared_ptr<AlertPresenter> sidebarAlerts = nullptr) {
         HostedViewServices services;
@@ -31,7 +31,7 @@ class HostedViewsTest : public testsupport::AppFixture {
     testsupport::FakeFileRevealer revealer;
 };
 
-TEST_F(HostedViewsTest, TheSidebarTakesItsColumnAndFollowsTheWindowsViewModel) {
+TEST_F(MainWindowSidebarTest, TakesItsColumnAndFollowsTheWindowsViewModel) {
     const auto first = storedRecord(QStringLiteral("first.txt"));
     const auto second = storedRecord(QStringLiteral("second.txt"));
     prepare({{first, second}, std::nullopt, RecordSortOption::name, true});
@@ -50,7 +50,7 @@ TEST_F(HostedViewsTest, TheSidebarTakesItsColumnAndFollowsTheWindowsViewModel) {
 
 // The confirmation as a real message box over the window: Escape drops the request and keeps the
 // record.
-TEST_F(HostedViewsTest, DeleteInTheSidebarAsksInAMessageBoxThatEscapeDismisses) {
+TEST_F(MainWindowSidebarTest, DeleteAsksInAMessageBoxOverTheWindowThatEscapeDismisses) {
     const auto record = storedRecord(QStringLiteral("rest.txt"));
     prepare({{record}, std::nullopt, std::nullopt, std::nullopt});
     RootView *shown = nullptr;
