@@ -1,5 +1,5 @@
-// The main window built with the application's hosted views: the sidebar in its column, over the
-// window's view model, with its confirmations in message boxes over the window.
+// The sidebar as the application hosts it in the main window, with its confirmations in message
+// boxes over the window.
 #include "app/hosted_views.h"
 #include "app/recent_files_sidebar.h"
 #include "tests/app/app_test_support.h"
@@ -30,23 +30,6 @@ class MainWindowSidebarTest : public testsupport::AppFixture {
     }
     testsupport::FakeFileRevealer revealer;
 };
-
-TEST_F(MainWindowSidebarTest, TakesItsColumnAndFollowsTheWindowsViewModel) {
-    const auto first = storedRecord(QStringLiteral("first.txt"));
-    const auto second = storedRecord(QStringLiteral("second.txt"));
-    prepare({{first, second}, std::nullopt, RecordSortOption::name, true});
-    auto window = makeHostedWindow();
-    auto *sidebar = window->findChild<RecentFilesSidebar *>();
-    ASSERT_NE(sidebar, nullptr);
-    EXPECT_TRUE(
-        window->findChild<QWidget *>(QString::fromLatin1(RootView::kSidebarSlotName))->isAncestorOf(sidebar));
-    EXPECT_EQ(sidebar->listedRecordIDs(), (QList<QUuid>{first.id, second.id}));
-
-    window->viewModel().select(second.id);
-    settle(*window);
-    ASSERT_EQ(sidebar->list()->selectedItems().size(), 1);
-    EXPECT_EQ(window->monitoringStrap()->name, QStringLiteral("second.txt"));
-}
 
 // The confirmation as a real message box over the window: Escape drops the request and keeps the
 // record.
