@@ -1,7 +1,10 @@
 #include "app/hosted_views.h"
 
 #include "app/recent_files_sidebar.h"
+#include "report/report_export_sheet.h"
 #include "workspace/heart_rate_view_model.h"
+
+#include <QPointer>
 
 namespace rythmora {
 
@@ -18,8 +21,17 @@ QWidget *makeStatusToolbarItem(RootView &, QWidget *, const HostedViewServices &
 
 QWidget *makeRecordingToolbarItem(RootView &, QWidget *, const HostedViewServices &) { return nullptr; }
 
-bool presentReportExportSheet(RootView &, const ReportExportContext &, const HostedViewServices &) {
-    return false;
+bool presentReportExportSheet(RootView &window, const ReportExportContext &context,
+                              const HostedViewServices &services) {
+    if (!services.preferences || !services.fileChooser || !services.mailComposer || !services.alerts)
+        return false;
+    QPointer<RootView> owner(&window);
+    openReportExportSheet(
+        &window, context,
+        {*services.preferences, *services.fileChooser, *services.mailComposer, *services.alerts}, [owner] {
+            if (owner) owner->reportExportDismissed();
+        });
+    return true;
 }
 
 RootView::HostedViews makeHostedViews(const HostedViewServices &services) {

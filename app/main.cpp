@@ -7,6 +7,7 @@
 #include "app/rythmora_app.h"
 #include "app/single_instance.h"
 #include "platform/file_revealer.h"
+#include "platform/mail_composer.h"
 #include "platform/url_opener.h"
 #include "ui/dialog_file_chooser.h"
 #include "ui/distribution_updater.h"
@@ -65,6 +66,8 @@ int main(int argc, char **argv) {
     });
     hostedServices.revealer = &revealer;
     hostedServices.fileChooser = &fileChooser;
+    XdgEmailComposer mailComposer;
+    hostedServices.mailComposer = &mailComposer;
     setup.hostedViews = makeHostedViews(hostedServices);
     setup.makePreferencesContent = [&services, &fileChooser](QWidget *parent) {
         return new PreferencesView(*services->preferences, fileChooser, parent);
