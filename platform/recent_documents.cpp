@@ -72,7 +72,8 @@ std::optional<QByteArray> updatedList(const QByteArray &list, const QString &hre
         if (in.hasError()) break;
         if (in.isStartElement()) {
             ++depth;
-            if (depth == 2 && in.name() == u"bookmark" && in.attributes().value(QLatin1String("href")) == href) {
+            if (depth == 2 && in.name() == u"bookmark" &&
+                in.attributes().value(QLatin1String("href")) == href) {
                 found = true;
                 out.writeStartElement(in.namespaceUri().toString(), in.name().toString());
                 for (const QXmlStreamNamespaceDeclaration &ns : in.namespaceDeclarations())
