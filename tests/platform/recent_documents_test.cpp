@@ -140,6 +140,23 @@ TEST_F(RecentDocumentsList, AFileNotedAgainIsRefreshedNotRepeated) {
     EXPECT_GT(bookmarks->last().modified, first);
 }
 
+// Prefixes that Qt reads but will not write, or bound to other namespaces: our entry carries its
+// own declarations.
+TEST_F(RecentDocumentsList, OurEntryReadsWhateverTheListsPrefixes) {
+    writeList(
+        "<xbel version=\"1.0\" xmlns:bo$okmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+        "      xmlns:mime=\"http://example.org/other\">\n"
+        "  <bookmark href=\"file:///home/u/a.txt\"/>\n"
+        "</xbel>\n");
+    FreedesktopRecentDocuments(listPath())
+        .noteDocument(QUrl::fromLocalFile(QStringLiteral("/data/rr/rest.txt")));
+    const auto bookmarks = readList(listPath());
+    ASSERT_TRUE(bookmarks) << listBytes().constData();
+    ASSERT_EQ(bookmarks->size(), 2);
+    EXPECT_EQ(bookmarks->last().mimeType, QStringLiteral("text/plain"));
+    EXPECT_EQ(bookmarks->last().applications, QStringList{QStringLiteral("Rythmora")});
+}
+
 TEST_F(RecentDocumentsList, AListThatDoesNotReadIsLeftAlone) {
     for (const QByteArray &broken : {QByteArray("not xml at all"), kListOfAnotherProgram.left(300)}) {
         writeList(broken);
