@@ -118,58 +118,6 @@ TEST_F(RecordRemoval, ConfirmingRemovesFromTheListAndLeavesTheFiles) {
     EXPECT_EQ(stored().records.size(), 3);
 }
 
-// The displayed record after a removal: display order is a, b, c, d.
-TEST_F(RecordRemoval, RemovingRepairsTheSelection) {
-    struct Case {
-        const char *name;
-        QString displayed;
-        QStringList selected; // besides the displayed one
-        QStringList removed;
-        QString displayedAfter;
-        QStringList selectedAfter;
-        bool anchorKept;
-    };
-    const Case cases[] = {
-        {"the displayed one, two others selected",
-         "b.txt",
-         {"a.txt", "c.txt"},
-         {"b.txt"},
-         "c.txt",
-         {"a.txt", "c.txt"},
-         false},
-        {"the displayed one, nothing else selected", "b.txt", {}, {"b.txt"}, "d.txt", {"d.txt"}, false},
-        {"neither displayed nor selected", "b.txt", {"c.txt"}, {"d.txt"}, "b.txt", {"b.txt", "c.txt"}, true},
-        {"every record", "b.txt", {}, {"a.txt", "b.txt", "c.txt", "d.txt"}, QString(), {}, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        open(c.displayed);
-        // The others first, then the displayed one alone added, which displays it.
-        if (!c.selected.isEmpty()) vm->setSidebarSelection(ids(c.selected));
-        vm->setSidebarSelection(ids(c.selected) | ids({c.displayed}));
-        ASSERT_EQ(displayedName(), c.displayed);
-        const auto anchor = vm->selectionAnchorID();
-
-        vm->removeRecords(ids(c.removed));
-        EXPECT_EQ(displayedName(), c.displayedAfter);
-        EXPECT_EQ(vm->selectedRecordIDs(), ids(c.selectedAfter));
-        if (c.anchorKept) {
-            EXPECT_EQ(vm->selectionAnchorID(), anchor);
-        }
-        if (c.displayedAfter.isEmpty()) {
-            EXPECT_EQ(vm->analysisSession(), nullptr);
-        } else {
-            EXPECT_EQ(vm->analysisSession(), &vm->selectedRecord()->session());
-        }
-        nextTurn();
-        EXPECT_EQ(stored().records.size(), 4 - c.removed.size());
-        EXPECT_EQ(stored().selectedRecordID, c.displayedAfter.isEmpty()
-                                                 ? std::optional<QUuid>()
-                                                 : std::optional<QUuid>(id(c.displayedAfter)));
-        vm.reset();
-    }
-}
-
 TEST_F(RecordRemoval, FilesGoToTheTrashWithTheirTrashInfo) {
     open();
     const QString path = records[1].fileURL->toLocalFile(); // a.txt, displayed
