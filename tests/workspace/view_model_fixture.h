@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/bookmark_service.h"
+#include "platform/recent_documents.h"
 #include "platform/recording_notifying.h"
 #include "platform/scheduler.h"
 #include "preferences/key_value_store.h"
@@ -33,6 +34,12 @@ class CollectingNotifier final : public RecordingNotifying {
     QStringList failures;
     void recordingSaved(const QString &fileName, const QUrl &) override { saved << fileName; }
     void recordingFailed(const QString &message) override { failures << message; }
+};
+
+class CollectingRecentDocuments final : public RecentDocuments {
+  public:
+    QList<QUrl> noted;
+    void noteDocument(const QUrl &url) override { noted << url; }
 };
 
 // The real workspace file, with every save counted.
@@ -160,6 +167,7 @@ class ViewModelFixture : public ::testing::Test {
         collaborators.scheduler = &clock;
         collaborators.bookmarks = bookmarks;
         collaborators.fileChooser = &chooser;
+        collaborators.recentDocuments = recents;
         collaborators.coordinator = std::move(options.coordinator);
         collaborators.recordingCoordinator = std::move(options.recordingCoordinator);
         collaborators.probeNotifications = std::move(options.probe);
@@ -186,6 +194,7 @@ class ViewModelFixture : public ::testing::Test {
     std::unique_ptr<OpenedRecordsStore> store;
     std::unique_ptr<CountingStorage> storage;
     FakeFileChooser chooser;
+    std::shared_ptr<CollectingRecentDocuments> recents = std::make_shared<CollectingRecentDocuments>();
     // The radio of the last view model that made its own.
     CountingRadio *radio = nullptr;
 };
