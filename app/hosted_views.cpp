@@ -4,7 +4,10 @@
 #include "app/recording_controls.h"
 #include "app/status_toolbar_button.h"
 #include "app/strap_inspector.h"
+#include "report/report_export_sheet.h"
 #include "workspace/heart_rate_view_model.h"
+
+#include <QPointer>
 
 namespace rythmora {
 
@@ -28,8 +31,17 @@ QWidget *makeRecordingToolbarItem(RootView &window, QWidget *parent, const Hoste
     return new RecordingToolbarAction(window.viewModel(), parent);
 }
 
-bool presentReportExportSheet(RootView &, const ReportExportContext &, const HostedViewServices &) {
-    return false;
+bool presentReportExportSheet(RootView &window, const ReportExportContext &context,
+                              const HostedViewServices &services) {
+    if (!services.preferences || !services.fileChooser || !services.mailComposer || !services.alerts)
+        return false;
+    QPointer<RootView> owner(&window);
+    openReportExportSheet(
+        &window, context,
+        {*services.preferences, *services.fileChooser, *services.mailComposer, *services.alerts}, [owner] {
+            if (owner) owner->reportExportDismissed();
+        });
+    return true;
 }
 
 RootView::HostedViews makeHostedViews(const HostedViewServices &services) {

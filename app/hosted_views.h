@@ -14,6 +14,7 @@ namespace rythmora {
 class AlertPresenter;
 class FileChooser;
 class FileRevealer;
+class MailComposer;
 class PreferencesStore;
 
 // What the hosted views are built with; everything must outlive the main window.
@@ -22,6 +23,7 @@ struct HostedViewServices {
     std::shared_ptr<AlertPresenter> alerts;
     FileRevealer *revealer = nullptr;
     FileChooser *fileChooser = nullptr;
+    MailComposer *mailComposer = nullptr;
 };
 
 // Sidebar column (object name of the slot: "sidebarSlot").

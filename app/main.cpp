@@ -7,6 +7,7 @@
 #include "app/rythmora_app.h"
 #include "app/single_instance.h"
 #include "platform/file_revealer.h"
+#include "platform/mail_composer.h"
 #include "platform/url_opener.h"
 #include "ui/dialog_file_chooser.h"
 #include "ui/distribution_updater.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -57,14 +59,21 @@ int main(int argc, char **argv) {
     FreedesktopFileRevealer revealer(setup.urlOpener);
     HostedViewServices hostedServices;
     hostedServices.preferences = services->preferences.get();
-    hostedServices.alerts = std::make_shared<MessageBoxAlertPresenter>();
+    // The sidebar's confirmations belong to the main window, also while another window is active.
+    QPointer<QWidget> mainWindow;
+    hostedServices.alerts = std::make_shared<MessageBoxAlertPresenter>([&mainWindow]() -> QWidget * {
+        return mainWindow ? mainWindow.data() : QApplication::activeWindow();
+    });
     hostedServices.revealer = &revealer;
     hostedServices.fileChooser = &fileChooser;
+    XdgEmailComposer mailComposer;
+    hostedServices.mailComposer = &mailComposer;
     setup.hostedViews = makeHostedViews(hostedServices);
     setup.makePreferencesContent = [&services, &fileChooser](QWidget *parent) {
         return new PreferencesView(*services->preferences, fileChooser, parent);
     };
     RythmoraApp app(std::move(setup));
+    mainWindow = app.mainWindow();
     QObject::connect(&app, &RythmoraApp::quitRequested, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QuitSignals quitSignals([&app] { app.quit(); });

@@ -39,15 +39,15 @@ bool isSidebarKey(const SidebarKeyPress &press) {
 
 // ---- RecentFilesList ----
 
-RecentFilesList::RecentFilesList(KeyHandler handler, QWidget *parent)
-    : QListWidget(parent), handler_(std::move(handler)) {}
+RecentFilesList::RecentFilesList(KeyHandler handler, KeyClaim claims, QWidget *parent)
+    : QListWidget(parent), handler_(std::move(handler)), claims_(std::move(claims)) {}
 
 bool RecentFilesList::event(QEvent *event) {
-    // A window shortcut on the same key must not take it from the list.
+    // A window shortcut on the same key must not take a press the list acts on; the presses it
+    // ignores stay the window's.
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const SidebarKeyPress press = keyPressOf(*key);
-        if (isSidebarKey(press) && !press.isAutoRepeat) {
+        if (claims_ && claims_(keyPressOf(*key))) {
             key->accept();
             return true;
         }
@@ -108,7 +108,13 @@ RecentFilesSidebar::RecentFilesSidebar(HeartRateViewModel &viewModel, AlertPrese
     header->addWidget(sortButton_, 0, Qt::AlignVCenter);
     layout->addLayout(header);
 
-    list_ = new RecentFilesList([this](const SidebarKeyPress &press) { return handleKeyPress(press); }, this);
+    list_ =
+        new RecentFilesList([this](const SidebarKeyPress &press) { return handleKeyPress(press); },
+                            [this](const SidebarKeyPress &press) {
+                                return sidebarKeyCommand(press, !viewModel_.selectedRecordIDs().isEmpty()) !=
+                                       SidebarKeyCommand::ignored;
+                            },
+                            this);
     list_->setObjectName(QStringLiteral("recentFilesList"));
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setFrameShape(QFrame::NoFrame);

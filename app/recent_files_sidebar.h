@@ -30,7 +30,9 @@ class RecentFilesList : public QListWidget {
 
   public:
     using KeyHandler = std::function<SidebarKeyCommand(const SidebarKeyPress &)>;
-    explicit RecentFilesList(KeyHandler handler, QWidget *parent = nullptr);
+    // claims: whether the handler would act on the press, asked before any window shortcut.
+    using KeyClaim = std::function<bool(const SidebarKeyPress &)>;
+    RecentFilesList(KeyHandler handler, KeyClaim claims, QWidget *parent = nullptr);
 
   protected:
     bool event(QEvent *event) override;
@@ -38,6 +40,7 @@ class RecentFilesList : public QListWidget {
 
   private:
     KeyHandler handler_;
+    KeyClaim claims_;
 };
 
 class RecentFilesSidebar : public QWidget {

@@ -24,8 +24,12 @@ void printError(const QString &what) { qCWarning(platformLog).noquote() << "[Rec
 
 QString timestamp(const QDateTime &moment) { return moment.toUTC().toString(Qt::ISODateWithMs); }
 
+// Our entry with its own namespace declarations: the list's may bind the prefixes otherwise, or
+// name them in ways Qt reads but will not write back.
 void writeBookmark(QXmlStreamWriter &out, const QString &href, const QString &now) {
     out.writeStartElement(QStringLiteral("bookmark"));
+    out.writeAttribute(QStringLiteral("xmlns:bookmark"), kBookmarkNamespace);
+    out.writeAttribute(QStringLiteral("xmlns:mime"), kMimeNamespace);
     out.writeAttribute(QStringLiteral("href"), href);
     out.writeAttribute(QStringLiteral("added"), now);
     out.writeAttribute(QStringLiteral("modified"), now);
@@ -33,10 +37,10 @@ void writeBookmark(QXmlStreamWriter &out, const QString &href, const QString &no
     out.writeStartElement(QStringLiteral("info"));
     out.writeStartElement(QStringLiteral("metadata"));
     out.writeAttribute(QStringLiteral("owner"), QStringLiteral("http://freedesktop.org"));
-    out.writeEmptyElement(kMimeNamespace, QStringLiteral("mime-type"));
+    out.writeEmptyElement(QStringLiteral("mime:mime-type"));
     out.writeAttribute(QStringLiteral("type"), QStringLiteral("text/plain"));
-    out.writeStartElement(kBookmarkNamespace, QStringLiteral("applications"));
-    out.writeEmptyElement(kBookmarkNamespace, QStringLiteral("application"));
+    out.writeStartElement(QStringLiteral("bookmark:applications"));
+    out.writeEmptyElement(QStringLiteral("bookmark:application"));
     out.writeAttribute(QStringLiteral("name"), QStringLiteral("Rythmora"));
     out.writeAttribute(QStringLiteral("exec"), QStringLiteral("'rythmora %u'"));
     out.writeAttribute(QStringLiteral("modified"), now);
@@ -47,14 +51,13 @@ void writeBookmark(QXmlStreamWriter &out, const QString &href, const QString &no
     out.writeEndElement(); // bookmark
 }
 
-// The list with url's entry refreshed, or added at its end; none when the list does not read.
-std::optional<QByteArray> updatedList(const QByteArray &list, const QString &href, const QString &now) {
+} // namespace
+
+std::optional<QByteArray> recentListWith(const QByteArray &list, const QString &href, const QString &now) {
     QByteArray result;
     QXmlStreamWriter out(&result);
     if (list.isEmpty()) {
         out.writeStartDocument();
-        out.writeNamespace(kBookmarkNamespace, QStringLiteral("bookmark"));
-        out.writeNamespace(kMimeNamespace, QStringLiteral("mime"));
         out.writeStartElement(QStringLiteral("xbel"));
         out.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
         writeBookmark(out, href, now);
@@ -72,7 +75,8 @@ std::optional<QByteArray> updatedList(const QByteArray &list, const QString &hre
         if (in.hasError()) break;
         if (in.isStartElement()) {
             ++depth;
-            if (depth == 2 && in.name() == u"bookmark" && in.attributes().value(QLatin1String("href")) == href) {
+            if (depth == 2 && in.name() == u"bookmark" &&
+                in.attributes().value(QLatin1String("href")) == href) {
                 found = true;
                 out.writeStartElement(in.namespaceUri().toString(), in.name().toString());
                 for (const QXmlStreamNamespaceDeclaration &ns : in.namespaceDeclarations())
@@ -93,8 +97,6 @@ std::optional<QByteArray> updatedList(const QByteArray &list, const QString &hre
     if (in.hasError() || depth != 0) return std::nullopt;
     return result;
 }
-
-} // namespace
 
 FreedesktopRecentDocuments::FreedesktopRecentDocuments(QString listPath) : listPath_(std::move(listPath)) {}
 
@@ -119,7 +121,7 @@ void FreedesktopRecentDocuments::noteDocument(const QUrl &url) {
     const QString href =
         QUrl::fromLocalFile(QFileInfo(url.toLocalFile()).absoluteFilePath()).toString(QUrl::FullyEncoded);
     const std::optional<QByteArray> updated =
-        updatedList(list, href, timestamp(QDateTime::currentDateTimeUtc()));
+        recentListWith(list, href, timestamp(QDateTime::currentDateTimeUtc()));
     if (!updated) {
         printError(QStringLiteral("%1 does not read as a bookmark list; left as it is").arg(path));
         return;

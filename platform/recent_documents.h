@@ -2,8 +2,11 @@
 // "Recent".
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
+
+#include <optional>
 
 namespace rythmora {
 
@@ -30,5 +33,11 @@ class FreedesktopRecentDocuments final : public RecentDocuments {
   private:
     QString listPath_;
 };
+
+// The bytes of a recently-used list (XBEL) with the entry of href refreshed (its modified and
+// visited stamps set to timestamp) or, when it has none, added at its end; every other token as it
+// was read. Empty bytes give a new list. None when the list does not read as XML.
+std::optional<QByteArray> recentListWith(const QByteArray &list, const QString &href,
+                                         const QString &timestamp);
 
 } // namespace rythmora

@@ -3,6 +3,7 @@
 #include "tests/support/platform_fakes.h"
 #include "tests/workspace/view_model_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -257,6 +258,35 @@ TEST_F(SidebarTest, DeleteKeysAskTheViewModelOrGoOnToTheWindow) {
         EXPECT_EQ(listSelection(), ids({1}));
         EXPECT_EQ(sidebar->listedRecordIDs().size(), 3);
     }
+}
+
+// Window shortcuts on the delete keys fire for the presses the list leaves alone, never for the
+// ones it acts on.
+TEST_F(SidebarTest, WindowShortcutsGetOnlyThePressesTheListIgnores) {
+    prepareRecords({"a.txt", "b.txt"}, 2);
+    open();
+    int shiftDeletes = 0;
+    int deletes = 0;
+    QAction shiftDelete(window.get());
+    shiftDelete.setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    QObject::connect(&shiftDelete, &QAction::triggered, [&] { ++shiftDeletes; });
+    window->addAction(&shiftDelete);
+    QAction plainDelete(window.get());
+    plainDelete.setShortcut(QKeySequence(Qt::Key_Delete));
+    QObject::connect(&plainDelete, &QAction::triggered, [&] { ++deletes; });
+    window->addAction(&plainDelete);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    press(Qt::Key_Delete); // nothing selected: the window's
+    EXPECT_EQ(deletes, 1);
+    clickRow(0);
+    press(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(shiftDeletes, 1);
+    EXPECT_FALSE(viewModel->pendingSidebarRemoval());
+    press(Qt::Key_Delete); // the list's
+    EXPECT_EQ(deletes, 1);
+    ASSERT_TRUE(viewModel->pendingSidebarRemoval());
 }
 
 TEST_F(SidebarTest, ThreeSelectedToTheTrashAndFilesWithoutACopyOnDisk) {

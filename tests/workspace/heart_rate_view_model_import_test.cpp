@@ -428,6 +428,28 @@ TEST_F(RecordReload, AFileThatCannotBeReadNowLeavesItsRecordAsItWas) {
     }
 }
 
+// At start the stored displayed record is read; when its file is gone the record that takes its
+// place is read in turn, each once, although the selection is applied more than once.
+TEST_F(RecordReload, AtStartTheDisplayedRecordIsReadOnceAndAGoneOneGivesWayToTheNext) {
+    const PersistedOpenedRecord present = recordOver(QStringLiteral("start/present.txt"));
+    const PersistedOpenedRecord gone = recordOver(QStringLiteral("start/gone.txt"));
+    ASSERT_TRUE(QFile::remove(gone.fileURL->toLocalFile()));
+    prepare({{present, gone}, gone.id, std::nullopt, std::nullopt});
+
+    vm = makeViewModel();
+    ASSERT_TRUE(vm->recordingAlert());
+    EXPECT_EQ(
+        vm->recordingAlert()->message,
+        QStringLiteral("The file gone.txt could not be found or read. It has been removed from the list."));
+    EXPECT_EQ(vm->selectedRecordID(), present.id);
+    EXPECT_EQ(vm->analysisSession(), &vm->selectedRecord()->session());
+    EXPECT_EQ(fileWrites(*present.fileURL), 1);
+    nextTurn();
+    EXPECT_EQ(fileWrites(*present.fileURL), 1);
+    EXPECT_EQ(stored().records.size(), 1);
+    EXPECT_EQ(stored().selectedRecordID, present.id);
+}
+
 TEST_F(RecordReload, ARecordIsReadOnceALaunch) {
     const PersistedOpenedRecord stored = recordOver(QStringLiteral("once/rest.txt"));
     openOver(stored);
