@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -52,6 +55,17 @@ TEST(FixedText, FollowsPrintf) {
         EXPECT_EQ(fixedText(c.value, c.decimals), QString::fromUtf8(c.expected))
             << c.value << " with " << c.decimals << " decimals";
     }
+}
+
+// The French run (CTest's ui.formatting.fr_FR) must really switch the C library, or it tests nothing.
+TEST(FixedText, IgnoresTheProcessLocale) {
+    const char *requested = std::getenv("LC_ALL");
+    if (!requested || std::strncmp(requested, "fr_FR", 5) != 0) GTEST_SKIP() << "not the French run";
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "%.2f", 15.0);
+    EXPECT_STREQ(printed, "15,00");
+    EXPECT_EQ(fixedText(15.0, 2), QStringLiteral("15.00"));
+    EXPECT_EQ(formatKey("%.1f Hz", 0.25), QStringLiteral("0.2 Hz"));
 }
 
 struct RoundedCase {

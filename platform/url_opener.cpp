@@ -1,0 +1,9 @@
+#include "platform/url_opener.h"
+
+#include <QDesktopServices>
+
+namespace rythmora {
+
+bool DesktopUrlOpener::openUrl(const QUrl &url) { return url.isValid() && QDesktopServices::openUrl(url); }
+
+} // namespace rythmora
