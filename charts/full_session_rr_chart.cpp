@@ -1,0 +1,410 @@
+#include "charts/full_session_rr_chart.h"
+
+#include "ui/formatting.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
+
+#include <QContextMenuEvent>
+#include <QEasingCurve>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+namespace rythmora {
+
+namespace {
+
+constexpr int kHoverAnimationMs = 120;
+constexpr int kDragAnimationMs = 150;
+
+Qt::CursorShape cursorShape(ChartCursor cursor) {
+    switch (cursor) {
+    case ChartCursor::arrow:
+        return Qt::ArrowCursor;
+    case ChartCursor::crosshair:
+        return Qt::CrossCursor;
+    case ChartCursor::pointingHand:
+        return Qt::PointingHandCursor;
+    case ChartCursor::resizeLeftRight:
+        return Qt::SizeHorCursor;
+    case ChartCursor::closedHand:
+        return Qt::ClosedHandCursor;
+    }
+    return Qt::ArrowCursor;
+}
+
+void drawSymbol(QPainter &painter, const QString &name, const QRectF &box, const QColor &color) {
+    paintSymbol(painter, name, box, color);
+}
+
+void setUpAnimation(QVariantAnimation &animation, int ms) {
+    animation.setStartValue(0.0);
+    animation.setEndValue(1.0);
+    animation.setDuration(ms);
+    animation.setEasingCurve(QEasingCurve::InOutQuad);
+}
+
+double progress(const QVariantAnimation &animation) {
+    return animation.state() == QAbstractAnimation::Running ? animation.currentValue().toDouble() : 1.0;
+}
+
+} // namespace
+
+FullSessionRRChart::FullSessionRRChart(ClinicalAnalysisSession &session, ChartMetric metric,
+                                       bool isMarkerPlacementArmed, QWidget *parent)
+    : RecordChartWidget(parent), interaction_(session),
+      clock_([] { return std::chrono::steady_clock::now(); }), metric_(metric) {
+    setObjectName(QStringLiteral("fullSessionRRChart"));
+    setMouseTracking(true);
+    interaction_.setMarkerPlacementArmed(isMarkerPlacementArmed);
+    interaction_.setPlacementDisarmed([this] {
+        emit markerPlacementArmedChanged(false);
+        update();
+    });
+
+    resetButton_ = new QToolButton(this);
+    resetButton_->setObjectName(QStringLiteral("resetAnalysisWindowButton"));
+    resetButton_->setAutoRaise(true);
+    resetButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    resetButton_->setFont(textFont(TextStyle::caption2));
+    resetButton_->setText(localizedText("Reset"));
+    const int iconSide = QFontMetrics(resetButton_->font()).ascent();
+    resetButton_->setIconSize(QSize(iconSide, iconSide));
+    resetButton_->setIcon(symbolIcon(QStringLiteral("arrow.counterclockwise")));
+    resetButton_->setToolTip(localizedText("Restore the full recording as analysis basis"));
+    resetButton_->setCursor(Qt::ArrowCursor);
+    resetButton_->hide();
+    connect(resetButton_, &QToolButton::clicked, this,
+            [this] { interaction_.session().setAnalysisRange(std::nullopt); });
+
+    setUpAnimation(hoverAnimation_, kHoverAnimationMs);
+    setUpAnimation(dragAnimation_, kDragAnimationMs);
+    connect(&hoverAnimation_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(&dragAnimation_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+
+    connect(&session, &ClinicalAnalysisSession::changed, this, &FullSessionRRChart::sessionChanged);
+
+    recognizer_.setHandlers({
+        .hover =
+            [this](QPointF p) {
+                interaction_.hover(p);
+                afterPointerEvent();
+            },
+        .hoverEnded =
+            [this] {
+                interaction_.hoverEnded();
+                afterPointerEvent();
+            },
+        .click =
+            [this](QPointF p) {
+                interaction_.click(p);
+                afterPointerEvent();
+            },
+        .doubleClick =
+            [this](QPointF p) {
+                interaction_.doubleClick(p);
+                afterPointerEvent();
+            },
+        .dragChanged =
+            [this](const plot::DragValue &value) {
+                interaction_.windowDragChanged(value);
+                afterPointerEvent();
+            },
+        .dragEnded =
+            [this](const plot::DragValue &value) {
+                interaction_.windowDragEnded(value);
+                afterPointerEvent();
+            },
+        .longPressBegan = [this](QPointF) { interaction_.markerDragChanged(std::nullopt); },
+        .longPressDragChanged =
+            [this](const plot::DragValue &value) {
+                interaction_.markerDragChanged(value);
+                afterPointerEvent();
+            },
+        .longPressDragEnded =
+            [this](const plot::DragValue &value) {
+                interaction_.markerDragEnded(value);
+                afterPointerEvent();
+            },
+        .contextMenu = [this](QPointF p) { openContextMenu(p.toPoint()); },
+        .cancelled =
+            [this] {
+                interaction_.gestureCancelled();
+                afterPointerEvent();
+            },
+    });
+
+    refreshSeries();
+    relayout();
+}
+
+FullSessionRRChart::~FullSessionRRChart() {
+    // The presentations report their closing to this chart; they must go while it is still whole.
+    for (QWidget *w : {static_cast<QWidget *>(popover_.data()), static_cast<QWidget *>(deleteAlert_.data()),
+                       static_cast<QWidget *>(menu_.data())})
+        if (w) {
+            w->disconnect(this);
+            delete w;
+        }
+}
+
+void FullSessionRRChart::setMetric(ChartMetric metric) {
+    if (metric == metric_) return;
+    metric_ = metric;
+    refreshSeries();
+    relayout();
+    update();
+}
+
+void FullSessionRRChart::setMarkerPlacementArmed(bool armed) {
+    if (armed == interaction_.isMarkerPlacementArmed()) return;
+    interaction_.setMarkerPlacementArmed(armed);
+    update();
+}
+
+void FullSessionRRChart::setClock(Clock clock) {
+    clock_ = clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); });
+}
+
+void FullSessionRRChart::sessionChanged(ClinicalAnalysisSession::Property property) {
+    using P = ClinicalAnalysisSession::Property;
+    if (property == P::report || property == P::analysisRange) refreshSeries();
+    // Markers change the legend, which may change the header's height.
+    if (property == P::report || property == P::analysisRange || property == P::markers) relayout();
+    update();
+}
+
+void FullSessionRRChart::refreshSeries() { series_ = chronogramSeries(interaction_.session(), metric_); }
+
+void FullSessionRRChart::relayout() {
+    layout_ = layoutChronogram(size(), interaction_.session(), metric_, series_, resetButton_->sizeHint());
+    interaction_.setPlot(layout_.plot);
+    if (layout_.resetButtonRect) {
+        resetButton_->setGeometry(layout_.resetButtonRect->toAlignedRect());
+        resetButton_->show();
+    } else {
+        resetButton_->hide();
+    }
+}
+
+plot::Marks FullSessionRRChart::marks() const {
+    return buildChronogramMarks(interaction_.session(), metric_, series_, interaction_.state(), layout_,
+                                interaction_.isMarkerPlacementArmed(),
+                                {[this](const QUuid &id) { return hoverEmphasis(id); },
+                                 [this](const QUuid &id) { return dragEmphasis(id); }});
+}
+
+void FullSessionRRChart::render(QPainter &painter) const { plot::paintMarks(painter, marks(), &drawSymbol); }
+
+void FullSessionRRChart::afterPointerEvent() {
+    animateEmphasis();
+    applyCursor();
+    syncPresentations();
+    update();
+}
+
+void FullSessionRRChart::applyCursor() { setCursor(cursorShape(interaction_.cursor())); }
+
+void FullSessionRRChart::animateEmphasis() {
+    const FullChartViewState &state = interaction_.state();
+    if (state.hoveredMarkerID != hovered_) {
+        unhovered_ = hovered_;
+        hovered_ = state.hoveredMarkerID;
+        hoverAnimation_.stop();
+        hoverAnimation_.start();
+    }
+    if (state.draggingMarkerID != dragged_) {
+        undragged_ = dragged_;
+        dragged_ = state.draggingMarkerID;
+        dragAnimation_.stop();
+        dragAnimation_.start();
+    }
+}
+
+double FullSessionRRChart::hoverEmphasis(const QUuid &id) const {
+    const double p = progress(hoverAnimation_);
+    if (hovered_ == id) return p;
+    if (unhovered_ == id) return 1.0 - p;
+    return 0.0;
+}
+
+double FullSessionRRChart::dragEmphasis(const QUuid &id) const {
+    const double p = progress(dragAnimation_);
+    if (dragged_ == id) return p;
+    if (undragged_ == id) return 1.0 - p;
+    return 0.0;
+}
+
+void FullSessionRRChart::syncPresentations() {
+    const FullChartViewState &state = interaction_.state();
+    // An editor open on another marker closes first; its closing may change the state.
+    if (popover_ && (!state.markerBeingEdited || state.markerBeingEdited->id != popoverMarkerID_)) {
+        popover_->close();
+        return;
+    }
+    if (state.markerBeingEdited && !popover_) openEditor(*state.markerBeingEdited);
+    if (state.markerPendingDeletion && !deleteAlert_) openDeleteConfirmation(*state.markerPendingDeletion);
+    update();
+}
+
+void FullSessionRRChart::openEditor(const ChronogramMarker &marker) {
+    const FullChartViewState &state = interaction_.state();
+    const bool isDraft = state.draftMarker && state.draftMarker->id == marker.id;
+    std::optional<DisplayedMarker> shown;
+    for (const DisplayedMarker &m : displayedMarkers(interaction_.session(), state))
+        if (m.marker.id == marker.id) shown = m;
+    const auto flag = shown ? chronogramMarkerFlag(*shown, layout_) : std::nullopt;
+    if (!flag) {
+        // Without its flag there is nothing to hold the editor; a draft goes with it.
+        interaction_.editorDismissed(marker.id);
+        update();
+        return;
+    }
+    const QUuid id = marker.id;
+    auto *popover = new MarkerEditorPopover(
+        marker, isDraft ? MarkerEditorMode::create : MarkerEditorMode::edit, editorFactory_,
+        [this, marker](const QString &label) {
+            interaction_.saveMarkerEdit(label, marker);
+            update();
+        },
+        this);
+    connect(popover, &MarkerEditorPopover::closed, this, [this, id] {
+        // A closed popover is deleted later; the next editor must not take it for an open one.
+        popover_ = nullptr;
+        popoverMarkerID_ = QUuid();
+        interaction_.editorDismissed(id);
+        syncPresentations();
+    });
+    popover_ = popover;
+    popoverMarkerID_ = id;
+    const QRect anchor = plot::annotationFrame(*flag).toAlignedRect();
+    popover->showAnchored(QRect(mapToGlobal(anchor.topLeft()), anchor.size()));
+}
+
+void FullSessionRRChart::openDeleteConfirmation(const ChronogramMarker &marker) {
+    auto *box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("deleteMarkerAlert"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(localizedText("Delete Marker"));
+    box->setText(localizedText("Delete Marker"));
+    box->setInformativeText(deleteMarkerAlertMessage(marker));
+    QPushButton *remove = box->addButton(localizedText("Delete"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("deleteMarkerConfirm"));
+    QPushButton *cancel = box->addButton(localizedText("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("deleteMarkerCancel"));
+    box->setDefaultButton(cancel);
+    connect(box, &QMessageBox::finished, this, [this, box, remove, marker] {
+        deleteAlert_ = nullptr;
+        if (box->clickedButton() == remove) interaction_.deleteMarkerConfirmed(marker);
+        interaction_.deletionDismissed();
+        syncPresentations();
+    });
+    deleteAlert_ = box;
+    box->open();
+}
+
+void FullSessionRRChart::openContextMenu(QPoint at) {
+    const QList<ChronogramMenuItem> items = interaction_.contextMenuItems();
+    if (items.isEmpty()) return;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("chronogramContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const ChronogramMenuItem &item : items) {
+        QAction *action = menu->addAction(symbolIcon(item.label.systemImage), item.label.title);
+        switch (item.action) {
+        case ChronogramMenuItem::Action::editMarker:
+            action->setObjectName(QStringLiteral("editMarkerAction"));
+            break;
+        case ChronogramMenuItem::Action::deleteMarker:
+            action->setObjectName(QStringLiteral("deleteMarkerAction"));
+            break;
+        case ChronogramMenuItem::Action::addMarker:
+            action->setObjectName(QStringLiteral("addMarkerAction"));
+            break;
+        }
+        connect(action, &QAction::triggered, this, [this, item] {
+            switch (item.action) {
+            case ChronogramMenuItem::Action::editMarker:
+                interaction_.editMarker(*item.marker);
+                break;
+            case ChronogramMenuItem::Action::deleteMarker:
+                interaction_.requestDeletion(*item.marker);
+                break;
+            case ChronogramMenuItem::Action::addMarker:
+                interaction_.beginDraftMarker(item.time);
+                break;
+            }
+            syncPresentations();
+        });
+    }
+    menu_ = menu;
+    menu->popup(mapToGlobal(at));
+}
+
+void FullSessionRRChart::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    render(painter);
+}
+
+void FullSessionRRChart::resizeEvent(QResizeEvent *event) {
+    RecordChartWidget::resizeEvent(event);
+    relayout();
+}
+
+void FullSessionRRChart::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && layout_.chartRect.contains(event->position()))
+        recognizer_.press(event->position(), clock_());
+}
+
+void FullSessionRRChart::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && layout_.chartRect.contains(event->position()))
+        recognizer_.doubleClickPress(event->position(), clock_());
+}
+
+void FullSessionRRChart::mouseMoveEvent(QMouseEvent *event) {
+    const QPointF p = event->position();
+    if (recognizer_.isPressed()) {
+        recognizer_.move(p, clock_(), event->buttons() & Qt::LeftButton);
+        return;
+    }
+    // The pointer overlay covers the plot and its axes, not the header rows.
+    if (layout_.chartRect.contains(p)) {
+        pointerInside_ = true;
+        recognizer_.move(p, clock_(), false);
+    } else if (pointerInside_) {
+        pointerInside_ = false;
+        recognizer_.leave();
+    }
+}
+
+void FullSessionRRChart::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton) recognizer_.release(event->position(), clock_());
+}
+
+void FullSessionRRChart::contextMenuEvent(QContextMenuEvent *event) {
+    if (layout_.chartRect.contains(QPointF(event->pos()))) recognizer_.contextMenu(QPointF(event->pos()));
+}
+
+void FullSessionRRChart::leaveEvent(QEvent *event) {
+    RecordChartWidget::leaveEvent(event);
+    if (!pointerInside_) return;
+    pointerInside_ = false;
+    recognizer_.leave();
+}
+
+void FullSessionRRChart::hideEvent(QHideEvent *event) {
+    RecordChartWidget::hideEvent(event);
+    recognizer_.cancel();
+}
+
+RecordChartFactory fullSessionRRChartFactory(MarkerEditorFactory editorFactory) {
+    return [editorFactory](ClinicalAnalysisSession &session, ChartMetric metric, bool armed,
+                           QWidget *parent) -> RecordChartWidget * {
+        auto *chart = new FullSessionRRChart(session, metric, armed, parent);
+        chart->setMarkerEditorFactory(editorFactory);
+        return chart;
+    };
+}
+
+} // namespace rythmora
