@@ -1,7 +1,9 @@
-// The full-record chronogram's costs: one repaint of a day-long record (marks built from the
-// session's report and painted offscreen at a screen's plot width), and one analysis-window drag
-// released on an hour-long record, re-analysed through the session with the chart listening.
-// A repaint must stay under 8 ms and a window re-analysis under one frame (16.7 ms).
+// The full-record chronogram's costs on a day-long record painted offscreen at a screen's width:
+// a repaint as hover and drags cause it (the series already drawn for this report), and a full
+// redraw as a new report or a new size causes it (the series decimated to the plot's columns and
+// drawn again); and one analysis-window drag released on an hour-long record, re-analysed through
+// the session with the chart listening. A repaint must stay under 8 ms and a window re-analysis
+// under one frame (16.7 ms).
 #include "charts/full_session_rr_chart.h"
 #include "session/clinical_analysis_session.h"
 #include "session/in_memory_analysis_preferences.h"
@@ -62,18 +64,36 @@ struct DayRecord {
     }
 };
 
+void paint(DayRecord &day) {
+    day.image.fill(Qt::white);
+    QPainter painter(&day.image);
+    day.chart->render(painter);
+    painter.end();
+    benchmark::DoNotOptimize(day.image.constBits());
+}
+
 void BM_ChronogramRepaint24h(benchmark::State &state) {
     DayRecord day(state.range(0) != 0);
-    for (auto _ : state) {
-        day.image.fill(Qt::white);
-        QPainter painter(&day.image);
-        day.chart->render(painter);
-        painter.end();
-        benchmark::DoNotOptimize(day.image.constBits());
-    }
+    paint(day);
+    for (auto _ : state)
+        paint(day);
     state.counters["beats"] = static_cast<double>(day.session.report().beats().size());
 }
 BENCHMARK(BM_ChronogramRepaint24h)->ArgName("window")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Every iteration the other metric, as a new report would: the beats put on the record's clock
+// and mapped again, the layout, the series decimated to the plot's columns and every mark drawn.
+void BM_ChronogramRedraw24h(benchmark::State &state) {
+    DayRecord day(state.range(0) != 0);
+    bool heartRate = false;
+    for (auto _ : state) {
+        heartRate = !heartRate;
+        day.chart->setMetric(heartRate ? ChartMetric::heartRate : ChartMetric::rr);
+        paint(day);
+    }
+    state.counters["beats"] = static_cast<double>(day.session.report().beats().size());
+}
+BENCHMARK(BM_ChronogramRedraw24h)->ArgName("window")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // What a new report costs the chart before it paints: the beats put on the record's clock and the
 // layout.

@@ -1,6 +1,7 @@
 #include "charts/full_session_chart_model.h"
 
 #include "charts/chart_style.h"
+#include "charts/column_decimator.h"
 #include "charts/plot_decimation.h"
 #include "charts/plot_ticks.h"
 
@@ -146,7 +147,28 @@ QList<double> timeTicks(double lower, double upper, int desiredCount) {
 
 double metricValue(ChartMetric metric, double rrMs) { return valueFromRRMs(metric, rrMs); }
 
-QPolygonF decimated(const QPolygonF &points) { return plot::decimatePolyline(points, 1.0); }
+// The plot's scales as two affine maps, worked out once for the many points of a long series;
+// the same results as PlotGeometry::toPixel.
+struct PixelMap {
+    double ax = 0, bx = 0, ay = 0, by = 0;
+
+    explicit PixelMap(const plot::PlotGeometry &g) {
+        const auto affine = [](const plot::LinearScale &scale, double &a, double &b) {
+            const ClosedRange d = scale.domain();
+            const double span = d.upper - d.lower;
+            if (span == 0) {
+                a = 0;
+                b = (scale.range0() + scale.range1()) / 2;
+                return;
+            }
+            a = (scale.range1() - scale.range0()) / span;
+            b = scale.range0() - d.lower * a;
+        };
+        affine(g.x(), ax, bx);
+        affine(g.y(), ay, by);
+    }
+    QPointF operator()(double x, double y) const { return {ax * x + bx, ay * y + by}; }
+};
 
 } // namespace
 
@@ -478,17 +500,83 @@ std::optional<plot::AnnotationMark> chronogramMarkerFlag(const DisplayedMarker &
     return flag;
 }
 
-plot::Marks buildChronogramMarks(const ClinicalAnalysisSession &session, ChartMetric metric,
-                                 const ChronogramSeries &series, const FullChartViewState &state,
-                                 const ChronogramLayout &layout, bool isMarkerPlacementArmed,
-                                 const ChronogramEmphasis &emphasis) {
+plot::Marks buildChronogramDataMarks(const ClinicalAnalysisSession &session, ChartMetric metric,
+                                     const ChronogramSeries &series, const ChronogramLayout &layout) {
     plot::Marks marks;
+    if (!layout.plot) return marks;
+    const PixelMap toPixel(*layout.plot);
+    const auto window = appliedWindow(session);
+    const QColor secondary = chartstyle::secondaryLabel();
+
+    // Raw traces outside the applied window, on the record's own times.
+    if (window && session.analysisRange()) {
+        const QList<double> &raw = session.rawRRIntervals();
+        const QList<double> &t = session.beatTimesSeconds();
+        const qsizetype n = std::min(raw.size(), t.size());
+        plot::ColumnDecimator before, after;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (t[i] <= window->first)
+                before.push(toPixel(t[i], metricValue(metric, raw[i])));
+            else if (t[i] >= window->second)
+                after.push(toPixel(t[i], metricValue(metric, raw[i])));
+        }
+        const plot::StrokeStyle stroke(chartstyle::withOpacity(secondary, 0.3), 1);
+        marks.push_back(plot::LineMark{QStringLiteral("raw_before"), {before.finish()}, stroke});
+        marks.push_back(plot::LineMark{QStringLiteral("raw_after"), {after.finish()}, stroke});
+    }
+
+    const ClinicalAnalysisReport &report = session.report();
+    const QList<ProcessedBeat> &beats = report.beats();
+    const auto beatTime = [&](qsizetype position) {
+        return position >= 0 && position < series.beatTimes.size() ? series.beatTimes[position] : 0.0;
+    };
+
+    // Artifact traces: each segment's raw values, placed by its beats' positions in the report.
+    const plot::StrokeStyle artifactStroke(chartstyle::withOpacity(chartstyle::orange(), 0.2), 1.5);
+    for (const RawArtifactSegment &segment : report.rawArtifactSegments()) {
+        plot::ColumnDecimator line;
+        for (const ProcessedBeat &beat : segment.beats)
+            line.push(
+                toPixel(beatTime(static_cast<qsizetype>(beat.index)), metricValue(metric, beat.rawRRMs)));
+        marks.push_back(plot::LineMark{
+            QStringLiteral("artifact_") + QString::number(segment.id), {line.finish()}, artifactStroke});
+    }
+
+    plot::ColumnDecimator corrected;
+    QList<QPointF> filtered, normal;
+    for (qsizetype i = 0; i < beats.size(); ++i) {
+        const ProcessedBeat &beat = beats[i];
+        const double t = beatTime(i);
+        corrected.push(toPixel(t, metricValue(metric, beat.correctedRRMs)));
+        if (beat.classification != BeatClassification::normal)
+            filtered.push_back(toPixel(t, metricValue(metric, beat.rawRRMs)));
+        else if (beats.size() <= kChronogramMaxNormalPoints)
+            normal.push_back(toPixel(t, metricValue(metric, beat.rawRRMs)));
+    }
+    marks.push_back(plot::LineMark{QStringLiteral("corrected"),
+                                   {corrected.finish()},
+                                   {chartstyle::withOpacity(chartstyle::blue(), 0.85), 1.5}});
+    marks.push_back(plot::PointMark{QStringLiteral("filtered-points"), plot::thinPoints(filtered, 1.0), 45,
+                                    chartstyle::withOpacity(chartstyle::orange(), 0.85)});
+    if (!normal.isEmpty())
+        marks.push_back(plot::PointMark{QStringLiteral("normal-points"), normal, 20, chartstyle::blue()});
+
+    return marks;
+}
+
+ChronogramLayers buildChronogramLayers(const ClinicalAnalysisSession &session, ChartMetric metric,
+                                       const ChronogramSeries &series, const FullChartViewState &state,
+                                       const ChronogramLayout &layout, bool isMarkerPlacementArmed,
+                                       const ChronogramEmphasis &emphasis, bool withData) {
+    ChronogramLayers layers;
+    // Everything goes under the data until the data's place is reached.
+    plot::Marks *marks = &layers.under;
     const QColor secondary = chartstyle::secondaryLabel();
 
     // Header.
-    marks.push_back(plot::TextMark{QStringLiteral("title"), chartTitle(metric), layout.titleOrigin,
-                                   Qt::AlignLeft | Qt::AlignVCenter, titleFont(),
-                                   chartstyle::primaryLabel()});
+    marks->push_back(plot::TextMark{QStringLiteral("title"), chartTitle(metric), layout.titleOrigin,
+                                    Qt::AlignLeft | Qt::AlignVCenter, titleFont(),
+                                    chartstyle::primaryLabel()});
     const QList<LegendItem> legend = chronogramLegend(!session.markers().isEmpty());
     for (qsizetype i = 0; i < legend.size() && i < layout.legendOrigins.size(); ++i) {
         const LegendItem &item = legend[i];
@@ -499,22 +587,22 @@ plot::Marks buildChronogramMarks(const ClinicalAnalysisSession &session, ChartMe
             plot::AnnotationLine line;
             line.runs = {
                 plot::AnnotationRun::makeSymbol(QStringLiteral("flag.fill"), symbolFont, chartstyle::red())};
-            marks.push_back(leftAnchored(QStringLiteral("legend-markers"), {line}, origin));
+            marks->push_back(leftAnchored(QStringLiteral("legend-markers"), {line}, origin));
             textLeft = origin.x() + symbolSide(symbolFont) + kLegendInnerSpacing;
         } else {
             const QColor dot = item.kind == LegendItem::Kind::normal
                                    ? chartstyle::blue()
                                    : chartstyle::withOpacity(chartstyle::orange(), 0.35);
-            marks.push_back(plot::PointMark{item.kind == LegendItem::Kind::normal
-                                                ? QStringLiteral("legend-normal")
-                                                : QStringLiteral("legend-filtered"),
-                                            {QPointF(origin.x() + kLegendDot / 2, origin.y())},
-                                            kLegendDot * kLegendDot * std::numbers::pi / 4,
-                                            dot});
+            marks->push_back(plot::PointMark{item.kind == LegendItem::Kind::normal
+                                                 ? QStringLiteral("legend-normal")
+                                                 : QStringLiteral("legend-filtered"),
+                                             {QPointF(origin.x() + kLegendDot / 2, origin.y())},
+                                             kLegendDot * kLegendDot * std::numbers::pi / 4,
+                                             dot});
         }
-        marks.push_back(plot::TextMark{QStringLiteral("legend-text"), item.text,
-                                       QPointF(textLeft, origin.y()), Qt::AlignLeft | Qt::AlignVCenter,
-                                       captionFont(), secondary});
+        marks->push_back(plot::TextMark{QStringLiteral("legend-text"), item.text,
+                                        QPointF(textLeft, origin.y()), Qt::AlignLeft | Qt::AlignVCenter,
+                                        captionFont(), secondary});
     }
 
     // Window row.
@@ -523,12 +611,12 @@ plot::Marks buildChronogramMarks(const ClinicalAnalysisSession &session, ChartMe
         const WindowRowTexts texts = windowRowTexts(window->first, window->second, *session.analysisRange());
         const QRectF &row = *layout.windowRowRect;
         const QList<plot::AnnotationLine> labelLines{windowRowLabelLine(texts)};
-        marks.push_back(leftAnchored(QStringLiteral("window-row-label"), labelLines,
-                                     QPointF(row.left(), row.center().y())));
+        marks->push_back(leftAnchored(QStringLiteral("window-row-label"), labelLines,
+                                      QPointF(row.left(), row.center().y())));
         plot::AnnotationLine rest;
         rest.spacing = kWindowRowSpacing;
         rest.runs = windowRowRuns(texts);
-        marks.push_back(leftAnchored(
+        marks->push_back(leftAnchored(
             QStringLiteral("window-row"), {rest},
             QPointF(row.left() + annotationWidth(labelLines) + kWindowRowSpacing, row.center().y())));
     }
@@ -541,103 +629,55 @@ plot::Marks buildChronogramMarks(const ClinicalAnalysisSession &session, ChartMe
         // Grid lines lie under the content.
         for (double v : layout.yTicks) {
             const double y = g.pixelY(v);
-            marks.push_back(
+            marks->push_back(
                 plot::RuleMark{QStringLiteral("grid-y"), QLineF(r.left(), y, r.right(), y), {grid, 0.5}});
         }
         for (double v : layout.xTicks) {
             const double x = g.pixelX(v);
-            marks.push_back(
+            marks->push_back(
                 plot::RuleMark{QStringLiteral("grid-x"), QLineF(x, r.top(), x, r.bottom()), {grid, 0.5}});
         }
 
-        marks.push_back(plot::ClipMark{r});
+        marks->push_back(plot::ClipMark{r});
         const ClosedRange yDomain = series.yDomain;
         const auto band = [&](const QString &role, double a, double b, double opacity) {
             const double x0 = g.pixelX(std::min(a, b));
             const double x1 = g.pixelX(std::max(a, b));
             const double y0 = g.pixelY(yDomain.upper);
             const double y1 = g.pixelY(yDomain.lower);
-            marks.push_back(plot::RectMark{role, QRectF(QPointF(x0, y0), QPointF(x1, y1)),
-                                           chartstyle::withOpacity(chartstyle::accent(), opacity),
-                                           std::nullopt, 0});
+            marks->push_back(plot::RectMark{role, QRectF(QPointF(x0, y0), QPointF(x1, y1)),
+                                            chartstyle::withOpacity(chartstyle::accent(), opacity),
+                                            std::nullopt, 0});
         };
         if (!state.dragWindow && window)
             band(QStringLiteral("window-band"), window->first, window->second, 0.06);
         if (state.dragWindow)
             band(QStringLiteral("window-band-drag"), state.dragWindow->start, state.dragWindow->end, 0.12);
 
-        // Raw traces outside the applied window, on the record's own times.
-        if (window && session.analysisRange()) {
-            const QList<double> &raw = session.rawRRIntervals();
-            const QList<double> &t = session.beatTimesSeconds();
-            const qsizetype n = std::min(raw.size(), t.size());
-            QPolygonF before, after;
-            for (qsizetype i = 0; i < n; ++i) {
-                if (t[i] <= window->first)
-                    before.push_back(g.toPixel(t[i], metricValue(metric, raw[i])));
-                else if (t[i] >= window->second)
-                    after.push_back(g.toPixel(t[i], metricValue(metric, raw[i])));
-            }
-            const plot::StrokeStyle stroke(chartstyle::withOpacity(secondary, 0.3), 1);
-            marks.push_back(plot::LineMark{QStringLiteral("raw_before"), {decimated(before)}, stroke});
-            marks.push_back(plot::LineMark{QStringLiteral("raw_after"), {decimated(after)}, stroke});
+        if (withData) {
+            plot::Marks data = buildChronogramDataMarks(session, metric, series, layout);
+            layers.data = std::move(data);
         }
-
-        const ClinicalAnalysisReport &report = session.report();
-        const QList<ProcessedBeat> &beats = report.beats();
-        const auto beatTime = [&](qsizetype position) {
-            return position >= 0 && position < series.beatTimes.size() ? series.beatTimes[position] : 0.0;
-        };
-
-        // Artifact traces: each segment's raw values, placed by its beats' positions in the report.
-        const plot::StrokeStyle artifactStroke(chartstyle::withOpacity(chartstyle::orange(), 0.2), 1.5);
-        for (const RawArtifactSegment &segment : report.rawArtifactSegments()) {
-            QPolygonF line;
-            line.reserve(segment.beats.size());
-            for (const ProcessedBeat &beat : segment.beats)
-                line.push_back(g.toPixel(beatTime(static_cast<qsizetype>(beat.index)),
-                                         metricValue(metric, beat.rawRRMs)));
-            marks.push_back(plot::LineMark{QStringLiteral("artifact_") + QString::number(segment.id),
-                                           {decimated(line)},
-                                           artifactStroke});
-        }
-
-        QPolygonF corrected;
-        corrected.reserve(beats.size());
-        QList<QPointF> filtered, normal;
-        for (qsizetype i = 0; i < beats.size(); ++i) {
-            const ProcessedBeat &beat = beats[i];
-            const double t = beatTime(i);
-            corrected.push_back(g.toPixel(t, metricValue(metric, beat.correctedRRMs)));
-            if (beat.classification != BeatClassification::normal)
-                filtered.push_back(g.toPixel(t, metricValue(metric, beat.rawRRMs)));
-            else if (beats.size() <= kChronogramMaxNormalPoints)
-                normal.push_back(g.toPixel(t, metricValue(metric, beat.rawRRMs)));
-        }
-        marks.push_back(plot::LineMark{QStringLiteral("corrected"),
-                                       {decimated(corrected)},
-                                       {chartstyle::withOpacity(chartstyle::blue(), 0.85), 1.5}});
-        marks.push_back(plot::PointMark{QStringLiteral("filtered-points"), plot::thinPoints(filtered, 1.0),
-                                        45, chartstyle::withOpacity(chartstyle::orange(), 0.85)});
-        if (!normal.isEmpty())
-            marks.push_back(plot::PointMark{QStringLiteral("normal-points"), normal, 20, chartstyle::blue()});
+        // What lies over the data is clipped to the plot as well.
+        layers.over.push_back(plot::ClipMark{r});
+        marks = &layers.over;
 
         if (!state.dragWindow && window) {
             const double lo = std::min(window->first, window->second);
             const double hi = std::max(window->first, window->second);
-            marks.push_back(windowEdgeRule(WindowEdge::lower, state.hoveredEdge, false, lo, hi, g));
-            marks.push_back(windowEdgeRule(WindowEdge::upper, state.hoveredEdge, false, lo, hi, g));
+            marks->push_back(windowEdgeRule(WindowEdge::lower, state.hoveredEdge, false, lo, hi, g));
+            marks->push_back(windowEdgeRule(WindowEdge::upper, state.hoveredEdge, false, lo, hi, g));
         }
         std::optional<plot::AnnotationMark> readout;
         if (state.dragWindow) {
             const double lo = state.dragWindow->lower();
             const double hi = state.dragWindow->upper();
-            marks.push_back(windowEdgeRule(WindowEdge::lower, state.dragAdjustEdge, true, lo, hi, g));
-            marks.push_back(windowEdgeRule(WindowEdge::upper, state.dragAdjustEdge, true, lo, hi, g));
+            marks->push_back(windowEdgeRule(WindowEdge::lower, state.dragAdjustEdge, true, lo, hi, g));
+            marks->push_back(windowEdgeRule(WindowEdge::upper, state.dragAdjustEdge, true, lo, hi, g));
             const double centerX = g.pixelX((lo + hi) / 2);
-            marks.push_back(plot::RuleMark{QStringLiteral("window-center"),
-                                           QLineF(centerX, r.top(), centerX, r.bottom()),
-                                           {QColor(Qt::transparent), 1}});
+            marks->push_back(plot::RuleMark{QStringLiteral("window-center"),
+                                            QLineF(centerX, r.top(), centerX, r.bottom()),
+                                            {QColor(Qt::transparent), 1}});
             plot::AnnotationMark mark;
             mark.role = QStringLiteral("window-readout");
             mark.anchor = QPointF(centerX, r.center().y());
@@ -654,23 +694,23 @@ plot::Marks buildChronogramMarks(const ClinicalAnalysisSession &session, ChartMe
             mark.fitVertically = false;
             readout = mark;
         }
-        marks.push_back(plot::ClipMark{std::nullopt});
+        marks->push_back(plot::ClipMark{std::nullopt});
 
         // Axis ticks and labels.
         const QColor tick = chartstyle::withOpacity(chartstyle::gray(), 0.6);
         for (double v : layout.yTicks) {
             if (!std::isfinite(v)) continue;
             const double y = g.pixelY(v);
-            marks.push_back(plot::RuleMark{
+            marks->push_back(plot::RuleMark{
                 QStringLiteral("tick-y"), QLineF(r.left() - kTickLength, y, r.left(), y), {tick, 0.5}});
-            marks.push_back(plot::TextMark{QStringLiteral("y-label"), axisLabel(metric, v),
-                                           QPointF(r.left() - kTickLength - kTickLabelGap, y),
-                                           Qt::AlignRight | Qt::AlignVCenter, axisFont(), secondary});
+            marks->push_back(plot::TextMark{QStringLiteral("y-label"), axisLabel(metric, v),
+                                            QPointF(r.left() - kTickLength - kTickLabelGap, y),
+                                            Qt::AlignRight | Qt::AlignVCenter, axisFont(), secondary});
         }
         for (double v : layout.xTicks) {
             if (!std::isfinite(v)) continue;
             const double x = g.pixelX(v);
-            marks.push_back(plot::RuleMark{
+            marks->push_back(plot::RuleMark{
                 QStringLiteral("tick-x"), QLineF(x, r.bottom(), x, r.bottom() + kTickLength), {tick, 0.5}});
             plot::TextMark label{QStringLiteral("x-label"),
                                  formatChartTime(v),
@@ -682,9 +722,9 @@ plot::Marks buildChronogramMarks(const ClinicalAnalysisSession &session, ChartMe
             const QRectF box = plot::textMarkRect(label);
             if (box.left() < layout.bounds.left()) label.anchor.rx() += layout.bounds.left() - box.left();
             if (box.right() > layout.bounds.right()) label.anchor.rx() -= box.right() - layout.bounds.right();
-            marks.push_back(label);
+            marks->push_back(label);
         }
-        if (readout) marks.push_back(*readout);
+        if (readout) marks->push_back(*readout);
 
         // Marker layers: rules, then flags.
         const QList<DisplayedMarker> shown = displayedMarkers(session, state);
@@ -702,14 +742,28 @@ plot::Marks buildChronogramMarks(const ClinicalAnalysisSession &session, ChartMe
             const double restWidth = 1.2 + (2.2 - 1.2) * hovered(m.marker.id);
             const MarkerRuleLine rule{restWidth + (3.0 - restWidth) * dragged(m.marker.id), r.height()};
             for (plot::Mark &mark : markerRuleLineMarks(rule, QPointF(r.left() + *x, r.center().y())))
-                marks.push_back(std::move(mark));
+                marks->push_back(std::move(mark));
         }
         for (const DisplayedMarker &m : shown)
             if (auto flag = chronogramMarkerFlag(m, layout, hovered(m.marker.id), dragged(m.marker.id)))
-                marks.push_back(std::move(*flag));
+                marks->push_back(std::move(*flag));
     }
 
-    if (isMarkerPlacementArmed) marks.push_back(markerPlacementHint(layout));
+    if (isMarkerPlacementArmed) marks->push_back(markerPlacementHint(layout));
+    return layers;
+}
+
+plot::Marks buildChronogramMarks(const ClinicalAnalysisSession &session, ChartMetric metric,
+                                 const ChronogramSeries &series, const FullChartViewState &state,
+                                 const ChronogramLayout &layout, bool isMarkerPlacementArmed,
+                                 const ChronogramEmphasis &emphasis) {
+    ChronogramLayers layers =
+        buildChronogramLayers(session, metric, series, state, layout, isMarkerPlacementArmed, emphasis, true);
+    plot::Marks marks = std::move(layers.under);
+    for (plot::Mark &mark : layers.data)
+        marks.push_back(std::move(mark));
+    for (plot::Mark &mark : layers.over)
+        marks.push_back(std::move(mark));
     return marks;
 }
 

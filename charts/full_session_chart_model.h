@@ -154,6 +154,24 @@ std::optional<plot::AnnotationMark> chronogramMarkerFlag(const DisplayedMarker &
                                                          const ChronogramLayout &layout, double hovered = 0,
                                                          double dragged = 0);
 
+// The record's series as drawn in the plot: raw traces around the window, artifact traces, the
+// corrected line and the beat points. They depend on the session's report and range, the metric
+// and the plot alone, never on the pointer, so a widget can keep them drawn between reports.
+plot::Marks buildChronogramDataMarks(const ClinicalAnalysisSession &session, ChartMetric metric,
+                                     const ChronogramSeries &series, const ChronogramLayout &layout);
+
+// The marks under the series (header, window row, grid, the window band, ending with the plot's
+// clip), the series, and the marks over them (starting with the plot's clip again).
+struct ChronogramLayers {
+    plot::Marks under;
+    plot::Marks data;
+    plot::Marks over;
+};
+ChronogramLayers buildChronogramLayers(const ClinicalAnalysisSession &session, ChartMetric metric,
+                                       const ChronogramSeries &series, const FullChartViewState &state,
+                                       const ChronogramLayout &layout, bool isMarkerPlacementArmed,
+                                       const ChronogramEmphasis &emphasis, bool withData);
+
 // Marks in drawing order: header, window row, grid, the plot's content clipped to the plot, axis
 // ticks and labels, the drag read-out, marker rules and flags, and the placement hint.
 plot::Marks buildChronogramMarks(const ClinicalAnalysisSession &session, ChartMetric metric,

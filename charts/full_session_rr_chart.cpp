@@ -1,5 +1,7 @@
 #include "charts/full_session_rr_chart.h"
 
+#include "charts/plot_raster.h"
+
 #include "ui/formatting.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -174,11 +176,15 @@ void FullSessionRRChart::sessionChanged(ClinicalAnalysisSession::Property proper
     update();
 }
 
-void FullSessionRRChart::refreshSeries() { series_ = chronogramSeries(interaction_.session(), metric_); }
+void FullSessionRRChart::refreshSeries() {
+    series_ = chronogramSeries(interaction_.session(), metric_);
+    seriesLayer_ = QImage();
+}
 
 void FullSessionRRChart::relayout() {
     layout_ = layoutChronogram(size(), interaction_.session(), metric_, series_, resetButton_->sizeHint());
     interaction_.setPlot(layout_.plot);
+    seriesLayer_ = QImage();
     if (layout_.resetButtonRect) {
         resetButton_->setGeometry(layout_.resetButtonRect->toAlignedRect());
         resetButton_->show();
@@ -194,7 +200,47 @@ plot::Marks FullSessionRRChart::marks() const {
                                  [this](const QUuid &id) { return dragEmphasis(id); }});
 }
 
-void FullSessionRRChart::render(QPainter &painter) const { plot::paintMarks(painter, marks(), &drawSymbol); }
+void FullSessionRRChart::render(QPainter &painter) const {
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QTransform t = painter.deviceTransform();
+    // The kept series only fit a painter that draws one to one at the device's pixel ratio.
+    const bool oneToOne = t.type() <= QTransform::TxTranslate ||
+                          (t.type() == QTransform::TxScale && t.m11() == dpr && t.m22() == dpr);
+    if (!layout_.plot || !plot::canRasterizeLines(painter) || !oneToOne) {
+        plot::paintMarksFast(painter, marks(), &drawSymbol);
+        return;
+    }
+    const ChronogramLayers layers =
+        buildChronogramLayers(interaction_.session(), metric_, series_, interaction_.state(), layout_,
+                              interaction_.isMarkerPlacementArmed(),
+                              {[this](const QUuid &id) { return hoverEmphasis(id); },
+                               [this](const QUuid &id) { return dragEmphasis(id); }},
+                              /*withData=*/false);
+    plot::paintMarksFast(painter, layers.under, &drawSymbol);
+    const QImage &series = seriesLayer(dpr);
+    if (!series.isNull()) painter.drawImage(seriesLayerOrigin_, series);
+    plot::paintMarksFast(painter, layers.over, &drawSymbol);
+}
+
+const QImage &FullSessionRRChart::seriesLayer(double dpr) const {
+    if (!seriesLayer_.isNull() && seriesLayer_.devicePixelRatio() == dpr) return seriesLayer_;
+    const QRectF plotRect = layout_.plot->plotRect();
+    const QRect area = plotRect.toAlignedRect();
+    QImage layer(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        painter.translate(-area.topLeft());
+        plot::Marks marks{plot::ClipMark{plotRect}};
+        for (plot::Mark &mark : buildChronogramDataMarks(interaction_.session(), metric_, series_, layout_))
+            marks.push_back(std::move(mark));
+        plot::paintMarksFast(painter, marks, &drawSymbol);
+    }
+    seriesLayer_ = std::move(layer);
+    seriesLayerOrigin_ = area.topLeft();
+    return seriesLayer_;
+}
 
 void FullSessionRRChart::afterPointerEvent() {
     animateEmphasis();

@@ -45,7 +45,8 @@ class FullSessionRRChart : public RecordChartWidget {
     const ChronogramLayout &chartLayout() const { return layout_; }
     const ChronogramSeries &series() const { return series_; }
     plot::Marks marks() const;
-    // Draws the chart as it stands into any painter sized like the widget.
+    // Draws the chart as it stands into any painter sized like the widget. On screen the
+    // record's series are kept drawn between reports, so hover and drags repaint only what moves.
     void render(QPainter &painter) const;
 
     QToolButton *resetButton() const { return resetButton_; }
@@ -70,6 +71,8 @@ class FullSessionRRChart : public RecordChartWidget {
   private:
     void sessionChanged(ClinicalAnalysisSession::Property property);
     void refreshSeries();
+    // The series drawn at this pixel ratio over the plot, drawn anew when missing.
+    const QImage &seriesLayer(double dpr) const;
     void relayout();
     void afterPointerEvent();
     void applyCursor();
@@ -87,6 +90,8 @@ class FullSessionRRChart : public RecordChartWidget {
     ChartMetric metric_;
     ChronogramSeries series_;
     ChronogramLayout layout_;
+    mutable QImage seriesLayer_; // null after a new report, metric or layout
+    mutable QPointF seriesLayerOrigin_;
     bool pointerInside_ = false;
     MarkerEditorFactory editorFactory_;
     QToolButton *resetButton_ = nullptr;

@@ -252,8 +252,12 @@ TEST(ChronogramMarks, RawTracesHoldTheBeatsOnAndOutsideTheWindowEdges) {
         expectedBefore.push_back(layout.plot->pixelX(t)); // 5 s is on the start
     for (int t = 10; t <= 30; ++t)
         expectedAfter.push_back(layout.plot->pixelX(t)); // 10 s is on the end
-    EXPECT_EQ(xsOf(before[0]->runs[0]), expectedBefore);
-    EXPECT_EQ(xsOf(after[0]->runs[0]), expectedAfter);
+    const auto near = [](const QList<double> &a, const QList<double> &b) {
+        return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(),
+                                                  [](double x, double y) { return std::abs(x - y) < 1e-9; });
+    };
+    EXPECT_TRUE(near(xsOf(before[0]->runs[0]), expectedBefore));
+    EXPECT_TRUE(near(xsOf(after[0]->runs[0]), expectedAfter));
     EXPECT_EQ(marksOf<plot::LineMark>(marks, "corrected")[0]->runs[0].size(), 5); // 6 s … 10 s
 }
 
