@@ -3,6 +3,7 @@
 #include "charts/chart_style.h"
 
 #include "ui/formatting.h"
+#include "ui/symbols.h"
 #include "ui/text_styles.h"
 
 #include <QEasingCurve>
@@ -29,7 +30,12 @@ QFont iconFont() { return systemFont(13, QFont::DemiBold); }
 QFont numberFont() { return textFont(TextStyle::body, QFont::DemiBold); }
 QFont captionFont() { return systemFont(9, QFont::Medium); }
 
-double iconSide() { return QFontMetricsF(iconFont()).ascent(); }
+double iconHeight() { return QFontMetricsF(iconFont()).ascent(); }
+
+QSizeF iconSize(const QString &name) {
+    const QSizeF size = symbolSize(name, iconHeight());
+    return size.isEmpty() ? QSizeF(iconHeight(), iconHeight()) : size;
+}
 
 // Ease-in-out over one swing, for a phase running 0 → 1 → 0 across two swings.
 double pulseFraction(double phase) {
@@ -91,20 +97,20 @@ std::optional<double> bpmBadgePulseSwingSeconds(int64_t bpm, bool isPulsingAnima
     return 60.0 / static_cast<double>(bpm) * 0.4;
 }
 
-BPMBadgeLayout layoutBPMBadge(const QString &numberText, const QString &caption) {
+BPMBadgeLayout layoutBPMBadge(const QString &numberText, const QString &caption, const QString &systemImage) {
     const QFontMetricsF numberMetrics(numberFont());
     const QFontMetricsF captionMetrics(captionFont());
     const QSizeF number(numberMetrics.horizontalAdvance(numberText), numberMetrics.height());
     const QSizeF captionSize(captionMetrics.horizontalAdvance(caption), captionMetrics.height());
     const double columnWidth = std::max(number.width(), captionSize.width());
     const double columnHeight = number.height() + kColumnSpacing + captionSize.height();
-    const double side = iconSide();
-    const double rowHeight = std::max(side, columnHeight);
+    const QSizeF icon = iconSize(systemImage);
+    const double rowHeight = std::max(icon.height(), columnHeight);
 
     BPMBadgeLayout layout;
-    layout.size =
-        QSizeF(kPaddingX + side + kRowSpacing + columnWidth + kPaddingX, kPaddingY + rowHeight + kPaddingY);
-    layout.icon = QRectF(kPaddingX, kPaddingY + (rowHeight - side) / 2, side, side);
+    layout.size = QSizeF(kPaddingX + icon.width() + kRowSpacing + columnWidth + kPaddingX,
+                         kPaddingY + rowHeight + kPaddingY);
+    layout.icon = QRectF(QPointF(kPaddingX, kPaddingY + (rowHeight - icon.height()) / 2), icon);
     const double columnLeft = layout.icon.right() + kRowSpacing;
     const double columnTop = kPaddingY + (rowHeight - columnHeight) / 2;
     layout.number = QRectF(QPointF(columnLeft, columnTop), number);
@@ -114,7 +120,7 @@ BPMBadgeLayout layoutBPMBadge(const QString &numberText, const QString &caption)
 
 void paintBPMBadge(QPainter &painter, QPointF topLeft, const BPMBadgeInput &input, double iconScale,
                    const NumberTransition &number) {
-    const BPMBadgeLayout layout = layoutBPMBadge(number.to, input.label);
+    const BPMBadgeLayout layout = layoutBPMBadge(number.to, input.label, input.systemImage);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.translate(topLeft);
@@ -191,7 +197,7 @@ bool BPMBadge::isPulseRunning() const { return pulse_.state() == QAbstractAnimat
 int BPMBadge::pulseSwingMilliseconds() const { return pulse_.duration() / 2; }
 
 QSize BPMBadge::sizeHint() const {
-    const QSizeF size = layoutBPMBadge(number_.to, input_.label).size;
+    const QSizeF size = layoutBPMBadge(number_.to, input_.label, input_.systemImage).size;
     return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
 }
 

@@ -39,7 +39,7 @@ struct BPMBadgeLayout {
     QRectF number;
     QRectF caption;
 };
-BPMBadgeLayout layoutBPMBadge(const QString &numberText, const QString &caption);
+BPMBadgeLayout layoutBPMBadge(const QString &numberText, const QString &caption, const QString &systemImage);
 
 // The number's change as it rolls: the old text leaves upwards while the new one comes from below.
 struct NumberTransition {

@@ -3,11 +3,11 @@
 #include "charts/chart_style.h"
 
 #include "ui/formatting.h"
+#include "ui/readout_texts.h"
 #include "ui/text_styles.h"
 
 #include <QTextBoundaryFinder>
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -29,12 +29,7 @@ QList<qsizetype> graphemeEnds(const QString &text) {
 
 } // namespace
 
-QString formatChartTime(double seconds) {
-    const auto whole = truncatedInteger(seconds);
-    if (!whole) return QStringLiteral("--:--");
-    const std::array<FormatArgument, 2> parts{*whole / 60, *whole % 60};
-    return formatText(u"%02d:%02d", parts);
-}
+QString formatChartTime(double seconds) { return markerTimeText(seconds); }
 
 QString markerDisplayLabel(const ChronogramMarker &marker, const QString &fallback, int maxLength) {
     const QString text = marker.label.isEmpty() ? fallback : marker.label;

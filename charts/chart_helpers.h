@@ -19,8 +19,8 @@ namespace rythmora {
 // Markers shown on a flag and in the delete message are cut to this many characters.
 inline constexpr int kMarkerLabelMaxLength = 20;
 
-// Seconds truncated toward zero, "%02d:%02d" of minutes (not capped) and seconds. "--:--" for a
-// value that is not finite or beyond the 64-bit range.
+// Seconds truncated toward zero, "%02d:%02d" of minutes (not capped) and seconds: the marker time
+// text of every view. "—" for a value that is not finite or beyond the 64-bit range.
 QString formatChartTime(double seconds);
 
 // The marker's label, or the fallback when the label has no character at all; longer than

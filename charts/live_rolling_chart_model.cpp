@@ -179,7 +179,8 @@ ChartCursor LiveChartInteraction::hoverEnded() {
 
 void LiveChartInteraction::click(QPointF p, Time now) {
     if (state_.markerBeingEdited || state_.markerPendingDeletion) return;
-    if (!layout_.plot || !layout_.plot->contains(p) || input_.points.isEmpty()) return;
+    // Inside the plot, with a time under the pointer and a window of positive width.
+    if (!pointerTime(p, layout_.plot) || input_.points.isEmpty()) return;
     if (markerUnder(p, hoverTolerance)) return;
     auto t = timeAtX(p.x(), layout_.plot);
     if (!t) return;

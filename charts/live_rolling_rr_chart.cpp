@@ -3,10 +3,9 @@
 #include "charts/chart_style.h"
 
 #include "ui/formatting.h"
+#include "ui/symbols.h"
 
-#include <QContextMenuEvent>
 #include <QEasingCurve>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 
@@ -32,20 +31,11 @@ Qt::CursorShape cursorShape(ChartCursor cursor) {
     return Qt::ArrowCursor;
 }
 
-QIcon symbolIcon(const QString &name) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    chartstyle::paintSymbol(painter, name, QRectF(4, 4, 24, 24), chartstyle::primaryLabel());
-    return QIcon(pixmap);
-}
-
 } // namespace
 
-LiveRollingRRChart::LiveRollingRRChart(QWidget *parent)
-    : QWidget(parent), clock_([] { return std::chrono::steady_clock::now(); }) {
+LiveRollingRRChart::LiveRollingRRChart(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("liveRollingRRChart"));
-    setMouseTracking(true);
+    gestures_ = new plot::PointerGestureSource(this);
 
     badge_ = new BPMBadge(this);
     badge_->hide();
@@ -62,7 +52,7 @@ LiveRollingRRChart::LiveRollingRRChart(QWidget *parent)
                                const QString &label) { emit updateMarkerRequested(id, label); },
         .removeMarker = [this](const QUuid &id) { emit removeMarkerRequested(id); },
     });
-    recognizer_.setHandlers({
+    gestures_->setHandlers({
         .hover =
             [this](QPointF p) {
                 const ChartCursor cursor = interaction_.hover(p);
@@ -74,10 +64,10 @@ LiveRollingRRChart::LiveRollingRRChart(QWidget *parent)
                 applyCursor(interaction_.hoverEnded());
                 setHovered(std::nullopt);
             },
-        .click = [this](QPointF p) { interaction_.click(p, clock_()); },
+        .click = [this](QPointF p) { interaction_.click(p, gestures_->clock()()); },
         .doubleClick =
             [this](QPointF p) {
-                interaction_.doubleClick(p, clock_());
+                interaction_.doubleClick(p, gestures_->clock()());
                 syncPresentations();
             },
         .contextMenu =
@@ -110,7 +100,10 @@ LiveRollingRRChart::LiveRollingRRChart(QWidget *parent)
 }
 
 LiveRollingRRChart::~LiveRollingRRChart() {
-    // The presentations report their closing to this chart; they must go while it is still whole.
+    // The gesture source and the presentations call back into this chart (QWidget's destructor
+    // still sends a leave and a hide); they must go while the chart is still whole.
+    delete gestures_;
+    gestures_ = nullptr;
     for (QWidget *w : {static_cast<QWidget *>(popover_.data()), static_cast<QWidget *>(deleteAlert_.data()),
                        static_cast<QWidget *>(menu_.data())})
         if (w) {
@@ -134,9 +127,7 @@ void LiveRollingRRChart::setInput(LiveChartInput input) {
     update();
 }
 
-void LiveRollingRRChart::setClock(Clock clock) {
-    clock_ = clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); });
-}
+void LiveRollingRRChart::setClock(Clock clock) { gestures_->setClock(std::move(clock)); }
 
 plot::Marks LiveRollingRRChart::marks() const {
     return buildLiveChartMarks(interaction_.input(), interaction_.state(), interaction_.layout(),
@@ -244,34 +235,6 @@ void LiveRollingRRChart::paintEvent(QPaintEvent *) {
 void LiveRollingRRChart::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     relayout();
-}
-
-void LiveRollingRRChart::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton) recognizer_.press(event->position(), clock_());
-}
-
-void LiveRollingRRChart::mouseDoubleClickEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton) recognizer_.doubleClickPress(event->position(), clock_());
-}
-
-void LiveRollingRRChart::mouseMoveEvent(QMouseEvent *event) {
-    recognizer_.move(event->position(), clock_(), event->buttons() & Qt::LeftButton);
-}
-
-void LiveRollingRRChart::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton) recognizer_.release(event->position(), clock_());
-}
-
-void LiveRollingRRChart::contextMenuEvent(QContextMenuEvent *event) { recognizer_.contextMenu(event->pos()); }
-
-void LiveRollingRRChart::leaveEvent(QEvent *event) {
-    QWidget::leaveEvent(event);
-    recognizer_.leave();
-}
-
-void LiveRollingRRChart::hideEvent(QHideEvent *event) {
-    QWidget::hideEvent(event);
-    recognizer_.cancel();
 }
 
 } // namespace rythmora

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "charts/bpm_badge.h"
-#include "charts/gesture_recognizer.h"
 #include "charts/live_rolling_chart_model.h"
 #include "charts/marker_editor_popover.h"
+#include "charts/pointer_gesture_source.h"
 
 #include <QMenu>
 #include <QMessageBox>
@@ -55,13 +55,6 @@ class LiveRollingRRChart : public QWidget {
   protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
   private:
     void relayout();
@@ -74,8 +67,7 @@ class LiveRollingRRChart : public QWidget {
     void openDeleteConfirmation(const ChronogramMarker &marker);
 
     LiveChartInteraction interaction_;
-    plot::PointerGestureRecognizer recognizer_;
-    Clock clock_;
+    plot::PointerGestureSource *gestures_ = nullptr;
     BPMBadge *badge_ = nullptr;
     MarkerEditorFactory editorFactory_;
     QPointer<MarkerEditorPopover> popover_;

@@ -1,6 +1,9 @@
 #include "charts/plot_decimation.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdint>
@@ -51,6 +54,41 @@ QPolygonF decimatePolyline(const QPolygonF &points, double columnWidth) {
         column = c;
     }
     flushColumn(out, points, start, points.size() - 1);
+    return out;
+}
+
+QList<QPolygonF> decimateRuns(const QList<QPolygonF> &runs, double columnWidth) {
+    if (!(columnWidth > 0)) return runs;
+    QList<QPolygonF> out;
+    // Column → (lowest, highest) of the runs that stay inside it, in order of first appearance.
+    QHash<int64_t, qsizetype> slot;
+    QList<std::pair<int64_t, std::pair<double, double>>> columns;
+    for (const QPolygonF &run : runs) {
+        if (run.isEmpty()) continue;
+        // A run narrower than a column counts as inside the column of its first point, even when
+        // it happens to cross into the next one.
+        const int64_t column = cellIndex(run.front().x(), columnWidth);
+        const QRectF box = run.boundingRect();
+        const bool inside = box.width() < columnWidth;
+        const double lo = box.top(), hi = box.bottom();
+        if (!inside) {
+            out.push_back(decimatePolyline(run, columnWidth));
+            continue;
+        }
+        const auto found = slot.constFind(column);
+        if (found == slot.cend()) {
+            slot.insert(column, columns.size());
+            columns.push_back({column, {lo, hi}});
+        } else {
+            auto &range = columns[*found].second;
+            range.first = std::min(range.first, lo);
+            range.second = std::max(range.second, hi);
+        }
+    }
+    for (const auto &[column, range] : columns) {
+        const double x = (static_cast<double>(column) + 0.5) * columnWidth;
+        out.push_back(QPolygonF({QPointF(x, range.first), QPointF(x, range.second)}));
+    }
     return out;
 }
 

@@ -1,6 +1,9 @@
 #include "charts/plot_marks.h"
 
+#include "ui/symbols.h"
+
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -37,7 +40,9 @@ RunMetrics measure(const AnnotationRun &run) {
     const QFontMetricsF fm(run.font);
     if (run.kind == AnnotationRun::Kind::symbol) {
         const double side = symbolSide(run.font);
-        return {side, side, 0};
+        // Most symbols are square; a wider one keeps its proportions at the same height.
+        const QSizeF size = symbolSize(run.text, side);
+        return {size.isEmpty() ? side : size.width(), side, 0};
     }
     return {fm.horizontalAdvance(run.text), fm.ascent(), fm.descent()};
 }
@@ -126,33 +131,306 @@ void paint(QPainter &painter, const AreaMark &mark, const SymbolPainter &) {
     painter.fillPath(path, mark.fill);
 }
 
+// Qt's raster engine strokes a long antialiased polyline as one complex path, which costs
+// milliseconds for a few dozen points; separate segments, rectangles and stamped dots take a
+// fraction of that. These faster forms are used on raster devices under a plain translation;
+// vector devices (the PDF) get the exact path.
+bool isFastRaster(const QPainter &painter) {
+    const QPaintEngine *engine = painter.paintEngine();
+    return engine && engine->type() == QPaintEngine::Raster &&
+           painter.worldTransform().type() <= QTransform::TxTranslate;
+}
+
+double deviceRatio(const QPainter &painter) {
+    return painter.device() ? std::max(1.0, painter.device()->devicePixelRatioF()) : 1.0;
+}
+
+QRectF visibleBounds(const QPainter &painter) {
+    QRectF bounds = painter.window();
+    if (painter.hasClipping()) bounds = bounds.intersected(painter.clipBoundingRect());
+    return bounds;
+}
+
+// Draws opaque content into an image and lays it down once at the colour's opacity, so that
+// overlapping pieces of one translucent line do not darken where they meet.
+template <class Draw> void throughLayer(QPainter &painter, QRectF bounds, double opacity, Draw draw) {
+    bounds = bounds.intersected(visibleBounds(painter)).toAlignedRect();
+    if (bounds.isEmpty()) return;
+    const double ratio = deviceRatio(painter);
+    QImage layer((bounds.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter inner(&layer);
+        inner.setRenderHint(QPainter::Antialiasing, true);
+        inner.translate(-bounds.topLeft());
+        draw(inner);
+    }
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.drawImage(bounds.topLeft(), layer);
+    painter.restore();
+}
+
+// Segments with square caps meet without a notch; the run's two outer ends stay flat.
+QVector<QLineF> runSegments(const QPolygonF &run, double width) {
+    QVector<QLineF> segments;
+    segments.reserve(run.size() - 1);
+    for (qsizetype i = 0; i + 1 < run.size(); ++i)
+        segments.push_back(QLineF(run[i], run[i + 1]));
+    const auto trim = [width](QLineF &line, bool atStart) {
+        const double length = line.length();
+        if (length <= 0) return;
+        const double cut = std::min(width / 2, length / 2) / length;
+        if (atStart)
+            line.setP1(line.pointAt(cut));
+        else
+            line.setP2(line.pointAt(1 - cut));
+    };
+    if (!segments.isEmpty()) {
+        trim(segments.front(), true);
+        trim(segments.back(), false);
+    }
+    return segments;
+}
+
+// More points than columns of pixels: each column is drawn as the span its points cover.
+bool isDense(const QPolygonF &run) {
+    if (run.size() < 8) return false;
+    const QRectF box = run.boundingRect();
+    return static_cast<double>(run.size()) > 1.5 * (box.width() + 1);
+}
+
+// A thin rectangle's two long edges put on whole device pixels: the raster engine fills such a
+// rectangle many times faster than one whose long edges need antialiasing, and half a pixel of
+// width cannot be seen. The rectangle keeps at least one pixel of thickness.
+QRectF snappedAcross(QRectF rect, bool vertical, double ratio) {
+    const auto snap = [ratio](double lo, double hi) {
+        double a = std::round(lo * ratio), b = std::round(hi * ratio);
+        if (b - a < 1) b = a + 1;
+        return std::pair{a / ratio, b / ratio};
+    };
+    if (vertical) {
+        const auto [l, r] = snap(rect.left(), rect.right());
+        rect.setLeft(l);
+        rect.setRight(r);
+    } else {
+        const auto [t, b] = snap(rect.top(), rect.bottom());
+        rect.setTop(t);
+        rect.setBottom(b);
+    }
+    return rect;
+}
+
+// Each column of a dense run is one rectangle over the span its points cover, reaching back to
+// where the previous column ended so that the joins are drawn too.
+void addSpans(QVector<QRectF> &rects, const QPolygonF &run, double width, double ratio) {
+    const double half = width / 2;
+    qsizetype start = 0;
+    std::optional<double> previousLast;
+    while (start < run.size()) {
+        const double column = std::floor(run[start].x());
+        qsizetype end = start;
+        double lo = run[start].y(), hi = lo;
+        while (end + 1 < run.size() && std::floor(run[end + 1].x()) == column) {
+            ++end;
+            lo = std::min(lo, run[end].y());
+            hi = std::max(hi, run[end].y());
+        }
+        if (previousLast) {
+            lo = std::min(lo, *previousLast);
+            hi = std::max(hi, *previousLast);
+        }
+        // The stroke reaches half its width beyond the column on either side, as a stroked line would.
+        rects.push_back(
+            snappedAcross(QRectF(column - half, lo - half, 1 + width, hi - lo + width), true, ratio));
+        previousLast = run[end].y();
+        start = end + 1;
+    }
+}
+
+// Vertical and horizontal segments become rectangles, many times cheaper than stroked lines; the
+// square cap's reach joins segments without a notch, and the run's two outer ends stay flat.
+void addSegments(QVector<QRectF> &rects, QVector<QLineF> &slanted, const QPolygonF &run, double width,
+                 double ratio) {
+    const double half = width / 2;
+    // Within a quarter of a point of an axis counts as along it: a tall, almost vertical line is
+    // what dense traces are made of, and stroking it is the slow case.
+    constexpr double kAlong = 0.25;
+    for (QLineF segment : runSegments(run, width)) {
+        if (std::abs(segment.dx()) <= kAlong) {
+            const double x = (segment.x1() + segment.x2()) / 2;
+            segment.setLine(x, segment.y1(), x, segment.y2());
+        } else if (std::abs(segment.dy()) <= kAlong) {
+            const double y = (segment.y1() + segment.y2()) / 2;
+            segment.setLine(segment.x1(), y, segment.x2(), y);
+        }
+        if (segment.x1() == segment.x2() || segment.y1() == segment.y2())
+            rects.push_back(snappedAcross(
+                QRectF(segment.p1(), segment.p2()).normalized().adjusted(-half, -half, half, half),
+                segment.x1() == segment.x2(), ratio));
+        else
+            slanted.push_back(segment);
+    }
+}
+
 void paint(QPainter &painter, const LineMark &mark, const SymbolPainter &) {
     if (!(mark.stroke.width > 0) || mark.stroke.color.alpha() == 0) return;
-    painter.setPen(penFor(mark.stroke));
-    painter.setBrush(Qt::NoBrush);
-    for (const QPolygonF &run : mark.runs)
-        if (run.size() >= 2) painter.drawPolyline(run);
+    const bool fast = isFastRaster(painter) && mark.stroke.dash.isEmpty();
+    if (!fast) {
+        painter.setPen(penFor(mark.stroke));
+        painter.setBrush(Qt::NoBrush);
+        for (const QPolygonF &run : mark.runs)
+            if (run.size() >= 2) painter.drawPolyline(run);
+        return;
+    }
+    QVector<QRectF> rects;
+    QVector<QLineF> slanted;
+    QRectF bounds;
+    for (const QPolygonF &run : mark.runs) {
+        if (run.size() < 2) continue;
+        bounds |= run.boundingRect();
+        if (isDense(run))
+            addSpans(rects, run, mark.stroke.width, deviceRatio(painter));
+        else
+            addSegments(rects, slanted, run, mark.stroke.width, deviceRatio(painter));
+    }
+    QColor opaque = mark.stroke.color;
+    const double opacity = opaque.alphaF();
+    opaque.setAlphaF(1);
+    const auto draw = [&](QPainter &target) {
+        target.setPen(Qt::NoPen);
+        target.setBrush(opaque);
+        target.drawRects(rects);
+        target.setPen(QPen(opaque, mark.stroke.width, Qt::SolidLine, Qt::SquareCap, mark.stroke.join));
+        target.drawLines(slanted);
+    };
+    if (opacity >= 1) {
+        painter.save();
+        draw(painter);
+        painter.restore();
+        return;
+    }
+    const double margin = mark.stroke.width + 1;
+    throughLayer(painter, bounds.adjusted(-margin, -margin, margin, margin), opacity, draw);
 }
 
 void paint(QPainter &painter, const PointMark &mark, const SymbolPainter &) {
     const double r = pointRadius(mark.area);
-    if (!(r > 0) || mark.fill.alpha() == 0) return;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(mark.fill);
+    if (!(r > 0) || !std::isfinite(r) || mark.fill.alpha() == 0 || mark.centers.isEmpty()) return;
+    // A dot larger than any sensible symbol is not worth an image of its own.
+    if (!isFastRaster(painter) || mark.centers.size() < 8 || r * deviceRatio(painter) > 256) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(mark.fill);
+        for (const QPointF &c : mark.centers)
+            painter.drawEllipse(c, r, r);
+        return;
+    }
+    // One antialiased dot stamped at every centre, moved by fractions of a pixel when drawn.
+    const double ratio = deviceRatio(painter);
+    const double side = std::ceil(2 * r + 2);
+    QImage dot(QSize(static_cast<int>(side * ratio), static_cast<int>(side * ratio)),
+               QImage::Format_ARGB32_Premultiplied);
+    dot.setDevicePixelRatio(ratio);
+    dot.fill(Qt::transparent);
+    {
+        QPainter stamp(&dot);
+        stamp.setRenderHint(QPainter::Antialiasing, true);
+        stamp.setPen(Qt::NoPen);
+        stamp.setBrush(mark.fill);
+        stamp.drawEllipse(QPointF(side / 2, side / 2), r, r);
+    }
+    painter.save();
+    // Few points are placed to a fraction of a pixel; thousands are placed on whole pixels, which
+    // costs a third as much and cannot be told apart in a crowd.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, mark.centers.size() <= 256);
+    const QRectF visible = visibleBounds(painter).adjusted(-side, -side, side, side);
     for (const QPointF &c : mark.centers)
-        painter.drawEllipse(c, r, r);
+        if (visible.contains(c)) painter.drawImage(QPointF(c.x() - side / 2, c.y() - side / 2), dot);
+    painter.restore();
+}
+
+// On screen a dashed rule is one rectangle filled with a repeating dash texture: one fill instead of
+// one per dash. Only for dashes that fall on whole device pixels, where the texture is exact.
+bool paintDashedRuleAsTexture(QPainter &painter, const RuleMark &mark) {
+    const double ratio = deviceRatio(painter);
+    QList<double> pattern = mark.stroke.dash;
+    if (pattern.size() % 2 != 0) pattern += pattern;
+    double period = 0;
+    for (double d : pattern) {
+        const double px = d * ratio;
+        if (!(px >= 0) || std::abs(px - std::round(px)) > 1e-6) return false;
+        period += px;
+    }
+    if (!(period > 0) || period > 4096) return false;
+    const QLineF &line = mark.line;
+    const bool vertical = line.x1() == line.x2();
+    const int n = static_cast<int>(std::lround(period));
+    QImage texture(vertical ? QSize(1, n) : QSize(n, 1), QImage::Format_ARGB32_Premultiplied);
+    texture.fill(Qt::transparent);
+    int at = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const int len = static_cast<int>(std::lround(pattern[i] * ratio));
+        for (int k = 0; k < len && at + k < n; ++k)
+            if (i % 2 == 0)
+                texture.setPixelColor(vertical ? 0 : at + k, vertical ? at + k : 0, mark.stroke.color);
+        at += len;
+    }
+    texture.setDevicePixelRatio(ratio);
+    // The pattern starts at the line's first point, shifted back by the phase; a line drawn towards
+    // smaller coordinates runs the pattern backwards, which the texture cannot, so leave it alone.
+    if ((vertical && line.y2() < line.y1()) || (!vertical && line.x2() < line.x1())) return false;
+    QBrush brush(texture);
+    QTransform origin;
+    origin.translate(line.x1() - (vertical ? 0 : mark.stroke.dashPhase),
+                     line.y1() - (vertical ? mark.stroke.dashPhase : 0));
+    brush.setTransform(origin);
+    const double half = mark.stroke.width / 2;
+    const QRectF rect =
+        vertical ? QRectF(QPointF(line.x1() - half, line.y1()), QPointF(line.x1() + half, line.y2()))
+                 : QRectF(QPointF(line.x1(), line.y1() - half), QPointF(line.x2(), line.y1() + half));
+    painter.fillRect(rect, brush);
+    return true;
 }
 
 void paint(QPainter &painter, const RuleMark &mark, const SymbolPainter &) {
     if (!(mark.stroke.width > 0) || mark.stroke.color.alpha() == 0) return;
-    painter.setPen(penFor(mark.stroke));
-    painter.drawLine(mark.line);
+    const QLineF &line = mark.line;
+    const bool axisAligned = line.x1() == line.x2() || line.y1() == line.y2();
+    if (!axisAligned || mark.stroke.cap != Qt::FlatCap || line.length() <= 0) {
+        painter.setPen(penFor(mark.stroke));
+        painter.drawLine(line);
+        return;
+    }
+    // A flat-capped rule along an axis is a row of rectangles: exact, and cheap on every device.
+    const double half = mark.stroke.width / 2;
+    const double length = line.length();
+    if (!mark.stroke.dash.isEmpty() && isFastRaster(painter) && paintDashedRuleAsTexture(painter, mark))
+        return;
+    QVector<QRectF> rects;
+    for (const auto &[from, to] : dashIntervals(length, mark.stroke.dash, mark.stroke.dashPhase)) {
+        const QPointF a = line.pointAt(from / length), b = line.pointAt(to / length);
+        rects.push_back(line.x1() == line.x2() ? QRectF(QPointF(a.x() - half, std::min(a.y(), b.y())),
+                                                        QPointF(a.x() + half, std::max(a.y(), b.y())))
+                                               : QRectF(QPointF(std::min(a.x(), b.x()), a.y() - half),
+                                                        QPointF(std::max(a.x(), b.x()), a.y() + half)));
+    }
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(mark.stroke.color);
+    painter.drawRects(rects);
+    painter.restore();
 }
 
 void paint(QPainter &painter, const RectMark &mark, const SymbolPainter &) {
     if (mark.rect.isEmpty()) return;
     const BoxShape shape = BoxShape::roundedRect;
-    if (mark.fill.alpha() != 0) painter.fillPath(shapePath(mark.rect, shape, mark.cornerRadius), mark.fill);
+    if (mark.fill.alpha() != 0) {
+        if (mark.cornerRadius > 0)
+            painter.fillPath(shapePath(mark.rect, shape, mark.cornerRadius), mark.fill);
+        else
+            painter.fillRect(mark.rect, mark.fill);
+    }
     if (mark.border) strokeInside(painter, mark.rect, shape, mark.cornerRadius, *mark.border);
 }
 
@@ -178,8 +456,22 @@ void paint(QPainter &painter, const AnnotationMark &mark, const SymbolPainter &s
     painter.translate(-center);
 
     const AnnotationBox &box = mark.box;
-    for (const QColor &fill : box.fills)
-        if (fill.alpha() != 0) painter.fillPath(shapePath(layout.box, box.shape, box.cornerRadius), fill);
+    const QPainterPath shape = shapePath(layout.box, box.shape, box.cornerRadius);
+    // Fills laid over an opaque one blend into a single colour: one fill instead of several.
+    std::optional<QColor> blended;
+    for (const QColor &fill : box.fills) {
+        if (fill.alpha() == 0) continue;
+        if (blended && blended->alpha() == 255) {
+            const double a = fill.alphaF();
+            blended = QColor::fromRgbF(static_cast<float>(fill.redF() * a + blended->redF() * (1 - a)),
+                                       static_cast<float>(fill.greenF() * a + blended->greenF() * (1 - a)),
+                                       static_cast<float>(fill.blueF() * a + blended->blueF() * (1 - a)));
+            continue;
+        }
+        if (blended) painter.fillPath(shape, *blended);
+        blended = fill;
+    }
+    if (blended) painter.fillPath(shape, *blended);
     if (box.border) strokeInside(painter, layout.box, box.shape, box.cornerRadius, *box.border);
 
     for (qsizetype l = 0; l < box.lines.size(); ++l) {
@@ -221,6 +513,31 @@ QPen penFor(const StrokeStyle &stroke) {
         pen.setDashOffset(stroke.dashPhase / stroke.width);
     }
     return pen;
+}
+
+QList<std::pair<double, double>> dashIntervals(double length, const QList<double> &dash, double phase) {
+    QList<std::pair<double, double>> intervals;
+    if (!(length > 0) || !std::isfinite(length)) return intervals;
+    QList<double> pattern;
+    for (double d : dash)
+        pattern.push_back(std::isfinite(d) ? std::max(0.0, d) : 0.0);
+    if (pattern.size() % 2 != 0) pattern += pattern;
+    double period = 0;
+    for (double d : pattern)
+        period += d;
+    // No dash, or one too fine to draw in a sensible number of pieces: a solid line.
+    if (pattern.isEmpty() || !(period > 0) || length / period > 100000) return {{0, length}};
+    double position = std::isfinite(phase) ? -std::fmod(phase, period) : 0;
+    if (position > 0) position -= period;
+    for (qsizetype i = 0; position < length; i = (i + 1) % pattern.size()) {
+        const double next = position + pattern[i];
+        if (i % 2 == 0) {
+            const double from = std::max(position, 0.0), to = std::min(next, length);
+            if (to > from) intervals.push_back({from, to});
+        }
+        position = next;
+    }
+    return intervals;
 }
 
 double pointRadius(double area) { return area > 0 ? std::sqrt(area / std::numbers::pi) : 0; }

@@ -95,8 +95,8 @@ struct TextMark {
     bool wrap = false;
 };
 
-// A piece of an annotation line: a text, or a named symbol drawn by the symbol painter in a square
-// as high as its font.
+// A piece of an annotation line: a text, or a named symbol drawn by the symbol painter as high as
+// its font's ascent, in the symbol's own proportions.
 struct AnnotationRun {
     enum class Kind { text, symbol };
     Kind kind = Kind::text;
@@ -167,6 +167,8 @@ using SymbolPainter = std::function<void(QPainter &, const QString &name, const 
 // QPen counts them in), an odd dash list repeated once as a drawing surface would.
 QPen penFor(const StrokeStyle &stroke);
 double pointRadius(double area);
+// The painted stretches (from, to) of a dashed line of this length, measured from its start.
+QList<std::pair<double, double>> dashIntervals(double length, const QList<double> &dash, double phase = 0);
 
 // The box of a text at its anchor, and the text as drawn (cut short when it must be).
 QRectF textMarkRect(const TextMark &mark);

@@ -73,7 +73,7 @@ QList<MetricTile> timeDomainTiles(const TimeDomainMetrics &m) {
 
 MetricsRowLayout layoutMetricsRow(double width, bool compact, const QList<MetricTile> &tiles) {
     MetricsRowLayout layout;
-    const double inner = std::max(0.0, width - 2 * kPaddingX);
+    const double inner = std::isfinite(width) ? std::max(0.0, width - 2 * kPaddingX) : 0.0;
     double columnWidth = 0, spacing = 0;
     if (compact) {
         spacing = kCompactColumnSpacing;

@@ -37,7 +37,7 @@ TEST(BPMBadge, TextOpacityScaleAndPulse) {
 }
 
 TEST(BPMBadge, LayoutPaddingAndSpacing) {
-    const BPMBadgeLayout layout = layoutBPMBadge("72 bpm", "Instant");
+    const BPMBadgeLayout layout = layoutBPMBadge("72 bpm", "Instant", "waveform.path.ecg");
     EXPECT_DOUBLE_EQ(layout.icon.left(), 10);
     EXPECT_DOUBLE_EQ(layout.number.left(), layout.icon.right() + 6);
     EXPECT_DOUBLE_EQ(layout.caption.left(), layout.number.left());

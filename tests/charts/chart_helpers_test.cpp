@@ -28,8 +28,8 @@ TEST(FormatChartTime, MinutesAndSecondsTruncated) {
                           {3725, "62:05"},
                           {6000, "100:00"},
                           {0.999, "00:00"},
-                          {std::numeric_limits<double>::quiet_NaN(), "--:--"},
-                          {std::numeric_limits<double>::infinity(), "--:--"}};
+                          {std::numeric_limits<double>::quiet_NaN(), "\u2014"},
+                          {std::numeric_limits<double>::infinity(), "\u2014"}};
     for (const Case &c : cases)
         EXPECT_EQ(formatChartTime(c.seconds), QString(c.text)) << c.seconds;
 }

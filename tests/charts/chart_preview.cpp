@@ -2,7 +2,9 @@
 //   charts_preview <output folder> [recording file]
 // Not a test: nothing is asserted. The recording defaults to the 5-minute resting one.
 #include "charts/bpm_badge.h"
+#include "charts/chart_style.h"
 #include "charts/live_rolling_rr_chart.h"
+#include "charts/plot_decimation.h"
 #include "charts/time_domain_metrics_row.h"
 #include "charts/upper_rr_chart_view.h"
 #include "session/clinical_analysis_session.h"
@@ -13,6 +15,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -52,8 +57,13 @@ LiveChartInput liveHistory(const QList<double> &intervals, double seconds, Chart
     return input;
 }
 
+// Saved as drawn and, for a close look at small details, at three times the size.
 void save(QWidget &widget, const QString &path) {
-    widget.grab().save(path);
+    const QPixmap pixmap = widget.grab();
+    pixmap.save(path);
+    QString large = path;
+    large.replace(QStringLiteral(".png"), QStringLiteral("@3x.png"));
+    pixmap.scaled(pixmap.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(large);
     std::printf("%s\n", qPrintable(path));
 }
 
@@ -89,6 +99,13 @@ int main(int argc, char **argv) {
         chart.setInput(input);
         chart.show();
         save(chart, out + "/live_" + storedText(metric) + ".png");
+        // The same marks on a PDF page, where they are drawn as vectors.
+        QPdfWriter pdf(out + "/live_" + storedText(metric) + ".pdf");
+        pdf.setResolution(72);
+        pdf.setPageSize(QPageSize(QSizeF(760, 260), QPageSize::Point));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&pdf);
+        plot::paintMarks(painter, chart.marks(), chartstyle::symbolPainter());
     }
     {
         LiveRollingRRChart chart;
@@ -145,6 +162,32 @@ int main(int argc, char **argv) {
         screen.resize(800, 420);
         screen.show();
         save(screen, out + "/monitoring_live.png");
+    }
+    // A day-long record drawn exactly (as on the PDF) and decimated to the plot's columns (as on
+    // screen), one above the other, to compare.
+    const QList<double> day = readIntervals(QStringLiteral(RYTHMORA_RECORDINGS_DIR "/nsr2db_nsr001_24h.txt"));
+    if (!day.isEmpty()) {
+        QImage image(1000, 560, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        double total = 0;
+        for (double v : day)
+            total += std::max(v, 100.0) / 1000;
+        for (int panel = 0; panel < 2; ++panel) {
+            const plot::PlotGeometry g(QRectF(40, 20 + panel * 280, 920, 240), {0, total}, {300, 1600});
+            QPolygonF line;
+            double t = 0;
+            for (double v : day)
+                line.push_back(g.toPixel(t += std::max(v, 100.0) / 1000, v));
+            if (panel == 1) line = plot::decimatePolyline(line);
+            QPainter painter(&image);
+            // A transform other than a translation takes the exact path.
+            if (panel == 0) painter.setTransform(QTransform::fromScale(1.0000001, 1.0));
+            plot::paintMarks(painter, {plot::ClipMark{g.plotRect()},
+                                       plot::LineMark{"corrected", {line}, {QColor(0, 122, 255, 217), 1.5}},
+                                       plot::ClipMark{}});
+        }
+        image.save(out + "/day_exact_vs_decimated.png");
+        std::printf("%s\n", qPrintable(out + "/day_exact_vs_decimated.png"));
     }
     return 0;
 }

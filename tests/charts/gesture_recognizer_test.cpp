@@ -1,5 +1,10 @@
 // The gesture recogniser fed with scripted pointer events.
 #include "charts/gesture_recognizer.h"
+#include "charts/pointer_gesture_source.h"
+
+#include <QContextMenuEvent>
+#include <QTest>
+#include <QWidget>
 
 #include <QStringList>
 
@@ -173,4 +178,59 @@ TEST(PointerGestureRecognizer, LongPressDeadlineForTheOwnersTimer) {
     EXPECT_FALSE(recognizer.longPressDeadline()); // recognised, nothing left to wait for
     recognizer.release({0, 0}, t0 + 1500ms);
     EXPECT_FALSE(recognizer.isPressed());
+}
+
+namespace {
+
+// Records what reaches a parent, to see that the surface keeps its context-menu requests.
+class Parent : public QWidget {
+  public:
+    int menus = 0;
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent *) override { ++menus; }
+};
+
+} // namespace
+
+TEST(PointerGestureSource, FeedsAWidgetsEventsAndCompletesALongPressByItsTimer) {
+    Parent parent;
+    auto *surface = new QWidget(&parent);
+    surface->resize(200, 100);
+    parent.resize(200, 100);
+    auto *source = new PointerGestureSource(surface);
+    QStringList log;
+    source->setHandlers({
+        .click = [&](QPointF p) { log << "click " + pt(p); },
+        .doubleClick = [&](QPointF p) { log << "double " + pt(p); },
+        .dragChanged = [&](const DragValue &v) { log << "drag " + drag(v); },
+        .dragEnded = [&](const DragValue &v) { log << "dragEnd " + drag(v); },
+        .longPressBegan = [&](QPointF p) { log << "long " + pt(p); },
+        .longPressDragChanged = [&](const DragValue &v) { log << "longDrag " + drag(v); },
+        .longPressDragEnded = [&](const DragValue &v) { log << "longEnd " + drag(v); },
+        .contextMenu = [&](QPointF p) { log << "menu " + pt(p); },
+    });
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    EXPECT_TRUE(surface->hasMouseTracking());
+
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseDClick(surface, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(log, (QStringList{"click 10,10", "double 10,10", "click 10,10"}));
+
+    // The pointer rests: the timer completes the long press; then a drag of 30 points.
+    log.clear();
+    QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::qWait(600);
+    QTest::mouseMove(surface, QPoint(80, 50));
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(80, 50));
+    EXPECT_EQ(log, (QStringList{"long 50,50", "drag 50,50>80,50", "longDrag 50,50>80,50",
+                                "dragEnd 50,50>80,50", "longEnd 50,50>80,50"}));
+
+    log.clear();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(20, 30), surface->mapToGlobal(QPoint(20, 30)));
+    QCoreApplication::sendEvent(surface, &menu);
+    EXPECT_EQ(log, QStringList{"menu 20,30"});
+    EXPECT_EQ(parent.menus, 0);
 }

@@ -232,6 +232,12 @@ TEST(LiveRollingChart, Clicks) {
     }
 }
 
+TEST(LiveRollingChart, AWindowWithoutWidthTakesNoClicks) {
+    Chart chart({beatsEverySecond(1, 30), ChartMetric::rr, {}, 0, 0});
+    chart.interaction.click({xAt(20, 0), 100}, t0);
+    EXPECT_TRUE(chart.recorder.added.isEmpty());
+}
+
 TEST(LiveRollingChart, ARepeatedClickIsIgnoredEvenBeforeItsMarkerIsDrawn) {
     Chart chart({beatsEverySecond(1, 30), ChartMetric::rr, {}, 45, 0});
     chart.interaction.click({xAt(20, 0), 100}, t0);

@@ -305,3 +305,95 @@ TEST(Decimation, ThinPointsKeepsTheFirstPointOfEachCell) {
     EXPECT_EQ(thinPoints(points, 1.0), (QList<QPointF>{{0.2, 0.2}, {1.1, 0.3}, {5, 5}}));
     EXPECT_EQ(thinPoints(points, 0), points);
 }
+
+TEST(DashIntervals, PaintedStretchesFromTheStart) {
+    using Intervals = QList<std::pair<double, double>>;
+    struct Case {
+        const char *name;
+        double length;
+        QList<double> dash;
+        double phase;
+        Intervals expected;
+    };
+    const Case cases[] = {
+        {"no dash is solid", 10, {}, 0, {{0, 10}}},
+        {"4 on 3 off", 16, {4, 3}, 0, {{0, 4}, {7, 11}, {14, 16}}},
+        {"a phase shifts the pattern back", 10, {4, 3}, 2, {{0, 2}, {5, 9}}},
+        {"a phase beyond one period wraps", 10, {4, 3}, 9, {{0, 2}, {5, 9}}},
+        {"an odd list repeats: 3 on 3 off", 10, {3}, 0, {{0, 3}, {6, 9}}},
+        {"all zero is solid", 5, {0, 0}, 0, {{0, 5}}},
+        {"nothing to draw", 0, {4, 3}, 0, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dashIntervals(c.length, c.dash, c.phase), c.expected) << c.name;
+    // A dash far finer than the line would take millions of pieces: drawn solid instead.
+    EXPECT_EQ(dashIntervals(1e6, {1e-3, 1e-3}, 0), (Intervals{{0, 1e6}}));
+}
+
+TEST(DecimateRuns, NarrowRunsMergePerColumnWiderOnesKeepTheirShape) {
+    const QList<QPolygonF> runs{
+        QPolygonF({{3.1, 10}, {3.2, 40}, {3.3, 12}}),    // inside column 3
+        QPolygonF(QList<QPointF>{{3.6, 5}, {3.7, 20}}),  // also column 3: extends it upwards
+        QPolygonF(QList<QPointF>{{7.8, 30}, {8.1, 50}}), // narrower than a column, counted in column 7
+        QPolygonF({{10, 1}, {14, 2}, {18, 3}}),          // wide: kept
+    };
+    const QList<QPolygonF> out = decimateRuns(runs, 1.0);
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_EQ(out[0], runs[3]);
+    EXPECT_EQ(out[1], QPolygonF(QList<QPointF>{{3.5, 5}, {3.5, 40}}));
+    EXPECT_EQ(out[2], QPolygonF(QList<QPointF>{{7.5, 30}, {7.5, 50}}));
+}
+
+namespace {
+
+QImage renderWith(const Marks &marks, bool exactPath, QSize size = QSize(60, 60)) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    // Anything beyond a translation takes the exact path the PDF gets.
+    if (exactPath) painter.setTransform(QTransform::fromScale(1.0000001, 1.0));
+    paintMarks(painter, marks);
+    return image;
+}
+
+} // namespace
+
+TEST(PaintMarks, TranslucentLinesDoNotDarkenWhereTheirSegmentsMeet) {
+    // A V of two segments at half opacity: the joint must be as light as the middle of a segment.
+    const Marks marks{
+        LineMark{"v", {QPolygonF({{10, 10}, {30, 50}, {50, 10}})}, {QColor(0, 0, 255, 128), 4}}};
+    for (bool exact : {false, true}) {
+        const QImage image = renderWith(marks, exact);
+        const QColor joint = image.pixelColor(30, 47);
+        const QColor middle = image.pixelColor(20, 30);
+        EXPECT_NEAR(joint.red(), middle.red(), 3) << (exact ? "exact" : "fast");
+        EXPECT_LT(middle.red(), 160) << "the line is drawn";
+    }
+}
+
+TEST(PaintMarks, DenseRunsCoverTheSameColumnsAsTheExactPath) {
+    // 400 points zigzagging between y = 20 and 40 over 40 columns.
+    QPolygonF zigzag;
+    for (int i = 0; i < 400; ++i)
+        zigzag.push_back({10 + i * 0.1, i % 2 ? 40.0 : 20.0});
+    const Marks marks{LineMark{"dense", {zigzag}, {Qt::black, 1.5}}};
+    const QImage fast = renderWith(marks, false), exact = renderWith(marks, true);
+    for (int x : {12, 30, 48})
+        for (int y : {22, 30, 38}) {
+            EXPECT_LT(fast.pixelColor(x, y).red(), 100) << x << "," << y;
+            EXPECT_LT(exact.pixelColor(x, y).red(), 100) << x << "," << y;
+        }
+    for (int y : {10, 50})
+        EXPECT_EQ(fast.pixelColor(30, y), QColor(Qt::white)) << y;
+}
+
+TEST(PaintMarks, ManyPointsAreStampedWhereOneWouldBeDrawn) {
+    QList<QPointF> centers;
+    for (int i = 0; i < 40; ++i)
+        centers.push_back({5.5 + i * 1.25, 30.5});
+    const Marks many{PointMark{"many", centers, 30, Qt::red}};
+    const QImage image = renderWith(many, false);
+    EXPECT_EQ(image.pixelColor(30, 30), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(30, 36), QColor(Qt::white)); // radius about 3.1
+    EXPECT_EQ(image.pixelColor(30, 24), QColor(Qt::white));
+}
