@@ -110,4 +110,22 @@ size_t qHash(const MetricNormativeEvaluation &e, size_t seed) noexcept {
     return e.unavailabilityReason() ? qHash(*e.unavailabilityReason(), seed) : seed;
 }
 
+QString canonicalMetricKey(const QString &key) {
+    const QString folded = key.toLower();
+    if (folded == u"meanhr" || folded == u"mean_hr" || folded == u"hr") return QStringLiteral("meanHR");
+    if (folded == u"rmssd") return QStringLiteral("rmssd");
+    if (folded == u"sdnn" || folded == u"sndd") return QStringLiteral("sdnn");
+    if (folded == u"hfpower" || folded == u"powerhf" || folded == u"hf_power")
+        return QStringLiteral("hfPower");
+    return key;
+}
+
+const MetricNormativeEvaluation *normativeEvaluation(const QList<MetricNormativeEvaluation> &evaluations,
+                                                     const QString &key) {
+    const QString wanted = canonicalMetricKey(key);
+    for (const MetricNormativeEvaluation &evaluation : evaluations)
+        if (evaluation.metricIdentifier().compare(wanted, Qt::CaseInsensitive) == 0) return &evaluation;
+    return nullptr;
+}
+
 } // namespace rythmora

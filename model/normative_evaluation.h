@@ -2,6 +2,7 @@
 // Recomputed with every analysis, so never stored.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QUuid>
 
@@ -85,5 +86,15 @@ class MetricNormativeEvaluation {
 };
 
 size_t qHash(const MetricNormativeEvaluation &evaluation, size_t seed = 0) noexcept;
+
+// A metric key in the form evaluations are identified by: the known aliases ("mean_hr", "hr",
+// "sndd", "hf_power", … in any case) fold to "meanHR", "rmssd", "sdnn" or "hfPower"; any other key
+// is returned unchanged.
+QString canonicalMetricKey(const QString &key);
+
+// The first evaluation whose identifier equals the folded key without regard to case; null when
+// none does. The pointer is into the list.
+const MetricNormativeEvaluation *normativeEvaluation(const QList<MetricNormativeEvaluation> &evaluations,
+                                                     const QString &key);
 
 } // namespace rythmora

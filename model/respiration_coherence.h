@@ -33,6 +33,9 @@ QString storedText(RespirationSynthesis synthesis);
 struct RespirationCoherence {
     // Below this LF share the breathing is taken to leave the LF band alone.
     static constexpr double lfEnergyPresenceThreshold = 0.1;
+    // The LF band the coherence figures are measured in, fixed whatever the record's band cutoffs.
+    static constexpr double coherenceLfLowHz = 0.04;
+    static constexpr double coherenceLfHighHz = 0.15;
     static constexpr int64_t algorithmVersion = 1;
     static constexpr int64_t spectrumFormatVersion = 1;
 

@@ -107,3 +107,39 @@ TEST(NormativeStatusTest, EngineCodesStoredTextsAndTitles) {
     EXPECT_EQ(normativeStatusFromStoredText(QStringLiteral("Above Normal")), std::nullopt);
     EXPECT_EQ(displayTitle(NormativeStatus::belowNormal), QStringLiteral("Below Normal"));
 }
+
+TEST(NormativeEvaluationLookupTest, FoldsAliasesAndIgnoresCase) {
+    const QList<MetricNormativeEvaluation> list{
+        evaluation(QStringLiteral("meanHR"), 60, 55, 75, QStringLiteral("bpm")),
+        evaluation(QStringLiteral("RMSSD"), 40, 20, 60, QStringLiteral("ms")),
+        evaluation(QStringLiteral("sdnn"), 50, 30, 70, QStringLiteral("ms")),
+        evaluation(QStringLiteral("hfpower"), 500, 100, 900, QStringLiteral("ms²")),
+        evaluation(QStringLiteral("mean_hr"), 61, 55, 75, QStringLiteral("bpm")),
+        evaluation(QStringLiteral("lfHf"), 2, 1, 3, QString()),
+    };
+    struct Row {
+        const char *key;
+        int expectedIndex; // -1: nothing
+    };
+    const Row rows[] = {
+        {"meanHR", 0},  {"meanhr", 0},  {"MEAN_HR", 0},  {"hr", 0},   // every alias reaches the canonical key
+        {"rmssd", 1},   {"Rmssd", 1},                                 // identifier compared without case
+        {"sndd", 2},    {"SDNN", 2},                                  // the misspelling is a known alias
+        {"hfPower", 3}, {"powerHF", 3}, {"hf_power", 3}, {"lfhf", 5}, // unknown keys still match without case
+        {"lf_hf", -1},  {"", -1},       {"tinn", -1},
+    };
+    for (const Row &row : rows) {
+        const MetricNormativeEvaluation *found = normativeEvaluation(list, QString::fromUtf8(row.key));
+        if (row.expectedIndex < 0) {
+            EXPECT_EQ(found, nullptr) << row.key;
+        } else {
+            EXPECT_EQ(found, &list[row.expectedIndex]) << row.key;
+        }
+    }
+    // An evaluation identified by an alias is not found under the canonical key when it comes later,
+    // and on its own it is not found at all: the key folds, the identifier does not.
+    const QList<MetricNormativeEvaluation> aliasOnly{
+        evaluation(QStringLiteral("mean_hr"), 61, 55, 75, "bpm")};
+    EXPECT_EQ(normativeEvaluation(aliasOnly, QStringLiteral("meanHR")), nullptr);
+    EXPECT_EQ(normativeEvaluation({}, QStringLiteral("rmssd")), nullptr);
+}

@@ -1,0 +1,134 @@
+// Renders the clinical tabs of a real recording offscreen into PNG files, to look at them:
+//   views_render <output folder> [recording file name]
+// The recordings live beside the checkout (../shared/data/recordings).
+#include "session/hrv_core_bridge.h"
+#include "session/key_value_store.h"
+#include "session/preferences_store.h"
+#include "tests/support/test_environment.h"
+#include "tests/views/view_test_support.h"
+#include "ui/text_styles.h"
+#include "views/clinical_norms_tab_view.h"
+#include "views/spectrum_tab_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace rythmora;
+
+namespace {
+
+void save(QWidget &widget, QSize size, const QString &path) {
+    widget.resize(size);
+    widget.show();
+    // Nested layouts settle over a few passes of the event loop.
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    widget.grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+// The strap's ECG beside the recording: "time_s,ecg_mV" rows.
+QList<EcgSample> readEcg(const QString &name) {
+    QList<EcgSample> samples;
+    QFile file(QStringLiteral(RYTHMORA_RECORDINGS_DIR "/") + name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return samples;
+    while (!file.atEnd()) {
+        const QList<QByteArray> fields = file.readLine().trimmed().split(',');
+        bool okTime = false, okValue = false;
+        if (fields.size() != 2) continue;
+        const double t = fields[0].toDouble(&okTime);
+        const double mv = fields[1].toDouble(&okValue);
+        if (okTime && okValue)
+            samples.append({static_cast<uint64_t>(t * 1e9), static_cast<int32_t>(std::lround(mv * 1000))});
+    }
+    return samples;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    rythmora::testsupport::IsolatedEnvironment environment(/*withSessionBus=*/false);
+    QApplication app(argc, argv);
+    registerApplicationFonts();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: views_render <output folder> [recording]\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    const QString recording =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("nsrdb_pyhrv_5min.txt");
+    QList<double> rr = viewtest::readRecording(recording);
+    if (rr.isEmpty()) {
+        std::fprintf(stderr, "no intervals in %s\n", qPrintable(recording));
+        return 1;
+    }
+    viewtest::SessionFixture fixture(rr);
+
+    for (const auto &[name, size] :
+         {std::pair{"wide", QSize(1100, 560)}, std::pair{"narrow", QSize(700, 520)}}) {
+        ClinicalNormsTabView norms(*fixture.session);
+        save(norms, size, out + QStringLiteral("/norms-regular-%1.png").arg(QLatin1String(name)));
+        norms.setHorizontalSizeClass(SizeClass::compact);
+        save(norms, QSize(size.width() / 2 + 60, size.height()),
+             out + QStringLiteral("/norms-compact-%1.png").arg(QLatin1String(name)));
+    }
+
+    PreferencesStore preferences(std::make_shared<MemoryKeyValueStore>());
+    {
+        SpectrumTabView spectrum(*fixture.session, preferences);
+        save(spectrum, QSize(1000, 480), out + QStringLiteral("/spectrum-regular.png"));
+        fixture.session->handleSpectralHover(0.105);
+        save(spectrum, QSize(1000, 480), out + QStringLiteral("/spectrum-hover.png"));
+        fixture.session->handleSpectralHover(0.03);
+        save(spectrum, QSize(1000, 480), out + QStringLiteral("/spectrum-hover-left.png"));
+        fixture.session->handleSpectralHover(std::nullopt);
+        fixture.session->handleSpectralDragStart(0.15);
+        fixture.session->handleSpectralDragUpdate(0.19);
+        save(spectrum, QSize(1000, 480), out + QStringLiteral("/spectrum-drag.png"));
+        fixture.session->handleSpectralDragEnd(0.19);
+        fixture.session->handleSpectralHover(std::nullopt);
+    }
+
+    // A strap recording with the breathing taken from its ECG.
+    const QList<double> strapRR = viewtest::readRecording(QStringLiteral("polar_h10_detectPVC_10min.txt"));
+    const QList<EcgSample> ecg = readEcg(QStringLiteral("polar_h10_detectPVC_ecg_130hz.csv"));
+    if (strapRR.isEmpty() || ecg.isEmpty()) return 0;
+    viewtest::SessionFixture strap(strapRR, {.filterLevel = ArtifactCorrectionLevel::medium});
+    double duration = 0;
+    for (double v : strapRR)
+        duration += v / 1000;
+    try {
+        strap.session->setRespirationMetrics(HRVCoreBridge::respirationMetrics({}, ecg, duration));
+        strap.session->setRespirationCoherence(
+            HRVCoreBridge::respirationCoherence({}, ecg, strapRR, 0, 4, duration));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "breathing: %s\n", error.what());
+    }
+    preferences.setShowRespirationAnalysis(true);
+    const auto &m = strap.session->report().respiration();
+    if (m) std::printf("breathing %.3f Hz %.1f cpm\n", m->respirationRateHz, m->respirationRateCpm);
+    {
+        SpectrumTabView spectrum(*strap.session, preferences);
+        save(spectrum, QSize(1100, 640), out + QStringLiteral("/spectrum-breathing-regular.png"));
+        if (m) strap.session->handleSpectralHover(m->respirationRateHz);
+        save(spectrum, QSize(1100, 640), out + QStringLiteral("/spectrum-breathing-hover.png"));
+        strap.session->handleSpectralHover(std::nullopt);
+        spectrum.setHorizontalSizeClass(SizeClass::compact);
+        save(spectrum, QSize(520, 1000), out + QStringLiteral("/spectrum-breathing-compact.png"));
+    }
+    {
+        ClinicalNormsTabView norms(*strap.session);
+        save(norms, QSize(1000, 560), out + QStringLiteral("/norms-strap.png"));
+        // Moved bands: the HF power norm no longer applies.
+        strap.session->applyPreset(FrequencyBandPreset::resonanceBreathing);
+        save(norms, QSize(1000, 560), out + QStringLiteral("/norms-uncalibrated.png"));
+    }
+    return 0;
+}

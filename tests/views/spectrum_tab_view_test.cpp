@@ -1,0 +1,146 @@
+#include "views/spectrum_tab_view.h"
+
+#include "session/key_value_store.h"
+#include "session/preferences_store.h"
+#include "tests/views/qt_printers.h"
+#include "tests/views/view_test_support.h"
+#include "views/band_editor_column.h"
+#include "views/breathing_spectrum_section.h"
+#include "views/coherence_card.h"
+
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace rythmora;
+
+namespace {
+
+class SpectrumTabTest : public ::testing::Test {
+  protected:
+    PreferencesStore preferences{std::make_shared<MemoryKeyValueStore>()};
+    viewtest::SessionFixture fixture{viewtest::restingSeries(400)};
+    ClinicalAnalysisSession &session = *fixture.session;
+    SpectrumTabView tab{session, preferences};
+    PowerSpectrumChartView *chart = nullptr;
+    QRectF plot;
+
+    void SetUp() override {
+        tab.resize(1000, 500);
+        tab.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+        chart = tab.findChild<PowerSpectrumChartView *>("powerSpectrumChart");
+        ASSERT_NE(chart, nullptr);
+        ASSERT_TRUE(chart->plotRect().has_value());
+        plot = *chart->plotRect();
+        ASSERT_GT(plot.width(), 100);
+    }
+    // The chart position of a frequency, at mid-height of the plot.
+    QPoint at(double hz, double y = -1) const {
+        return QPointF(plot.left() + plot.width() * hz / 0.5, y < 0 ? plot.center().y() : y).toPoint();
+    }
+    double hzAt(QPoint p) const { return 0.5 * (p.x() - plot.left()) / plot.width(); }
+};
+
+} // namespace
+
+TEST_F(SpectrumTabTest, HoverShowsTheReadOutAndTheResizeCursorNearACutoff) {
+    QTest::mouseMove(chart, at(0.28));
+    ASSERT_TRUE(session.spectralInteraction().cursorInspection().has_value());
+    EXPECT_NEAR(session.spectralInteraction().cursorInspection()->freq, 0.28, 0.01);
+    EXPECT_EQ(chart->cursor().shape(), Qt::ArrowCursor);
+
+    QTest::mouseMove(chart, at(0.155));
+    EXPECT_EQ(session.spectralInteraction().hoveredCutoff(), BandCutoffBoundary::lfHf);
+    EXPECT_EQ(chart->cursor().shape(), Qt::SizeHorCursor) << "set on the chart, not pushed as an override";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // Below the plot, over the axis labels: no read-out.
+    QTest::mouseMove(chart, at(0.28, plot.bottom() + 8));
+    EXPECT_FALSE(session.spectralInteraction().cursorInspection().has_value());
+    EXPECT_EQ(chart->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(SpectrumTabTest, DraggingACutoffPreviewsThenCommitsOnRelease) {
+    const QPoint press = at(0.16);
+    const QPoint moved = at(0.21);
+    QTest::mousePress(chart, Qt::LeftButton, {}, press);
+    EXPECT_TRUE(session.spectralInteraction().isDragging(BandCutoffBoundary::lfHf)) << "grabbed at the press";
+    EXPECT_FALSE(session.spectralInteraction().cursorInspection().has_value());
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(moved), chart->mapToGlobal(QPointF(moved)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chart, &move);
+    const double expected = std::round(hzAt(moved) * 100) / 100;
+    EXPECT_NEAR(session.spectralInteraction().provisionalCutoffs().lfHfCutoff, expected, 1e-9);
+    EXPECT_NEAR(session.bandCutoffs().lfHfCutoff, 0.15, 1e-9) << "committed only on release";
+    EXPECT_NEAR(session.report().bandCutoffs().lfHfCutoff, expected, 1e-9) << "the analysis follows the drag";
+
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, moved);
+    EXPECT_FALSE(session.spectralInteraction().isDragging());
+    EXPECT_NEAR(session.bandCutoffs().lfHfCutoff, expected, 1e-9);
+    EXPECT_TRUE(session.spectralInteraction().cursorInspection().has_value())
+        << "the read-out returns at the release";
+
+    // A press far from every cutoff only hovers.
+    QTest::mousePress(chart, Qt::LeftButton, {}, at(0.3));
+    EXPECT_FALSE(session.spectralInteraction().isDragging());
+    EXPECT_TRUE(session.spectralInteraction().cursorInspection().has_value());
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, at(0.3));
+}
+
+TEST_F(SpectrumTabTest, BreathingPartsFollowThePreferenceInBothLayouts) {
+    EXPECT_EQ(tab.findChild<BreathingSpectrumSection *>(), nullptr);
+    preferences.setShowRespirationAnalysis(true);
+    EXPECT_NE(tab.findChild<BreathingSpectrumSection *>(), nullptr);
+    tab.setHorizontalSizeClass(SizeClass::compact);
+    QApplication::processEvents();
+    auto *stack = tab.findChild<QScrollArea *>("spectrumCompactStack");
+    ASSERT_NE(stack, nullptr);
+    EXPECT_NE(stack->findChild<BreathingSpectrumSection *>(), nullptr);
+    EXPECT_GE(stack->findChild<QWidget *>("psdChartSection")->minimumHeight(), 220);
+    preferences.setShowRespirationAnalysis(false);
+    EXPECT_EQ(tab.findChild<BreathingSpectrumSection *>(), nullptr);
+
+    tab.setHorizontalSizeClass(std::nullopt);
+    QApplication::processEvents();
+    auto *editor = tab.findChild<QScrollArea *>("bandEditorScroll");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->width(), 270);
+    EXPECT_EQ(tab.findChildren<BandEditorColumn *>().size(), 1);
+}
+
+TEST(SpectrumTabTitleTest, ReducedResolutionNoticeAndBreathingFade) {
+    PreferencesStore preferences{std::make_shared<MemoryKeyValueStore>()};
+    // About two minutes of beats: under the 256 s of full resolution.
+    viewtest::SessionFixture shortRecord(viewtest::restingSeries(140));
+    ASSERT_TRUE(shortRecord.session->report().frequencyDomain().isDegradedResolution);
+    SpectrumTabView tab(*shortRecord.session, preferences);
+    tab.resize(900, 400);
+    tab.show();
+    auto *notice = tab.findChild<QWidget *>("degradedResolutionNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->toolTip(),
+              "Recordings under 256s have reduced frequency resolution for LF/VLF discrimination.");
+
+    RespirationMetrics breathing;
+    breathing.respirationRateHz = 0.25;
+    breathing.respirationRateCpm = 15;
+    shortRecord.session->setRespirationMetrics(breathing);
+    EXPECT_EQ(tab.titleRowTargetOpacity(), 1.0);
+    shortRecord.session->handleSpectralHover(0.25);
+    EXPECT_TRUE(shortRecord.session->spectralInteraction().isHoveringRespiration());
+    EXPECT_EQ(tab.titleRowTargetOpacity(), 0.0);
+    shortRecord.session->handleSpectralHover(std::nullopt);
+    EXPECT_EQ(tab.titleRowTargetOpacity(), 1.0);
+
+    viewtest::SessionFixture longRecord(viewtest::restingSeries(400));
+    SpectrumTabView full(*longRecord.session, preferences);
+    full.resize(900, 400);
+    full.show();
+    EXPECT_FALSE(full.findChild<QWidget *>("degradedResolutionNotice")->isVisible());
+}

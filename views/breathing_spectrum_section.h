@@ -1,0 +1,54 @@
+// The breathing spectrum under the power spectrum: the spectrum the coherence analysis stored with
+// the record, or one line saying why there is none. Reads the session's report; changes nothing.
+#pragma once
+
+#include "model/clinical_analysis_report.h"
+#include "views/filled_box.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace rythmora {
+
+class ClinicalAnalysisSession;
+class ElidedLabel;
+
+class BreathingSpectrumChartView : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit BreathingSpectrumChartView(QWidget *parent = nullptr);
+    void setReport(const ClinicalAnalysisReport &report);
+    QSize sizeHint() const override { return {400, 180}; }
+
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+
+  private:
+    ClinicalAnalysisReport report_ = ClinicalAnalysisReport::zero();
+};
+
+class BreathingSpectrumSection : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int compactChartMinimumHeight = 150;
+
+    BreathingSpectrumSection(ClinicalAnalysisSession &session, bool isCompactLayout,
+                             QWidget *parent = nullptr);
+
+  private:
+    void refresh();
+
+    ClinicalAnalysisSession &session_;
+    QWidget *spectrum_;
+    QLabel *segmentCapsuleText_;
+    FilledBox *segmentCapsule_;
+    BreathingSpectrumChartView *chart_;
+    FilledBox *unavailableRow_;
+    ElidedLabel *unavailableText_;
+    QLabel *unavailableSegment_;
+};
+
+} // namespace rythmora

@@ -1,0 +1,263 @@
+#include "views/spectrum_tab_view.h"
+
+#include "session/clinical_analysis_session.h"
+#include "session/preferences_store.h"
+#include "ui/clinical_theme.h"
+#include "ui/formatting.h"
+#include "ui/system_colors.h"
+#include "ui/text_styles.h"
+#include "views/band_editor_column.h"
+#include "views/breathing_spectrum_section.h"
+#include "views/filled_box.h"
+#include "views/power_spectrum_chart.h"
+#include "views/view_parts.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace rythmora {
+
+namespace {
+
+QScrollArea *makeScroll(QWidget *content, QWidget *parent) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace
+
+// ---- Chart -----------------------------------------------------------------------------------
+
+PowerSpectrumChartView::PowerSpectrumChartView(ClinicalAnalysisSession &session, QWidget *parent)
+    : QWidget(parent), session_(session), target_(session),
+      controller_(target_, [this](SpectrumPointerCursor cursor) {
+          // Set on the chart itself: leaving the chart brings back whatever lies beneath.
+          setCursor(cursor == SpectrumPointerCursor::resizeLeftRight ? Qt::SizeHorCursor : Qt::ArrowCursor);
+      }) {
+    setObjectName(QStringLiteral("powerSpectrumChart"));
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAccessibleName(localizedText("Power Spectral Density"));
+    setAccessibleDescription(QStringLiteral("%1 · %2 · %3 · %4")
+                                 .arg(localizedText("Frequency (Hz)"), localizedText("PSD (ms²/Hz)"),
+                                      localizedText("Band"), localizedText("Cutoff (Hz)")));
+    connect(&session_, &ClinicalAnalysisSession::changed, this, [this](ClinicalAnalysisSession::Property p) {
+        using P = ClinicalAnalysisSession::Property;
+        if (p == P::report) updatePlotRect();
+        if (p == P::report || p == P::spectralInteraction) update();
+    });
+    // Band colours are read at every paint; a change of them only needs one.
+    PreferencesStore &shared = PreferencesStore::shared();
+    for (auto signal :
+         {&PreferencesStore::spectralVlfColorWillChange, &PreferencesStore::spectralLfColorWillChange,
+          &PreferencesStore::spectralHfColorWillChange, &PreferencesStore::spectralVhfColorWillChange})
+        connect(&shared, signal, this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+}
+
+PowerSpectrumChartView::~PowerSpectrumChartView() = default;
+
+void PowerSpectrumChartView::updatePlotRect() {
+    if (width() <= 0 || height() <= 0) return;
+    const SpectrumChartFrame frame =
+        spectrumChartFrame(QRectF(rect()), automaticValueDomain(powerSpectrumValueMaximum(session_.report())),
+                           {kPowerSpectrumTopInset, kCursorCardSpacing + cursorInspectionCardHeight()});
+    controller_.setPlotRect(frame.geometry.plotRect());
+}
+
+void PowerSpectrumChartView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    updatePlotRect();
+}
+
+void PowerSpectrumChartView::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const PowerSpectrumChart chart =
+        powerSpectrumChart(QRectF(rect()), session_.report(), session_.spectralInteraction(),
+                           ClinicalTheme::Spectral::currentBandColors());
+    plot::paintMarks(painter, chart.marks, viewSymbolPainter());
+}
+
+void PowerSpectrumChartView::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    // The drag starts at the press itself, before any movement.
+    pressPosition_ = event->position();
+    controller_.handleSpectrumDragChanged(*pressPosition_, event->position());
+}
+
+void PowerSpectrumChartView::mouseMoveEvent(QMouseEvent *event) {
+    if (pressPosition_ && (event->buttons() & Qt::LeftButton))
+        controller_.handleSpectrumDragChanged(*pressPosition_, event->position());
+    else
+        controller_.handleSpectrumHoverActive(event->position());
+}
+
+void PowerSpectrumChartView::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !pressPosition_) return QWidget::mouseReleaseEvent(event);
+    pressPosition_.reset();
+    controller_.handleSpectrumDragEnded(event->position());
+}
+
+void PowerSpectrumChartView::leaveEvent(QEvent *event) {
+    controller_.handleSpectrumHoverEnded();
+    QWidget::leaveEvent(event);
+}
+
+// ---- Tab -------------------------------------------------------------------------------------
+
+SpectrumTabView::SpectrumTabView(ClinicalAnalysisSession &session, PreferencesStore &preferences,
+                                 QWidget *parent)
+    : QWidget(parent), session_(session), preferences_(preferences) {
+    setObjectName(QStringLiteral("spectrumTab"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    arrange();
+    connect(&session_, &ClinicalAnalysisSession::changed, this, [this](ClinicalAnalysisSession::Property p) {
+        using P = ClinicalAnalysisSession::Property;
+        if (p == P::report || p == P::spectralInteraction) refreshTitleRow();
+    });
+    // Announced before it is stored: the new value comes with the notice.
+    connect(&preferences_, &PreferencesStore::showRespirationAnalysisWillChange, this,
+            [this](bool shown) { setBreathingShown(shown); });
+}
+
+void SpectrumTabView::setHorizontalSizeClass(std::optional<SizeClass> sizeClass) {
+    const bool wasCompact = isCompactLayout();
+    sizeClass_ = sizeClass;
+    if (wasCompact != isCompactLayout()) arrange();
+}
+
+QWidget *SpectrumTabView::makePsdSection(QWidget *parent) {
+    auto *section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("psdChartSection"));
+    auto *stack = new QVBoxLayout(section);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+
+    titleRow_ = new QWidget(section);
+    titleRow_->setObjectName(QStringLiteral("psdChartHeader"));
+    auto *row = new QHBoxLayout(titleRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(makeStyledLabel(localizedText("Power Spectral Density"),
+                                   textFont(TextStyle::subheadline, QFont::DemiBold), primaryForeground(),
+                                   titleRow_));
+    row->addStretch(1);
+    degradedNotice_ = new FilledBox(titleRow_);
+    degradedNotice_->setObjectName(QStringLiteral("degradedResolutionNotice"));
+    degradedNotice_->setShape(FilledBox::Shape::capsule);
+    degradedNotice_->setFill(withOpacity(secondaryForeground(), 0.12));
+    degradedNotice_->setPadding(QMargins(8, 3, 8, 3));
+    degradedNotice_->setToolTip(
+        localizedText("Recordings under 256s have reduced frequency resolution for LF/VLF discrimination."));
+    auto *notice = new QHBoxLayout(degradedNotice_);
+    notice->setContentsMargins(0, 0, 0, 0);
+    notice->setSpacing(4);
+    const QFont caption2 = textFont(TextStyle::caption2);
+    notice->addWidget(
+        new SymbolLabel(QStringLiteral("info.circle"), caption2, secondaryForeground(), degradedNotice_));
+    notice->addWidget(makeStyledLabel(localizedText("Duration < 4 min: reduced spectral resolution"),
+                                      caption2, secondaryForeground(), degradedNotice_));
+    row->addWidget(degradedNotice_);
+    titleOpacity_ = new QGraphicsOpacityEffect(titleRow_);
+    titleOpacity_->setOpacity(titleTargetOpacity_);
+    titleRow_->setGraphicsEffect(titleOpacity_);
+    titleFade_ = new QPropertyAnimation(titleOpacity_, "opacity", titleRow_);
+    titleFade_->setDuration(titleFadeMilliseconds);
+    titleFade_->setEasingCurve(QEasingCurve::InOutQuad);
+    stack->addWidget(titleRow_);
+
+    stack->addWidget(new PowerSpectrumChartView(session_, section), 1);
+    refreshTitleRow();
+    return section;
+}
+
+void SpectrumTabView::arrange() {
+    QWidget *previous = arrangement_;
+    if (previous) {
+        // Off the tab at once; deleted once the event that led here is over.
+        previous->hide();
+        previous->setParent(nullptr);
+        previous->deleteLater();
+    }
+    breathingSection_ = nullptr;
+
+    QWidget *arrangement = nullptr;
+    auto *editor = new BandEditorColumn(session_, preferences_);
+    if (isCompactLayout()) {
+        auto *content = new QWidget;
+        auto *stack = new QVBoxLayout(content);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(14);
+        QWidget *psd = makePsdSection(content);
+        psd->setMinimumHeight(compactChartMinimumHeight);
+        stack->addWidget(psd);
+        breathingSlot_ = new QVBoxLayout;
+        breathingSlot_->setContentsMargins(0, 0, 0, 0);
+        stack->addLayout(breathingSlot_);
+        stack->addWidget(editor);
+        stack->addStretch(1);
+        QScrollArea *scroll = makeScroll(content, this);
+        scroll->setObjectName(QStringLiteral("spectrumCompactStack"));
+        arrangement = scroll;
+    } else {
+        arrangement = new QWidget(this);
+        arrangement->setObjectName(QStringLiteral("spectrumRegularRow"));
+        auto *row = new QHBoxLayout(arrangement);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(16);
+        auto *left = new QWidget(arrangement);
+        left->setObjectName(QStringLiteral("spectrumLeftColumn"));
+        auto *column = new QVBoxLayout(left);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        column->addWidget(makePsdSection(left), 3);
+        breathingSlot_ = new QVBoxLayout;
+        breathingSlot_->setContentsMargins(0, 0, 0, 0);
+        column->addLayout(breathingSlot_, 2);
+        row->addWidget(left, 1);
+        QScrollArea *scroll = makeScroll(editor, arrangement);
+        scroll->setObjectName(QStringLiteral("bandEditorScroll"));
+        scroll->setFixedWidth(bandEditorWidth);
+        row->addWidget(scroll);
+    }
+    layout()->addWidget(arrangement);
+    arrangement->show();
+    arrangement_ = arrangement;
+    setBreathingShown(preferences_.showRespirationAnalysis());
+}
+
+void SpectrumTabView::setBreathingShown(bool shown) {
+    if (shown == !breathingSection_.isNull()) return;
+    if (!shown) {
+        delete breathingSection_.data();
+        return;
+    }
+    auto *section = new BreathingSpectrumSection(session_, isCompactLayout());
+    breathingSlot_->addWidget(section);
+    breathingSection_ = section;
+}
+
+void SpectrumTabView::refreshTitleRow() {
+    if (!titleRow_) return;
+    degradedNotice_->setVisible(session_.report().frequencyDomain().isDegradedResolution);
+    const double target = session_.spectralInteraction().isHoveringRespiration() ? 0.0 : 1.0;
+    if (target == titleTargetOpacity_) return;
+    titleTargetOpacity_ = target;
+    titleFade_->stop();
+    titleFade_->setStartValue(titleOpacity_->opacity());
+    titleFade_->setEndValue(target);
+    titleFade_->start();
+}
+
+} // namespace rythmora

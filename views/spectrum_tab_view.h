@@ -1,0 +1,96 @@
+// The frequency-domain tab: the power spectrum with its bands, peaks, breathing marker, draggable
+// cutoffs and cursor read-out; beside it (or below, when compact) the band editor column; and, with
+// the breathing analysis switched on, the breathing spectrum under the chart. It holds no state of
+// its own: the session's report and pointer state are drawn as published, and pointer events go to
+// the session through the chart's pointer layer.
+#pragma once
+
+#include "views/size_class.h"
+#include "views/spectrum_pointer.h"
+
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace rythmora {
+
+class ClinicalAnalysisSession;
+class FilledBox;
+class PreferencesStore;
+
+// The chart and its pointer layer in one widget: the layer covers exactly the chart's frame.
+class PowerSpectrumChartView : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit PowerSpectrumChartView(ClinicalAnalysisSession &session, QWidget *parent = nullptr);
+    ~PowerSpectrumChartView() override;
+
+    // None until the widget has been laid out.
+    std::optional<QRectF> plotRect() const { return controller_.plotRect(); }
+    const SpectrumPointerController &pointerController() const { return controller_; }
+    QSize sizeHint() const override { return {480, 260}; }
+    QSize minimumSizeHint() const override { return {160, 120}; }
+
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+  private:
+    void updatePlotRect();
+
+    ClinicalAnalysisSession &session_;
+    SessionSpectralPointerTarget target_;
+    SpectrumPointerController controller_;
+    std::optional<QPointF> pressPosition_;
+};
+
+class SpectrumTabView : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int bandEditorWidth = 270;
+    static constexpr int compactChartMinimumHeight = 220;
+    static constexpr int titleFadeMilliseconds = 150;
+
+    SpectrumTabView(ClinicalAnalysisSession &session, PreferencesStore &preferences,
+                    QWidget *parent = nullptr);
+
+    void setHorizontalSizeClass(std::optional<SizeClass> sizeClass);
+    bool isCompactLayout() const { return rythmora::isCompactLayout(sizeClass_); }
+    // Where the title row's fade is heading: 0 while the breathing marker is hovered, else 1.
+    double titleRowTargetOpacity() const { return titleTargetOpacity_; }
+
+  private:
+    void arrange();
+    QWidget *makePsdSection(QWidget *parent);
+    void setBreathingShown(bool shown);
+    void refreshTitleRow();
+
+    ClinicalAnalysisSession &session_;
+    PreferencesStore &preferences_;
+    std::optional<SizeClass> sizeClass_;
+    QPointer<QWidget> arrangement_;
+    QVBoxLayout *breathingSlot_ = nullptr;
+    QPointer<QWidget> breathingSection_;
+    QWidget *titleRow_ = nullptr;
+    FilledBox *degradedNotice_ = nullptr;
+    QGraphicsOpacityEffect *titleOpacity_ = nullptr;
+    QPropertyAnimation *titleFade_ = nullptr;
+    double titleTargetOpacity_ = 1;
+};
+
+} // namespace rythmora

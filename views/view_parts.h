@@ -1,0 +1,58 @@
+// Small pieces the clinical views are built from: labels in a text style and colour, a label that
+// cuts its text at the tail, a symbol, and colours at an opacity.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+
+namespace rythmora {
+
+QColor withOpacity(QColor color, double opacity);
+
+QLabel *makeStyledLabel(const QString &text, const QFont &font, const QColor &color,
+                        QWidget *parent = nullptr);
+void setLabelColor(QLabel *label, const QColor &color);
+
+// One line that ends in "…" when it does not fit; its size hint is the whole text.
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit ElidedLabel(QWidget *parent = nullptr);
+    void setText(const QString &text);
+    QString text() const { return text_; }
+    void setColor(const QColor &color);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+
+  private:
+    QString text_;
+    QColor color_;
+};
+
+// A symbol drawn at the height of a font's capitals, in one colour.
+class SymbolLabel : public QWidget {
+    Q_OBJECT
+
+  public:
+    SymbolLabel(const QString &name, const QFont &font, const QColor &color, QWidget *parent = nullptr);
+    void setSymbol(const QString &name, const QColor &color);
+    const QString &symbolName() const { return name_; }
+    const QColor &color() const { return color_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+
+  private:
+    QString name_;
+    QColor color_;
+};
+
+} // namespace rythmora
