@@ -1,7 +1,5 @@
 #include "charts/full_session_rr_chart.h"
 
-#include "charts/plot_raster.h"
-
 #include "ui/formatting.h"
 #include "ui/symbols.h"
 #include "ui/text_styles.h"
@@ -9,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QEasingCurve>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 
@@ -54,10 +53,8 @@ double progress(const QVariantAnimation &animation) {
 
 FullSessionRRChart::FullSessionRRChart(ClinicalAnalysisSession &session, ChartMetric metric,
                                        bool isMarkerPlacementArmed, QWidget *parent)
-    : RecordChartWidget(parent), interaction_(session),
-      clock_([] { return std::chrono::steady_clock::now(); }), metric_(metric) {
+    : RecordChartWidget(parent), interaction_(session), metric_(metric) {
     setObjectName(QStringLiteral("fullSessionRRChart"));
-    setMouseTracking(true);
     interaction_.setMarkerPlacementArmed(isMarkerPlacementArmed);
     interaction_.setPlacementDisarmed([this] {
         emit markerPlacementArmedChanged(false);
@@ -86,10 +83,19 @@ FullSessionRRChart::FullSessionRRChart(ClinicalAnalysisSession &session, ChartMe
 
     connect(&session, &ClinicalAnalysisSession::changed, this, &FullSessionRRChart::sessionChanged);
 
-    recognizer_.setHandlers({
+    // The pointer is taken by a layer over the plot and its axes, as the chart's overlay; the
+    // header and the window row above it take none. Positions are turned into the chart's own.
+    overlay_ = new QWidget(this);
+    overlay_->setObjectName(QStringLiteral("chronogramInteractionOverlay"));
+    gestures_ = new plot::PointerGestureSource(overlay_);
+    const auto at = [this](QPointF p) { return p + QPointF(overlay_->pos()); };
+    const auto dragAt = [at](const plot::DragValue &v) {
+        return plot::DragValue{at(v.startLocation), at(v.location)};
+    };
+    gestures_->setHandlers({
         .hover =
-            [this](QPointF p) {
-                interaction_.hover(p);
+            [this, at](QPointF p) {
+                interaction_.hover(at(p));
                 afterPointerEvent();
             },
         .hoverEnded =
@@ -98,37 +104,37 @@ FullSessionRRChart::FullSessionRRChart(ClinicalAnalysisSession &session, ChartMe
                 afterPointerEvent();
             },
         .click =
-            [this](QPointF p) {
-                interaction_.click(p);
+            [this, at](QPointF p) {
+                interaction_.click(at(p));
                 afterPointerEvent();
             },
         .doubleClick =
-            [this](QPointF p) {
-                interaction_.doubleClick(p);
+            [this, at](QPointF p) {
+                interaction_.doubleClick(at(p));
                 afterPointerEvent();
             },
         .dragChanged =
-            [this](const plot::DragValue &value) {
-                interaction_.windowDragChanged(value);
+            [this, dragAt](const plot::DragValue &value) {
+                interaction_.windowDragChanged(dragAt(value));
                 afterPointerEvent();
             },
         .dragEnded =
-            [this](const plot::DragValue &value) {
-                interaction_.windowDragEnded(value);
+            [this, dragAt](const plot::DragValue &value) {
+                interaction_.windowDragEnded(dragAt(value));
                 afterPointerEvent();
             },
         .longPressBegan = [this](QPointF) { interaction_.markerDragChanged(std::nullopt); },
         .longPressDragChanged =
-            [this](const plot::DragValue &value) {
-                interaction_.markerDragChanged(value);
+            [this, dragAt](const plot::DragValue &value) {
+                interaction_.markerDragChanged(dragAt(value));
                 afterPointerEvent();
             },
         .longPressDragEnded =
-            [this](const plot::DragValue &value) {
-                interaction_.markerDragEnded(value);
+            [this, dragAt](const plot::DragValue &value) {
+                interaction_.markerDragEnded(dragAt(value));
                 afterPointerEvent();
             },
-        .contextMenu = [this](QPointF p) { openContextMenu(p.toPoint()); },
+        .contextMenu = [this, at](QPointF p) { openContextMenu(at(p).toPoint()); },
         .cancelled =
             [this] {
                 interaction_.gestureCancelled();
@@ -141,6 +147,9 @@ FullSessionRRChart::FullSessionRRChart(ClinicalAnalysisSession &session, ChartMe
 }
 
 FullSessionRRChart::~FullSessionRRChart() {
+    // The gesture source calls back into this chart; it goes before the chart's state does.
+    delete gestures_;
+    gestures_ = nullptr;
     // The presentations report their closing to this chart; they must go while it is still whole.
     for (QWidget *w : {static_cast<QWidget *>(popover_.data()), static_cast<QWidget *>(deleteAlert_.data()),
                        static_cast<QWidget *>(menu_.data())})
@@ -164,9 +173,7 @@ void FullSessionRRChart::setMarkerPlacementArmed(bool armed) {
     update();
 }
 
-void FullSessionRRChart::setClock(Clock clock) {
-    clock_ = clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); });
-}
+void FullSessionRRChart::setClock(Clock clock) { gestures_->setClock(std::move(clock)); }
 
 void FullSessionRRChart::sessionChanged(ClinicalAnalysisSession::Property property) {
     using P = ClinicalAnalysisSession::Property;
@@ -184,6 +191,7 @@ void FullSessionRRChart::refreshSeries() {
 void FullSessionRRChart::relayout() {
     layout_ = layoutChronogram(size(), interaction_.session(), metric_, series_, resetButton_->sizeHint());
     interaction_.setPlot(layout_.plot);
+    overlay_->setGeometry(layout_.chartRect.toAlignedRect());
     seriesLayer_ = QImage();
     if (layout_.resetButtonRect) {
         resetButton_->setGeometry(layout_.resetButtonRect->toAlignedRect());
@@ -206,8 +214,10 @@ void FullSessionRRChart::render(QPainter &painter) const {
     // The kept series only fit a painter that draws one to one at the device's pixel ratio.
     const bool oneToOne = t.type() <= QTransform::TxTranslate ||
                           (t.type() == QTransform::TxScale && t.m11() == dpr && t.m22() == dpr);
-    if (!layout_.plot || !plot::canRasterizeLines(painter) || !oneToOne) {
-        plot::paintMarksFast(painter, marks(), &drawSymbol);
+    // Only screens and images keep a drawn layer; the PDF gets every series as vectors.
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    if (!layout_.plot || !raster || !oneToOne) {
+        plot::paintMarks(painter, marks(), &drawSymbol);
         return;
     }
     const ChronogramLayers layers =
@@ -216,10 +226,10 @@ void FullSessionRRChart::render(QPainter &painter) const {
                               {[this](const QUuid &id) { return hoverEmphasis(id); },
                                [this](const QUuid &id) { return dragEmphasis(id); }},
                               /*withData=*/false);
-    plot::paintMarksFast(painter, layers.under, &drawSymbol);
+    plot::paintMarks(painter, layers.under, &drawSymbol);
     const QImage &series = seriesLayer(dpr);
     if (!series.isNull()) painter.drawImage(seriesLayerOrigin_, series);
-    plot::paintMarksFast(painter, layers.over, &drawSymbol);
+    plot::paintMarks(painter, layers.over, &drawSymbol);
 }
 
 const QImage &FullSessionRRChart::seriesLayer(double dpr) const {
@@ -235,7 +245,7 @@ const QImage &FullSessionRRChart::seriesLayer(double dpr) const {
         plot::Marks marks{plot::ClipMark{plotRect}};
         for (plot::Mark &mark : buildChronogramDataMarks(interaction_.session(), metric_, series_, layout_))
             marks.push_back(std::move(mark));
-        plot::paintMarksFast(painter, marks, &drawSymbol);
+        plot::paintMarks(painter, marks, &drawSymbol);
     }
     seriesLayer_ = std::move(layer);
     seriesLayerOrigin_ = area.topLeft();
@@ -396,52 +406,6 @@ void FullSessionRRChart::paintEvent(QPaintEvent *) {
 void FullSessionRRChart::resizeEvent(QResizeEvent *event) {
     RecordChartWidget::resizeEvent(event);
     relayout();
-}
-
-void FullSessionRRChart::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && layout_.chartRect.contains(event->position()))
-        recognizer_.press(event->position(), clock_());
-}
-
-void FullSessionRRChart::mouseDoubleClickEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && layout_.chartRect.contains(event->position()))
-        recognizer_.doubleClickPress(event->position(), clock_());
-}
-
-void FullSessionRRChart::mouseMoveEvent(QMouseEvent *event) {
-    const QPointF p = event->position();
-    if (recognizer_.isPressed()) {
-        recognizer_.move(p, clock_(), event->buttons() & Qt::LeftButton);
-        return;
-    }
-    // The pointer overlay covers the plot and its axes, not the header rows.
-    if (layout_.chartRect.contains(p)) {
-        pointerInside_ = true;
-        recognizer_.move(p, clock_(), false);
-    } else if (pointerInside_) {
-        pointerInside_ = false;
-        recognizer_.leave();
-    }
-}
-
-void FullSessionRRChart::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton) recognizer_.release(event->position(), clock_());
-}
-
-void FullSessionRRChart::contextMenuEvent(QContextMenuEvent *event) {
-    if (layout_.chartRect.contains(QPointF(event->pos()))) recognizer_.contextMenu(QPointF(event->pos()));
-}
-
-void FullSessionRRChart::leaveEvent(QEvent *event) {
-    RecordChartWidget::leaveEvent(event);
-    if (!pointerInside_) return;
-    pointerInside_ = false;
-    recognizer_.leave();
-}
-
-void FullSessionRRChart::hideEvent(QHideEvent *event) {
-    RecordChartWidget::hideEvent(event);
-    recognizer_.cancel();
 }
 
 RecordChartFactory fullSessionRRChartFactory(MarkerEditorFactory editorFactory) {

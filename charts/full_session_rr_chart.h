@@ -9,6 +9,7 @@
 #include "charts/full_session_chart_interaction.h"
 #include "charts/gesture_recognizer.h"
 #include "charts/marker_editor_popover.h"
+#include "charts/pointer_gesture_source.h"
 #include "charts/upper_rr_chart_view.h"
 
 #include <QMenu>
@@ -50,6 +51,8 @@ class FullSessionRRChart : public RecordChartWidget {
     void render(QPainter &painter) const;
 
     QToolButton *resetButton() const { return resetButton_; }
+    // The transparent layer over the plot and its axes that takes the pointer.
+    QWidget *interactionOverlay() const { return overlay_; }
     MarkerEditorPopover *editorPopover() const { return popover_; }
     QMessageBox *deleteConfirmation() const { return deleteAlert_; }
     QMenu *contextMenu() const { return menu_; }
@@ -60,13 +63,6 @@ class FullSessionRRChart : public RecordChartWidget {
   protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
   private:
     void sessionChanged(ClinicalAnalysisSession::Property property);
@@ -85,14 +81,13 @@ class FullSessionRRChart : public RecordChartWidget {
     void openContextMenu(QPoint at);
 
     FullChartInteraction interaction_;
-    plot::PointerGestureRecognizer recognizer_;
-    Clock clock_;
+    QWidget *overlay_ = nullptr;
+    plot::PointerGestureSource *gestures_ = nullptr;
     ChartMetric metric_;
     ChronogramSeries series_;
     ChronogramLayout layout_;
     mutable QImage seriesLayer_; // null after a new report, metric or layout
     mutable QPointF seriesLayerOrigin_;
-    bool pointerInside_ = false;
     MarkerEditorFactory editorFactory_;
     QToolButton *resetButton_ = nullptr;
     QPointer<MarkerEditorPopover> popover_;

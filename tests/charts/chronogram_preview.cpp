@@ -38,10 +38,13 @@ void save(QWidget &widget, const QString &path) {
     std::printf("%s\n", qPrintable(path));
 }
 
-void mouse(QWidget &w, QEvent::Type type, QPointF p, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, p, w.mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(&w, &event);
+// A pointer event at a position of the chart, delivered to the layer that takes the pointer.
+void mouse(FullSessionRRChart &chart, QEvent::Type type, QPointF p, Qt::MouseButtons buttons) {
+    QWidget *overlay = chart.interactionOverlay();
+    const QPointF local = p - QPointF(overlay->pos());
+    QMouseEvent event(type, local, overlay->mapToGlobal(local),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(overlay, &event);
 }
 
 } // namespace

@@ -52,9 +52,12 @@ struct ChronogramFixture : ::testing::Test {
         return {plot().pixelX(seconds) + dx, plot().plotRect().center().y()};
     }
 
+    // Pointer events go to the layer over the plot, at its own positions.
     void send(QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, p, chart->mapToGlobal(p), button, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(chart.get(), &event);
+        QWidget *overlay = chart->interactionOverlay();
+        const QPointF local = p - QPointF(overlay->pos());
+        QMouseEvent event(type, local, overlay->mapToGlobal(local), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(overlay, &event);
     }
     void hover(QPointF p) { send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
     void press(QPointF p) { send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
@@ -85,8 +88,10 @@ struct ChronogramFixture : ::testing::Test {
     }
     void contextMenuAt(QPointF p) {
         hover(p);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, p.toPoint(), chart->mapToGlobal(p.toPoint()));
-        QCoreApplication::sendEvent(chart.get(), &event);
+        QWidget *overlay = chart->interactionOverlay();
+        const QPoint local = p.toPoint() - overlay->pos();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, local, overlay->mapToGlobal(local));
+        QCoreApplication::sendEvent(overlay, &event);
     }
     QStringList menuEntries() const {
         QStringList names;
@@ -249,7 +254,7 @@ TEST_F(ChronogramFixture, LeavingClearsHoverAndRestoresTheArrow) {
     hover(at(80));
     ASSERT_EQ(chart->viewState().hoveredMarkerID, marker.id);
     QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(chart.get(), &leave);
+    QCoreApplication::sendEvent(chart->interactionOverlay(), &leave);
     EXPECT_FALSE(chart->viewState().hoveredMarkerID);
     EXPECT_FALSE(chart->viewState().hoveredEdge);
     EXPECT_EQ(chart->cursor().shape(), Qt::ArrowCursor);
@@ -543,10 +548,11 @@ TEST(ChronogramOneTimeBase, AWindowDraggedOverDrawnBeatsSelectsThoseBeats) {
     ASSERT_EQ(line.size(), 40);
     // From just before drawn beat 20 to just after drawn beat 29.
     const double y = chart.chartLayout().plot->plotRect().center().y();
+    QWidget *overlay = chart.interactionOverlay();
     const auto press = [&](QEvent::Type type, double x, Qt::MouseButtons buttons) {
-        const QPointF p(x, y);
-        QMouseEvent event(type, p, chart.mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(&chart, &event);
+        const QPointF p = QPointF(x, y) - QPointF(overlay->pos());
+        QMouseEvent event(type, p, overlay->mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(overlay, &event);
     };
     press(QEvent::MouseButtonPress, line[20].x() - 3, Qt::LeftButton);
     press(QEvent::MouseMove, line[25].x(), Qt::LeftButton);
@@ -576,7 +582,8 @@ TEST(ChronogramHosting, TheUpperChartShowsTheRecordsChronogramAndHearsItDisarm) 
     QSignalSpy armed(&view, &UpperRRChartView::markerPlacementArmedChanged);
     const plot::PlotGeometry &g = *chart->chartLayout().plot;
     const QPoint p = QPointF(g.pixelX(30), g.plotRect().center().y()).toPoint();
-    QTest::mouseClick(chart, Qt::LeftButton, {}, p);
+    QWidget *overlay = chart->interactionOverlay();
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, p - overlay->pos());
     ASSERT_EQ(armed.count(), 1);
     EXPECT_FALSE(armed[0][0].toBool());
     ASSERT_TRUE(chart->editorPopover());
