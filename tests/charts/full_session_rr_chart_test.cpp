@@ -367,6 +367,29 @@ TEST_F(ChronogramFixture, PlacingAMarkerGoesThroughADraft) {
     EXPECT_TRUE(session.markers().isEmpty());
 }
 
+TEST_F(ChronogramFixture, ADraftGoesHoweverItsEditorCloses) {
+    const struct {
+        const char *name;
+        std::function<void(ChronogramFixture &)> close;
+    } cases[] = {
+        {"Cancel", [](ChronogramFixture &f) { f.editorButton("markerEditorCancel")->click(); }},
+        {"Escape", [](ChronogramFixture &f) { QTest::keyClick(f.labelField(), Qt::Key_Escape); }},
+        {"outside click", [](ChronogramFixture &f) { f.chart->editorPopover()->close(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        build(/*armed=*/true);
+        click(at(65));
+        ASSERT_TRUE(chart->editorPopover());
+        QTest::keyClicks(labelField(), "typed");
+        c.close(*this);
+        EXPECT_FALSE(chart->viewState().draftMarker);
+        EXPECT_FALSE(chart->viewState().markerBeingEdited);
+        EXPECT_FALSE(chart->editorPopover() && chart->editorPopover()->isVisible());
+        EXPECT_TRUE(session.markers().isEmpty());
+    }
+}
+
 TEST_F(ChronogramFixture, SavingADraftAddsTheTrimmedLabel) {
     const struct {
         const char *typed;
