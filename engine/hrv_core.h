@@ -72,9 +72,9 @@ typedef struct hrv_core_band_cutoffs {
 
 typedef struct hrv_core_normative_overrides {
     int32_t has_overrides;
-    double mean_hr_lower, mean_hr_upper; /* bpm */
-    double rmssd_lower, rmssd_upper;     /* ms */
-    double sdnn_lower, sdnn_upper;       /* ms */
+    double mean_hr_lower, mean_hr_upper;   /* bpm */
+    double rmssd_lower, rmssd_upper;       /* ms */
+    double sdnn_lower, sdnn_upper;         /* ms */
     double hf_power_lower, hf_power_upper; /* ms² */
 } hrv_core_normative_overrides;
 
@@ -272,8 +272,8 @@ HRV_CORE_API void hrv_core_free(hrv_core_analysis_result *result);
 /* Writes (lower, upper) of the built-in normal ranges for mean HR (bpm), RMSSD (ms), SDNN (ms)
  * and HF power (ms²). Status 1 and nothing written when any pointer is null. */
 HRV_CORE_API hrv_core_status hrv_core_normative_bounds_for(hrv_core_demographics demographics,
-                                                           double *mean_hr, double *rmssd,
-                                                           double *sdnn, double *hf_power);
+                                                           double *mean_hr, double *rmssd, double *sdnn,
+                                                           double *hf_power);
 
 /* Breathing rate from accelerometer and/or ECG samples. Statuses 0, 1, 2 as above;
  * release with hrv_core_respiration_free. Too little data gives method 0, not an error. */

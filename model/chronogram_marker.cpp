@@ -74,7 +74,7 @@ QList<ChronogramMarker> parseChronogramMarkersFromHeader(const QStringList &line
 
 QJsonObject toJson(const ChronogramMarker &marker) {
     QJsonObject object;
-    object.insert(QStringLiteral("id"), json::uuidText(marker.id));
+    object.insert(QStringLiteral("id"), json::uuid(marker.id));
     object.insert(QStringLiteral("timeSeconds"), json::number(marker.timeSeconds));
     if (marker.beatIndex) {
         // Beyond 2^53 the index would not read back as the same integer.

@@ -40,6 +40,9 @@ constexpr int64_t kMaxJsonInteger = int64_t(1) << 53;
 
 int64_t clampedAge(int64_t age) { return std::clamp<int64_t>(age, 18, 99); }
 
+// A profile always has an identifier of its own: a nil one could not be stored.
+QUuid identifier(const QUuid &given) { return given.isNull() ? QUuid::createUuid() : given; }
+
 } // namespace
 
 QString storedText(AgeBracket bracket) { return QString::fromLatin1(row(bracket).text); }
@@ -94,10 +97,10 @@ QString displayTitle(BiologicalSex sex) {
 DemographicProfile::DemographicProfile() : DemographicProfile(defaultProfile()) {}
 
 DemographicProfile::DemographicProfile(const QUuid &id, AgeBracket ageBracket, BiologicalSex sex)
-    : m_id(id), m_ageBracket(ageBracket), m_age(representativeAge(ageBracket)), m_sex(sex) {}
+    : m_id(identifier(id)), m_ageBracket(ageBracket), m_age(representativeAge(ageBracket)), m_sex(sex) {}
 
 DemographicProfile::DemographicProfile(const QUuid &id, int64_t age, BiologicalSex sex)
-    : m_id(id), m_ageBracket(ageBracketForAge(age)), m_age(clampedAge(age)), m_sex(sex) {}
+    : m_id(identifier(id)), m_ageBracket(ageBracketForAge(age)), m_age(clampedAge(age)), m_sex(sex) {}
 
 DemographicProfile DemographicProfile::stored(const QUuid &id, AgeBracket ageBracket, int64_t age,
                                               BiologicalSex sex) {
@@ -167,7 +170,7 @@ std::optional<DemographicProfile> parseDemographicProfileFromHeader(const QStrin
 
 QJsonObject toJson(const DemographicProfile &profile) {
     QJsonObject object;
-    object.insert(QStringLiteral("id"), json::uuidText(profile.id()));
+    object.insert(QStringLiteral("id"), json::uuid(profile.id()));
     object.insert(QStringLiteral("ageBracket"), storedText(profile.ageBracket()));
     // Beyond 2^53 the number would not read back as the same integer.
     if (profile.age() > kMaxJsonInteger || profile.age() < -kMaxJsonInteger)

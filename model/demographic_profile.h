@@ -53,7 +53,7 @@ class DemographicProfile {
   public:
     // The default profile (see defaultProfile()), so that holders of a profile can be default-built.
     DemographicProfile();
-    // Age is the bracket's representative age.
+    // A nil id is replaced by a new identifier. Age is the bracket's representative age.
     DemographicProfile(const QUuid &id, AgeBracket ageBracket, BiologicalSex sex);
     // Age clamped to 18 … 99, bracket derived from the given age.
     DemographicProfile(const QUuid &id, int64_t age, BiologicalSex sex);

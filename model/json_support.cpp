@@ -11,7 +11,9 @@ namespace {
 }
 
 // JSON numbers that are integers in the double sense and within the exactly representable range.
-bool integral(double value) { return std::isfinite(value) && std::trunc(value) == value && std::fabs(value) <= 9007199254740992.0; }
+bool integral(double value) {
+    return std::isfinite(value) && std::trunc(value) == value && std::fabs(value) <= 9007199254740992.0;
+}
 
 } // namespace
 
@@ -29,12 +31,23 @@ QDateTime fromReferenceSeconds(double seconds) {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::UTC);
 }
 
+bool isStorableReferenceSeconds(double seconds) {
+    return std::isfinite(seconds) && std::fabs(seconds) <= 1e12;
+}
+
 QJsonValue date(const QDateTime &value) {
     if (!value.isValid()) throw JsonError("invalid date cannot be stored");
-    return number(referenceSeconds(value));
+    const double seconds = referenceSeconds(value);
+    if (!isStorableReferenceSeconds(seconds)) throw JsonError("date out of range cannot be stored");
+    return number(seconds);
 }
 
 QString uuidText(const QUuid &value) { return value.toString(QUuid::WithoutBraces).toUpper(); }
+
+QJsonValue uuid(const QUuid &value) {
+    if (value.isNull()) throw JsonError("nil UUID cannot be stored");
+    return uuidText(value);
+}
 
 QJsonValue bytes(const QByteArray &value) { return QString::fromLatin1(value.toBase64()); }
 
@@ -54,7 +67,8 @@ bool absent(const QJsonObject &object, const QString &key) {
 }
 
 double toDouble(const QJsonValue &value, const char *what) {
-    if (!value.isDouble() || !std::isfinite(value.toDouble())) throw JsonError(std::string(what) + ": expected a number");
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        throw JsonError(std::string(what) + ": expected a number");
     return value.toDouble();
 }
 
@@ -72,7 +86,8 @@ QString toString(const QJsonValue &value, const char *what) {
 double readDouble(const QJsonObject &o, const QString &key) {
     if (absent(o, key)) fail(key, "missing");
     const QJsonValue v = o.value(key);
-    if (!v.isDouble()) fail(key, "expected a number");
+    // A number too large for a double parses as infinity; it is as unreadable as text.
+    if (!v.isDouble() || !std::isfinite(v.toDouble())) fail(key, "expected a number");
     return v.toDouble();
 }
 
@@ -118,7 +133,7 @@ std::optional<QString> readOptionalString(const QJsonObject &o, const QString &k
 
 QDateTime readDate(const QJsonObject &o, const QString &key) {
     const double seconds = readDouble(o, key);
-    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e12) fail(key, "date out of range");
+    if (!isStorableReferenceSeconds(seconds)) fail(key, "date out of range");
     return fromReferenceSeconds(seconds);
 }
 

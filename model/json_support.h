@@ -19,7 +19,7 @@
 namespace rythmora::json {
 
 class JsonError : public std::runtime_error {
-public:
+  public:
     explicit JsonError(const std::string &what) : std::runtime_error(what) {}
 };
 
@@ -27,10 +27,16 @@ public:
 inline constexpr double kReferenceDateOffset = 978307200.0;
 
 // ---- encoding (throws JsonError on a value that would not read back the same) ----
+// Each encoder refuses exactly what its reader below refuses, so that whatever is written reads.
 QJsonValue number(double value);
+// Refuses an invalid date and one beyond ±1e12 s of the reference date.
 QJsonValue date(const QDateTime &value);
-QString uuidText(const QUuid &value);
+// Refuses the nil UUID, which names nothing.
+QJsonValue uuid(const QUuid &value);
 QJsonValue bytes(const QByteArray &value);
+
+// The stored text of a UUID (36 upper-case characters), also for messages; no check.
+QString uuidText(const QUuid &value);
 
 // ---- decoding (throws JsonError on any fault) ----
 QJsonObject object(const QJsonValue &value, const char *what);
@@ -61,5 +67,7 @@ QString toString(const QJsonValue &value, const char *what);
 // Dates as stored numbers.
 double referenceSeconds(const QDateTime &value);
 QDateTime fromReferenceSeconds(double seconds);
+// True for the stored numbers a date may have: finite and within ±1e12 s (about ±31 700 years).
+bool isStorableReferenceSeconds(double seconds);
 
 } // namespace rythmora::json

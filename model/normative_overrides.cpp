@@ -31,7 +31,8 @@ bool NormativeOverrides::isValid() const {
     return meanHR.isValid() && rmssd.isValid() && sdnn.isValid() && hfPower.isValid() && hfPower.lower > 0;
 }
 
-NormativeOverrides NormativeOverrides::derived(const NormativeOverrides &seed, const NormativeOverrides &target) const {
+NormativeOverrides NormativeOverrides::derived(const NormativeOverrides &seed,
+                                               const NormativeOverrides &target) const {
     return {scaled(meanHR, seed.meanHR, target.meanHR), scaled(rmssd, seed.rmssd, target.rmssd),
             scaled(sdnn, seed.sdnn, target.sdnn), scaled(hfPower, seed.hfPower, target.hfPower)};
 }
@@ -51,7 +52,8 @@ size_t qHash(const NormativeOverrideSeed &s, size_t seed) noexcept {
 }
 
 QJsonObject toJson(const NormativeBounds &b) {
-    return {{QStringLiteral("lower"), json::number(b.lower)}, {QStringLiteral("upper"), json::number(b.upper)}};
+    return {{QStringLiteral("lower"), json::number(b.lower)},
+            {QStringLiteral("upper"), json::number(b.upper)}};
 }
 
 NormativeBounds normativeBoundsFromJson(const QJsonValue &value) {
@@ -75,7 +77,8 @@ NormativeOverrides normativeOverridesFromJson(const QJsonValue &value) {
 }
 
 QJsonObject toJson(const NormativeOverrideSeed &s) {
-    return {{QStringLiteral("ageBracket"), storedText(s.ageBracket)}, {QStringLiteral("sex"), storedText(s.sex)}};
+    return {{QStringLiteral("ageBracket"), storedText(s.ageBracket)},
+            {QStringLiteral("sex"), storedText(s.sex)}};
 }
 
 NormativeOverrideSeed normativeOverrideSeedFromJson(const QJsonValue &value) {

@@ -1,12 +1,12 @@
 #include "platform/file_revealer.h"
 
+#include "platform/platform_log.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
-
-#include <cstdio>
 
 namespace rythmora {
 
@@ -22,7 +22,7 @@ void FreedesktopFileRevealer::revealFile(const QString &path) {
     const std::shared_ptr<UrlOpener> opener = folderOpener_;
     auto openFolder = [opener, folderUrl] {
         if (opener && !opener->openUrl(folderUrl)) {
-            std::fprintf(stderr, "[reveal] cannot open %s\n", qPrintable(folderUrl.toString()));
+            qCWarning(platformLog).noquote() << "[reveal] cannot open" << folderUrl.toString();
         }
     };
     if (!bus_.isConnected()) {

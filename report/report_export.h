@@ -5,7 +5,7 @@
 #include "model/chronogram_marker.h"
 #include "model/clinical_analysis_report.h"
 #include "model/confounding_factors.h"
-#include "session/record_origin.h"
+#include "workspace/record_origin.h"
 
 #include <QDateTime>
 #include <QList>

@@ -6,7 +6,7 @@
 #include "model/clinical_analysis_report.h"
 #include "model/confounding_factors.h"
 #include "model/demographic_profile.h"
-#include "session/record_origin.h"
+#include "workspace/record_origin.h"
 
 #include <QDateTime>
 #include <QString>

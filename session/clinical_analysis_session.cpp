@@ -2,6 +2,7 @@
 
 #include "session/analysis_preferences.h"
 #include "session/hrv_core_bridge.h"
+#include "session/session_log.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -35,10 +36,16 @@ DemographicProfile initialProfile(const std::optional<DemographicProfile> &given
     return DemographicProfile(QUuid::createUuid(), prefs.defaultAgeBracket(), prefs.defaultBiologicalSex());
 }
 
+QList<ChronogramMarker> identifiedMarkers(QList<ChronogramMarker> markers) {
+    for (ChronogramMarker &marker : markers)
+        if (marker.id.isNull()) marker.id = QUuid::createUuid();
+    return markers;
+}
+
 QList<ChronogramMarker> resolvedMarkers(QList<ChronogramMarker> markers, const QList<double> &beatTimes) {
     for (ChronogramMarker &marker : markers)
         marker.timeSeconds = marker.resolvedTimeSeconds(beatTimes);
-    return markers;
+    return identifiedMarkers(std::move(markers));
 }
 
 Interaction restingState(const FrequencyBandCutoffs &provisional) {
@@ -82,11 +89,9 @@ HRVCoreBridge::AnalysisTexts analysisTexts() {
 }
 
 void printAnalysisFailure(const char *error) {
-    QByteArray line("⚠️ [HRVCoreBridge] analyze a échoué : ");
-    line.append(error);
-    line.append(" — rapport neutre fourni\n");
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fflush(stdout);
+    qCWarning(sessionLog).noquote() << QStringLiteral("⚠️ [HRVCoreBridge] analyze a échoué : ") +
+                                           QString::fromUtf8(error) +
+                                           QStringLiteral(" — rapport neutre fourni");
 }
 
 } // namespace
@@ -100,6 +105,8 @@ ClinicalAnalysisSession::ClinicalAnalysisSession(QList<double> rawRR, AnalysisPr
       markers_(resolvedMarkers(std::move(initial.markers), beatTimesSeconds_)),
       bandCutoffs_(initial.cutoffs.value_or(FrequencyBandCutoffs::taskForceStandard())),
       spectralInteraction_(restingState(bandCutoffs_)), report_(ClinicalAnalysisReport::zero()),
+      respirationMetrics_(std::move(initial.respirationMetrics)),
+      respirationCoherence_(std::move(initial.respirationCoherence)),
       signalDiagnostic_(SignalDiagnosticSummary::zero()), preferences_(preferences),
       normativeOverrides_(preferences.normativeOverrides()),
       normativeOverrideSeed_(preferences.normativeOverrideSeed()) {
@@ -168,7 +175,7 @@ void ClinicalAnalysisSession::setConfoundingFactors(const ConfoundingFactors &fa
 }
 
 void ClinicalAnalysisSession::setMarkers(const QList<ChronogramMarker> &markers) {
-    publish(Property::markers, markers_, QList<ChronogramMarker>(markers));
+    publish(Property::markers, markers_, identifiedMarkers(markers));
 }
 
 void ClinicalAnalysisSession::setRespirationMetrics(const std::optional<RespirationMetrics> &metrics) {
@@ -277,8 +284,11 @@ void ClinicalAnalysisSession::setAnalysisRange(std::optional<IntervalRange> rang
     // A record without intervals has no window to restrict to.
     if (range && !rawRRIntervals_.isEmpty()) {
         const int64_t n = rawRRIntervals_.size();
-        target =
-            IntervalRange{std::clamp<int64_t>(range->lower, 0, n), std::clamp<int64_t>(range->upper, 0, n)};
+        const int64_t a = std::clamp<int64_t>(range->lower, 0, n);
+        const int64_t b = std::clamp<int64_t>(range->upper, 0, n);
+        // Stored upside down, the range would analyse the whole record while its window, start
+        // and exported markers followed the bounds.
+        target = IntervalRange{std::min(a, b), std::max(a, b)};
     }
     if (target == analysisRange_) return;
     publish(Property::analysisRange, analysisRange_, std::move(target));

@@ -51,12 +51,16 @@ struct IntervalRange {
 };
 
 // What a session's creator may give; anything absent comes from the preferences or the defaults.
+// Breathing results given here are part of the first analysis, so a record that carries them is
+// analysed once, not once more for each.
 struct SessionInitialSettings {
     std::optional<ArtifactCorrectionLevel> filterLevel = std::nullopt;
     std::optional<DemographicProfile> profile = std::nullopt;
     std::optional<ConfoundingFactors> confoundingFactors = std::nullopt;
     std::optional<FrequencyBandCutoffs> cutoffs = std::nullopt;
     QList<ChronogramMarker> markers = {};
+    std::optional<RespirationMetrics> respirationMetrics = std::nullopt;
+    std::optional<RespirationCoherence> respirationCoherence = std::nullopt;
 };
 
 class ClinicalAnalysisSession : public QObject {
@@ -127,7 +131,8 @@ class ClinicalAnalysisSession : public QObject {
     void setFilterLevel(ArtifactCorrectionLevel level);
     void setProfile(const DemographicProfile &profile);
     void setBandCutoffs(const FrequencyBandCutoffs &cutoffs);
-    // Never re-run.
+    // Never re-run. A marker without an identifier (the nil UUID) is given a new one, here as at
+    // creation, so that every marker can be stored.
     void setConfoundingFactors(const ConfoundingFactors &factors);
     void setMarkers(const QList<ChronogramMarker> &markers);
 
@@ -147,7 +152,8 @@ class ClinicalAnalysisSession : public QObject {
     // Analysis window.
     // The intervals whose end times lie in the window (either order); none below two beats.
     std::optional<IntervalRange> beatRange(double startSeconds, double endSeconds) const;
-    // Clamps into the record, stores and re-runs unless the range is unchanged.
+    // Clamps into the record and puts the bounds in order (a range given upside down means the
+    // same intervals), then stores and re-runs unless the range is unchanged.
     void setAnalysisRange(std::optional<IntervalRange> range);
     void setAnalysisTimeWindow(double startSeconds, double endSeconds);
     void resetAnalysisRange();

@@ -17,7 +17,8 @@ template <class T> QList<T> listFrom(const T *array, uint64_t count) {
     QList<T> out;
     if (!array || count == 0) return out;
     out.reserve(static_cast<qsizetype>(count));
-    for (uint64_t i = 0; i < count; ++i) out.append(array[i]);
+    for (uint64_t i = 0; i < count; ++i)
+        out.append(array[i]);
     return out;
 }
 
@@ -52,20 +53,35 @@ RespirationExtractionMethod methodFromCode(int32_t code) {
 std::vector<hrv_core_acc_sample> engineSamples(const QList<AccSample> &samples) {
     std::vector<hrv_core_acc_sample> out;
     out.reserve(static_cast<size_t>(samples.size()));
-    for (const AccSample &s : samples) out.push_back({s.timestampNs, s.x, s.y, s.z});
+    for (const AccSample &s : samples)
+        out.push_back({s.timestampNs, s.x, s.y, s.z});
     return out;
 }
 
 std::vector<hrv_core_ecg_sample> engineSamples(const QList<EcgSample> &samples) {
     std::vector<hrv_core_ecg_sample> out;
     out.reserve(static_cast<size_t>(samples.size()));
-    for (const EcgSample &s : samples) out.push_back({s.timestampNs, s.microvolts});
+    for (const EcgSample &s : samples)
+        out.push_back({s.timestampNs, s.microvolts});
     return out;
 }
 
-ProcessedBeat beatFrom(const hrv_core_beat &b) {
+// Beat identifiers cost one random UUID per analysis instead of one per beat (a day holds about
+// 100 000 beats): beat i's is the analysis's own with i mixed into its last 56 bits. They are
+// unique within the analysis, new with every analysis, and never nil, as the version bits are
+// left alone.
+QUuid beatIdentifier(const QUuid &analysisBase, uint64_t index) {
+    QUuid id = analysisBase;
+    for (int byte = 7; byte >= 1; --byte) {
+        id.data4[byte] ^= static_cast<uchar>(index & 0xff);
+        index >>= 8;
+    }
+    return id;
+}
+
+ProcessedBeat beatFrom(const hrv_core_beat &b, const QUuid &analysisBase, uint64_t position) {
     ProcessedBeat beat;
-    beat.id = QUuid::createUuid();
+    beat.id = beatIdentifier(analysisBase, position);
     beat.index = b.index;
     beat.timeSeconds = b.time_seconds;
     beat.rawRRMs = b.raw_rr_ms;
@@ -77,10 +93,11 @@ ProcessedBeat beatFrom(const hrv_core_beat &b) {
 MetricNormativeEvaluation evaluationFrom(const hrv_core_metric_evaluation &e) {
     std::optional<QString> reason;
     if (e.unavailability_reason) reason = textFrom(e.unavailability_reason);
-    return MetricNormativeEvaluation(QUuid::createUuid(), textFrom(e.name), textFrom(e.identifier), e.measured_value,
-                                     textFrom(e.unit), e.expected_mean, e.expected_sd, e.lower_normal_bound,
-                                     e.upper_normal_bound, e.z_score, normativeStatusFromEngineCode(e.status),
-                                     clampedGauge(e.gauge_position), flag(e.is_available), reason);
+    return MetricNormativeEvaluation(QUuid::createUuid(), textFrom(e.name), textFrom(e.identifier),
+                                     e.measured_value, textFrom(e.unit), e.expected_mean, e.expected_sd,
+                                     e.lower_normal_bound, e.upper_normal_bound, e.z_score,
+                                     normativeStatusFromEngineCode(e.status), clampedGauge(e.gauge_position),
+                                     flag(e.is_available), reason);
 }
 
 // Holds an engine result that came back filled and releases it exactly once, also when the
@@ -120,7 +137,8 @@ hrv_core_demographics demographicFields(const DemographicProfile &profile) {
 
 ClinicalAnalysisOutcome analyze(const QList<double> &intervals, ArtifactCorrectionLevel filterLevel,
                                 const DemographicProfile &profile, const FrequencyBandCutoffs &bandCutoffs,
-                                const AnalysisTexts &texts, const std::optional<NormativeOverrides> &overrides) {
+                                const AnalysisTexts &texts,
+                                const std::optional<NormativeOverrides> &overrides) {
     // UTF-8 copies that live until the engine returns.
     const QByteArray reason = texts.hfUnavailableReason.toUtf8();
     const QByteArray meanHR = texts.meanHRName.toUtf8();
@@ -162,7 +180,9 @@ ClinicalAnalysisOutcome makeOutcome(const hrv_core_analysis_result &r, const Dem
     QList<ProcessedBeat> beats;
     if (r.beats && r.beat_count > 0) {
         beats.reserve(static_cast<qsizetype>(r.beat_count));
-        for (uint64_t i = 0; i < r.beat_count; ++i) beats.append(beatFrom(r.beats[i]));
+        const QUuid analysisBase = QUuid::createUuid();
+        for (uint64_t i = 0; i < r.beat_count; ++i)
+            beats.append(beatFrom(r.beats[i], analysisBase, i));
     }
 
     QList<RawArtifactSegment> segments;
@@ -216,26 +236,26 @@ ClinicalAnalysisOutcome makeOutcome(const hrv_core_analysis_result &r, const Dem
             const QList<double> psd = listFrom(s.psd, s.count);
             const qsizetype n = std::min(freq.size(), psd.size());
             slice.points.reserve(n);
-            for (qsizetype k = 0; k < n; ++k) slice.points.append({freq[k], psd[k]});
+            for (qsizetype k = 0; k < n; ++k)
+                slice.points.append({freq[k], psd[k]});
             slices.append(std::move(slice));
         }
     }
 
     QList<MetricNormativeEvaluation> evaluations;
     if (r.evaluations) {
-        for (uint64_t i = 0; i < r.evaluation_count; ++i) evaluations.append(evaluationFrom(r.evaluations[i]));
+        for (uint64_t i = 0; i < r.evaluation_count; ++i)
+            evaluations.append(evaluationFrom(r.evaluations[i]));
     }
 
     // The report carries the bracket's representative age, not the caller's own.
     const DemographicProfile reportProfile(QUuid::createUuid(), profile.ageBracket(), profile.sex());
-    ClinicalAnalysisReport report(listFrom(r.raw_rr_ms, r.raw_rr_count),
-                                  artifactCorrectionLevelFromEngineCode(r.correction_level), reportProfile,
-                                  std::move(beats), r.artifact_count, r.artifact_percentage, std::move(segments), time,
-                                  std::move(frequency), std::move(slices),
-                                  FrequencyBandCutoffs{r.band_cutoffs.vlf_lf_hz, r.band_cutoffs.lf_hf_hz,
-                                                       r.band_cutoffs.hf_vhf_hz},
-                                  std::move(evaluations), ClosedRange{r.y_axis_lower_ms, r.y_axis_upper_ms},
-                                  r.total_duration_seconds);
+    ClinicalAnalysisReport report(
+        listFrom(r.raw_rr_ms, r.raw_rr_count), artifactCorrectionLevelFromEngineCode(r.correction_level),
+        reportProfile, std::move(beats), r.artifact_count, r.artifact_percentage, std::move(segments), time,
+        std::move(frequency), std::move(slices),
+        FrequencyBandCutoffs{r.band_cutoffs.vlf_lf_hz, r.band_cutoffs.lf_hf_hz, r.band_cutoffs.hf_vhf_hz},
+        std::move(evaluations), ClosedRange{r.y_axis_lower_ms, r.y_axis_upper_ms}, r.total_duration_seconds);
 
     const hrv_core_signal_diagnostics &d = r.diagnostics;
     SignalDiagnosticSummary summary;
@@ -255,12 +275,15 @@ ClinicalAnalysisOutcome makeOutcome(const hrv_core_analysis_result &r, const Dem
 
 std::optional<NormativeOverrides> defaultNormativeBounds(const DemographicProfile &profile) {
     double meanHR[2] = {0, 0}, rmssd[2] = {0, 0}, sdnn[2] = {0, 0}, hfPower[2] = {0, 0};
-    if (hrv_core_normative_bounds_for(demographicFields(profile), meanHR, rmssd, sdnn, hfPower) != HRV_CORE_OK)
+    if (hrv_core_normative_bounds_for(demographicFields(profile), meanHR, rmssd, sdnn, hfPower) !=
+        HRV_CORE_OK)
         return std::nullopt;
-    return NormativeOverrides{{meanHR[0], meanHR[1]}, {rmssd[0], rmssd[1]}, {sdnn[0], sdnn[1]}, {hfPower[0], hfPower[1]}};
+    return NormativeOverrides{
+        {meanHR[0], meanHR[1]}, {rmssd[0], rmssd[1]}, {sdnn[0], sdnn[1]}, {hfPower[0], hfPower[1]}};
 }
 
-RespirationMetrics respirationMetrics(const QList<AccSample> &acc, const QList<EcgSample> &ecg, double durationSeconds) {
+RespirationMetrics respirationMetrics(const QList<AccSample> &acc, const QList<EcgSample> &ecg,
+                                      double durationSeconds) {
     const auto accSamples = engineSamples(acc);
     const auto ecgSamples = engineSamples(ecg);
     hrv_core_respiration_input input{};
@@ -302,8 +325,8 @@ RespirationMetrics respirationMetrics(const QList<AccSample> &acc, const QList<E
 }
 
 RespirationCoherence respirationCoherence(const QList<AccSample> &acc, const QList<EcgSample> &ecg,
-                                          const QList<double> &intervals, double startSeconds, double sampleRateHz,
-                                          double durationSeconds) {
+                                          const QList<double> &intervals, double startSeconds,
+                                          double sampleRateHz, double durationSeconds) {
     const auto accSamples = engineSamples(acc);
     const auto ecgSamples = engineSamples(ecg);
     hrv_core_coherence_input input{};

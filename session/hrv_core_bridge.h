@@ -30,7 +30,9 @@ class BridgeError : public std::exception {
     // The engine's non-zero status; meaningful for Kind::status.
     hrv_core_status status() const { return status_; }
     const char *what() const noexcept override;
-    bool operator==(const BridgeError &other) const { return kind_ == other.kind_ && status_ == other.status_; }
+    bool operator==(const BridgeError &other) const {
+        return kind_ == other.kind_ && status_ == other.status_;
+    }
 
   private:
     BridgeError(Kind kind, hrv_core_status status);
@@ -50,11 +52,13 @@ struct AnalysisTexts {
 // Throws BridgeError.
 ClinicalAnalysisOutcome analyze(const QList<double> &intervals, ArtifactCorrectionLevel filterLevel,
                                 const DemographicProfile &profile, const FrequencyBandCutoffs &bandCutoffs,
-                                const AnalysisTexts &texts, const std::optional<NormativeOverrides> &overrides);
+                                const AnalysisTexts &texts,
+                                const std::optional<NormativeOverrides> &overrides);
 
 // Reads the result without releasing it. Throws BridgeError::allocation for an artifact segment
 // outside the beat list.
-ClinicalAnalysisOutcome makeOutcome(const hrv_core_analysis_result &result, const DemographicProfile &profile);
+ClinicalAnalysisOutcome makeOutcome(const hrv_core_analysis_result &result,
+                                    const DemographicProfile &profile);
 
 hrv_core_demographics demographicFields(const DemographicProfile &profile);
 
@@ -62,9 +66,10 @@ hrv_core_demographics demographicFields(const DemographicProfile &profile);
 std::optional<NormativeOverrides> defaultNormativeBounds(const DemographicProfile &profile);
 
 // Throw BridgeError::status on a non-zero engine status.
-RespirationMetrics respirationMetrics(const QList<AccSample> &acc, const QList<EcgSample> &ecg, double durationSeconds);
+RespirationMetrics respirationMetrics(const QList<AccSample> &acc, const QList<EcgSample> &ecg,
+                                      double durationSeconds);
 RespirationCoherence respirationCoherence(const QList<AccSample> &acc, const QList<EcgSample> &ecg,
-                                          const QList<double> &intervals, double startSeconds, double sampleRateHz,
-                                          double durationSeconds);
+                                          const QList<double> &intervals, double startSeconds,
+                                          double sampleRateHz, double durationSeconds);
 
 } // namespace rythmora::HRVCoreBridge

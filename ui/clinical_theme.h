@@ -36,7 +36,8 @@ BandColors bandColorsFromTexts(QStringView vlf, QStringView lf, QStringView hf, 
 // The store's current choice, read at this call and never kept, so a colour changed in the
 // preferences shows at the next redraw.
 BandColors currentBandColors(const PreferencesStore &store);
-// The same from the application's shared store.
+// The same from the application's store (PreferencesStore::application()); the defaults before
+// there is one.
 BandColors currentBandColors();
 
 // "VLF", "LF", "HF" and "VHF" in any case (upper-cased without regard to the locale, not

@@ -1,5 +1,5 @@
 // The theme's only contact with the preferences store.
-#include "session/preferences_store.h"
+#include "preferences/preferences_store.h"
 #include "ui/clinical_theme.h"
 
 namespace rythmora::ClinicalTheme::Spectral {
@@ -9,6 +9,9 @@ BandColors currentBandColors(const PreferencesStore &store) {
             store.spectralVhfColor()};
 }
 
-BandColors currentBandColors() { return currentBandColors(PreferencesStore::shared()); }
+BandColors currentBandColors() {
+    const PreferencesStore *store = PreferencesStore::application();
+    return store ? currentBandColors(*store) : defaultBandColors();
+}
 
 } // namespace rythmora::ClinicalTheme::Spectral

@@ -1,5 +1,7 @@
 #include "ui/symbols.h"
 
+#include "ui/ui_log.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -12,7 +14,6 @@
 #include <QSet>
 #include <QSvgRenderer>
 
-#include <cstdio>
 #include <memory>
 
 namespace rythmora {
@@ -40,7 +41,7 @@ void warnMissing(const QString &name) {
     static QSet<QString> warned;
     if (warned.contains(name)) return;
     warned.insert(name);
-    std::fprintf(stderr, "[symbols] no drawing for \"%s\"\n", qPrintable(name));
+    qCWarning(uiLog).noquote() << QStringLiteral("[symbols] no drawing for \"%1\"").arg(name);
 }
 
 // One renderer per name and opaque colour; the opacity is applied by the painter.

@@ -1,13 +1,13 @@
 #include "ui/text_styles.h"
 
 #include "model/numeric.h"
+#include "ui/ui_log.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QStringList>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace rythmora {
 
@@ -27,7 +27,7 @@ bool ensureFacesRegistered() {
                             QStringLiteral("DejaVuSansMono.ttf"), QStringLiteral("DejaVuSansMono-Bold.ttf")};
     for (const QString &face : faces) {
         if (QFontDatabase::addApplicationFont(QStringLiteral(":/rythmora/fonts/") + face) < 0) {
-            std::fprintf(stderr, "[fonts] cannot register the bundled %s\n", qPrintable(face));
+            qCWarning(uiLog).noquote() << "[fonts] cannot register the bundled" << face;
             registered = false;
         }
     }

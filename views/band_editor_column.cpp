@@ -1,7 +1,7 @@
 #include "views/band_editor_column.h"
 
+#include "preferences/preferences_store.h"
 #include "session/clinical_analysis_session.h"
-#include "session/preferences_store.h"
 #include "ui/clinical_theme.h"
 #include "ui/formatting.h"
 #include "ui/symbols.h"
@@ -248,12 +248,11 @@ BandEditorColumn::BandEditorColumn(ClinicalAnalysisSession &session, Preferences
     // The preferences announce a value before storing it: take it from the announcement.
     connect(&preferences_, &PreferencesStore::showRespirationAnalysisWillChange, this,
             [this](bool shown) { setCoherenceShown(shown); });
-    // The band cards take their colours from the application's store, read once the change is stored.
-    PreferencesStore &shared = PreferencesStore::shared();
-    connect(&shared, &PreferencesStore::spectralLfColorWillChange, this, &BandEditorColumn::refreshColours,
-            Qt::QueuedConnection);
-    connect(&shared, &PreferencesStore::spectralHfColorWillChange, this, &BandEditorColumn::refreshColours,
-            Qt::QueuedConnection);
+    // The band cards take their colours from the store, read once the change is stored.
+    connect(&preferences_, &PreferencesStore::spectralLfColorWillChange, this,
+            &BandEditorColumn::refreshColours, Qt::QueuedConnection);
+    connect(&preferences_, &PreferencesStore::spectralHfColorWillChange, this,
+            &BandEditorColumn::refreshColours, Qt::QueuedConnection);
 }
 
 void BandEditorColumn::refreshCutoffs() {
@@ -281,7 +280,8 @@ void BandEditorColumn::refreshReport() {
 }
 
 void BandEditorColumn::refreshColours() {
-    const ClinicalTheme::Spectral::BandColors colours = ClinicalTheme::Spectral::currentBandColors();
+    const ClinicalTheme::Spectral::BandColors colours =
+        ClinicalTheme::Spectral::currentBandColors(preferences_);
     static_cast<ColourDot *>(bandCards_[0].dot)->setColour(colours.lf);
     static_cast<ColourDot *>(bandCards_[1].dot)->setColour(colours.hf);
 }

@@ -1,7 +1,7 @@
 #include "views/spectrum_tab_view.h"
 
+#include "preferences/preferences_store.h"
 #include "session/clinical_analysis_session.h"
-#include "session/preferences_store.h"
 #include "ui/clinical_theme.h"
 #include "ui/formatting.h"
 #include "ui/system_colors.h"
@@ -39,8 +39,9 @@ QScrollArea *makeScroll(QWidget *content, QWidget *parent) {
 
 // ---- Chart -----------------------------------------------------------------------------------
 
-PowerSpectrumChartView::PowerSpectrumChartView(ClinicalAnalysisSession &session, QWidget *parent)
-    : QWidget(parent), session_(session), target_(session),
+PowerSpectrumChartView::PowerSpectrumChartView(ClinicalAnalysisSession &session,
+                                               PreferencesStore &preferences, QWidget *parent)
+    : QWidget(parent), session_(session), preferences_(preferences), target_(session),
       controller_(target_, [this](SpectrumPointerCursor cursor) {
           // Set on the chart itself: leaving the chart brings back whatever lies beneath.
           setCursor(cursor == SpectrumPointerCursor::resizeLeftRight ? Qt::SizeHorCursor : Qt::ArrowCursor);
@@ -58,11 +59,10 @@ PowerSpectrumChartView::PowerSpectrumChartView(ClinicalAnalysisSession &session,
         if (p == P::report || p == P::spectralInteraction) update();
     });
     // Band colours are read at every paint; a change of them only needs one.
-    PreferencesStore &shared = PreferencesStore::shared();
     for (auto signal :
          {&PreferencesStore::spectralVlfColorWillChange, &PreferencesStore::spectralLfColorWillChange,
           &PreferencesStore::spectralHfColorWillChange, &PreferencesStore::spectralVhfColorWillChange})
-        connect(&shared, signal, this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+        connect(&preferences_, signal, this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }
 
 PowerSpectrumChartView::~PowerSpectrumChartView() = default;
@@ -84,7 +84,7 @@ void PowerSpectrumChartView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const PowerSpectrumChart chart =
         powerSpectrumChart(QRectF(rect()), session_.report(), session_.spectralInteraction(),
-                           ClinicalTheme::Spectral::currentBandColors());
+                           ClinicalTheme::Spectral::currentBandColors(preferences_));
     plot::paintMarks(painter, chart.marks, viewSymbolPainter());
 }
 
@@ -177,7 +177,7 @@ QWidget *SpectrumTabView::makePsdSection(QWidget *parent) {
     titleFade_->setEasingCurve(QEasingCurve::InOutQuad);
     stack->addWidget(titleRow_);
 
-    stack->addWidget(new PowerSpectrumChartView(session_, section), 1);
+    stack->addWidget(new PowerSpectrumChartView(session_, preferences_, section), 1);
     refreshTitleRow();
     return section;
 }

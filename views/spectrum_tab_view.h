@@ -32,7 +32,9 @@ class PowerSpectrumChartView : public QWidget {
     Q_OBJECT
 
   public:
-    explicit PowerSpectrumChartView(ClinicalAnalysisSession &session, QWidget *parent = nullptr);
+    // The band colours are the preferences' (read at every paint); they must outlive the view.
+    PowerSpectrumChartView(ClinicalAnalysisSession &session, PreferencesStore &preferences,
+                           QWidget *parent = nullptr);
     ~PowerSpectrumChartView() override;
 
     // None until the widget has been laid out.
@@ -53,6 +55,7 @@ class PowerSpectrumChartView : public QWidget {
     void updatePlotRect();
 
     ClinicalAnalysisSession &session_;
+    PreferencesStore &preferences_;
     SessionSpectralPointerTarget target_;
     SpectrumPointerController controller_;
     std::optional<QPointF> pressPosition_;

@@ -110,7 +110,8 @@ bool analyze_series(const hrv_core_analysis_input &input, hrv_core_analysis_resu
     const SpectrumResult spectrum = welch_psd(rr.data(), rr.size(), kSpectrumRateHz, options, input.cutoffs);
     if (!copy_spectrum(spectrum, r.frequency_domain)) return false;
 
-    if (!copy_slices(build_band_slices(spectrum.frequencies_hz, spectrum.psd, input.cutoffs, kSliceUpperHz), r))
+    if (!copy_slices(build_band_slices(spectrum.frequencies_hz, spectrum.psd, input.cutoffs, kSliceUpperHz),
+                     r))
         return false;
 
     const Vec<hrv_core_beat> &beats = correction.beats;
@@ -173,7 +174,8 @@ hrv_core_status run(const hrv_core_analysis_input &input, hrv_core_analysis_resu
     }
 
     r.diagnostics = signal_diagnostics(input.rr_ms, input.rr_count);
-    if (r.diagnostics.suggested_level < 1 || r.diagnostics.suggested_level > 5) r.diagnostics.suggested_level = 0;
+    if (r.diagnostics.suggested_level < 1 || r.diagnostics.suggested_level > 5)
+        r.diagnostics.suggested_level = 0;
     return HRV_CORE_OK;
 }
 

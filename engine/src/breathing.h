@@ -55,8 +55,8 @@ struct EcgRespiration {
 };
 
 // True when a waveform was produced; on failure the outputs stay cleared.
-bool accelerometer_respiration(const hrv_core_acc_sample *samples, std::size_t n, double low_hz, double high_hz,
-                               AccRespiration &out);
+bool accelerometer_respiration(const hrv_core_acc_sample *samples, std::size_t n, double low_hz,
+                               double high_hz, AccRespiration &out);
 bool ecg_derived_respiration(const hrv_core_ecg_sample *samples, std::size_t n, double low_hz, double high_hz,
                              EcgRespiration &out);
 

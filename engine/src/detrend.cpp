@@ -157,7 +157,8 @@ class CycledFactor {
     using Key = std::array<uint64_t, 3>;
     struct KeyHash {
         std::size_t operator()(const Key &k) const noexcept {
-            return std::hash<uint64_t>()(k[0] ^ (k[1] * 0x9E3779B97F4A7C15ull) ^ (k[2] * 0xC2B2AE3D27D4EB4Full));
+            return std::hash<uint64_t>()(k[0] ^ (k[1] * 0x9E3779B97F4A7C15ull) ^
+                                         (k[2] * 0xC2B2AE3D27D4EB4Full));
         }
     };
     static Key key_of(const ForwardSweep::State &st) {

@@ -90,9 +90,8 @@ struct NormNames {
 };
 // Mean heart rate, RMSSD, SDNN, HF power, in that order.
 Vec<MetricEvaluation> evaluate_norms(hrv_core_demographics demographics,
-                                     const hrv_core_normative_overrides &overrides,
-                                     const NormNames &names, double mean_hr_bpm, double rmssd_ms,
-                                     double sdnn_ms, double hf_power);
+                                     const hrv_core_normative_overrides &overrides, const NormNames &names,
+                                     double mean_hr_bpm, double rmssd_ms, double sdnn_ms, double hf_power);
 MetricEvaluation make_unavailable_evaluation(const MetricEvaluation &evaluation, const char *reason);
 // (lower, upper) of the built-in range of metric 0 … 3 (mean HR bpm, RMSSD, SDNN, HF power).
 std::pair<double, double> norm_bounds(int metric, hrv_core_demographics demographics);

@@ -96,7 +96,8 @@ TEST(AnalyzeInterface, InvalidArgumentsLeaveTheResultUntouched) {
 
 TEST(AnalyzeInterface, OutOfRangeLevelIsEchoedAndAnalysedWithoutCorrection) {
     std::vector<double> rr;
-    for (int i = 0; i < 120; ++i) rr.push_back(i % 10 == 5 ? 1600 : 800); // would be corrected
+    for (int i = 0; i < 120; ++i)
+        rr.push_back(i % 10 == 5 ? 1600 : 800); // would be corrected
     for (int level : {7, -1}) {
         hrv_core_analysis_input in = standard_input(rr);
         in.correction_level = level;
@@ -132,12 +133,8 @@ TEST(AnalyzeInterface, OddValuesNeverCrash) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<std::vector<double>> series = {
-        {800, nan, 810, 790, 805, 800},
-        {800, inf, 810, 790, 805, 800},
-        {-800, 0, 0, 810, -1, 805},
-        std::vector<double>(500, 0.0),
-        {800, 1e300, 800, 800},
-        {nan, nan, nan},
+        {800, nan, 810, 790, 805, 800}, {800, inf, 810, 790, 805, 800}, {-800, 0, 0, 810, -1, 805},
+        std::vector<double>(500, 0.0),  {800, 1e300, 800, 800},         {nan, nan, nan},
     };
     for (const auto &rr : series) {
         for (int level = 0; level <= 5; ++level) {

@@ -122,7 +122,8 @@ std::vector<double> plain_trend(const std::vector<double> &z, double lambda) {
     };
     auto first_off = [&](std::size_t j) { return (j == 0 || j == n - 2) ? -2 * q : -4 * q; };
     std::vector<double> clean(n), d(n), e(n, 0.0), f(n, 0.0), y(n), x(n);
-    for (std::size_t i = 0; i < n; ++i) clean[i] = std::isfinite(z[i]) ? z[i] : (i == 0 ? 1000.0 : clean[i - 1]);
+    for (std::size_t i = 0; i < n; ++i)
+        clean[i] = std::isfinite(z[i]) ? z[i] : (i == 0 ? 1000.0 : clean[i - 1]);
     for (std::size_t j = 0; j < n; ++j) {
         double s = main_diag(j);
         if (j >= 1) s -= e[j - 1] * e[j - 1];
@@ -154,7 +155,8 @@ std::vector<double> plain_trend(const std::vector<double> &z, double lambda) {
 // counted from the end of the first block too.
 TEST(LongSeries, SolveEqualsThePlainFactorisationBitForBit) {
     const double lambdas[] = {0.5, 10, 200, 500, 5000};
-    const std::size_t lengths[] = {4, 5, 6, 7, 40, 600, 1300, 4096, 4097, 4098, 4099, 4100, 4101, 9000, 20000};
+    const std::size_t lengths[] = {4,    5,    6,    7,    40,   600,  1300, 4096,
+                                   4097, 4098, 4099, 4100, 4101, 9000, 20000};
     for (double lambda : lambdas) {
         for (std::size_t n : lengths) {
             std::vector<double> z = irregular_rr(n);

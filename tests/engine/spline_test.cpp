@@ -49,7 +49,8 @@ TEST(CubicSpline, PassesThroughEveryKnotOfLongSeries) {
     }
     auto sp = build_cubic_spline(x.data(), y.data(), x.size());
     ASSERT_TRUE(sp);
-    for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(evaluate_cubic_spline(*sp, false, x[i]), y[i], 1e-9);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        EXPECT_NEAR(evaluate_cubic_spline(*sp, false, x[i]), y[i], 1e-9);
 }
 
 TEST(CubicSpline, RefusesUnusableKnots) {
@@ -60,7 +61,8 @@ TEST(CubicSpline, RefusesUnusableKnots) {
         {0, nan, 2, 3} // NaN is not greater
     };
     const std::vector<double> y = {1, 2, 3, 4};
-    for (const auto &x : bad_knots) EXPECT_FALSE(build_cubic_spline(x.data(), y.data(), 4));
+    for (const auto &x : bad_knots)
+        EXPECT_FALSE(build_cubic_spline(x.data(), y.data(), 4));
     const double one = 1;
     EXPECT_FALSE(build_cubic_spline(&one, &one, 1));
 }
@@ -69,7 +71,8 @@ TEST(ResampleRR, GridAndEdgeCases) {
     const std::vector<double> even = {1000, 1000};
     auto samples = resample_rr(even.data(), even.size(), 4.0);
     ASSERT_EQ(samples.size(), 9u); // beats at 1 s and 2 s, grid 0 … 2 s
-    for (double v : samples) EXPECT_DOUBLE_EQ(v, 1000);
+    for (double v : samples)
+        EXPECT_DOUBLE_EQ(v, 1000);
 
     const std::vector<double> too_short = {100, 100};
     EXPECT_TRUE(resample_rr(too_short.data(), too_short.size(), 4.0).empty());
@@ -86,7 +89,8 @@ TEST(ResampleRR, SamplesBeforeFirstBeatTakeItsValueAndLineIsFollowed) {
     EXPECT_DOUBLE_EQ(samples[1], 500);
     EXPECT_DOUBLE_EQ(samples[2], 500); // 0.5 s is the first knot
     // Rising knots give a rising series between the first and the last beat.
-    for (std::size_t k = 3; k < samples.size(); ++k) EXPECT_GT(samples[k], samples[k - 1]);
+    for (std::size_t k = 3; k < samples.size(); ++k)
+        EXPECT_GT(samples[k], samples[k - 1]);
 }
 
 TEST(ResampleRR, ZeroIntervalAdvancesOneMillisecondAndStaysAKnot) {

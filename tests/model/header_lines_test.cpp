@@ -123,7 +123,8 @@ TEST(HeaderLineFormat, AgreesWithPrintfAcrossMagnitudes) {
         for (const char *format : {"%.1f", "%.2f", "%.3f", "%.4f", "%.6g"}) {
             char printed[512];
             std::snprintf(printed, sizeof printed, format, value);
-            const QString ours = format[3] == 'g' ? formatGeneral6(value) : formatFixed(value, format[2] - '0');
+            const QString ours =
+                format[3] == 'g' ? formatGeneral6(value) : formatFixed(value, format[2] - '0');
             ASSERT_EQ(ours, QString::fromLatin1(printed)) << format << " " << value;
         }
     }

@@ -38,7 +38,7 @@ TEST(NormativeOverrides, UnusableRatiosLeaveThatBoundAlone) {
     const struct {
         const char *name;
         double seed, target;
-    } cases[] = {{"zero seed", 0, 5}, {"negative seed", -2, 5}, {"infinite seed", inf, 5},
+    } cases[] = {{"zero seed", 0, 5},  {"negative seed", -2, 5},    {"infinite seed", inf, 5},
                  {"NaN seed", nan, 5}, {"infinite target", 5, inf}, {"NaN target", 5, nan}};
     for (const auto &c : cases) {
         NormativeOverrides seed = uniform({2, 2});
@@ -84,9 +84,11 @@ TEST(NormativeOverrides, JsonRoundTripsAndRejectsFaults) {
         R"({"sex":"female"})",
     };
     for (const char *b : bad)
-        EXPECT_THROW(normativeOverrideSeedFromJson(QJsonDocument::fromJson(b).object()), json::JsonError) << b;
-    EXPECT_THROW(normativeOverridesFromJson(QJsonDocument::fromJson(R"({"meanHR":{"lower":1,"upper":2}})").object()),
-                 json::JsonError);
+        EXPECT_THROW(normativeOverrideSeedFromJson(QJsonDocument::fromJson(b).object()), json::JsonError)
+            << b;
+    EXPECT_THROW(
+        normativeOverridesFromJson(QJsonDocument::fromJson(R"({"meanHR":{"lower":1,"upper":2}})").object()),
+        json::JsonError);
     EXPECT_THROW(normativeBoundsFromJson(QJsonDocument::fromJson(R"({"lower":"1","upper":2})").object()),
                  json::JsonError);
     EXPECT_THROW(toJson(NormativeOverrides{{nan, 1}, {}, {}, {}}), json::JsonError);

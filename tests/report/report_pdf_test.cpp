@@ -1,8 +1,12 @@
 // The composed report checked with the tools a person would use: poppler-utils and qpdf.
+#include "platform/bookmark_service.h"
+#include "platform/folder_access.h"
+#include "preferences/key_value_store.h"
+#include "preferences/preferences_store.h"
 #include "report/report_page.h"
 #include "report/report_pdf_composer.h"
 #include "report/report_style.h"
-#include "session/preferences_store.h"
+#include "tests/platform/collected_notices.h"
 #include "tests/report/pdf_tools.h"
 #include "tests/report/report_samples.h"
 #include "ui/clinical_theme.h"
@@ -303,10 +307,15 @@ TEST_F(ReportPdf, PixelsOfThePage) {
 }
 
 TEST_F(ReportPdf, BandColoursAreTheUsersWhenThePageIsDrawn) {
-    PreferencesStore &store = PreferencesStore::shared();
+    // The application's store, as the application's factory registers it.
+    CollectedNotices notices;
+    PreferencesStore store(std::make_shared<MemoryKeyValueStore>(), {},
+                           PreferencesPlatform{std::make_shared<PathBookmarkService>(),
+                                               std::make_shared<SystemFolderAccess>(), notices});
+    PreferencesStore::setApplication(&store);
     store.setSpectralHfColor(QColor(255, 0, 0));
     const QByteArray pdf = compose(samples_[0]);
-    store.resetSpectralColorsToDefaults();
+    PreferencesStore::setApplication(nullptr);
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -161,6 +161,24 @@ TEST_F(SessionTest, StoredMarkersArePlacedOnTheirBeats) {
     }
 }
 
+// A marker without an identifier could not be stored; the session gives it one, at creation as
+// when markers are written, and keeps those it was given.
+TEST_F(SessionTest, MarkersWithoutAnIdentifierGetOne) {
+    const QUuid kept = QUuid::createUuid();
+    const QList<ChronogramMarker> given{{QUuid(), 2, std::nullopt, "a"}, {kept, 3, std::nullopt, "b"}};
+    ClinicalAnalysisSession session(QList<double>(10, 1000.0), prefs, {.markers = given});
+    ASSERT_EQ(session.markers().size(), 2);
+    EXPECT_FALSE(session.markers()[0].id.isNull());
+    EXPECT_TRUE(session.markers()[0].hasSameContent(given[0]));
+    EXPECT_EQ(session.markers()[1].id, kept);
+
+    session.setMarkers({{QUuid(), 4, int64_t{3}, "c"}, {QUuid(), 5, std::nullopt, "d"}});
+    ASSERT_EQ(session.markers().size(), 2);
+    EXPECT_FALSE(session.markers()[0].id.isNull());
+    EXPECT_FALSE(session.markers()[1].id.isNull());
+    EXPECT_NE(session.markers()[0].id, session.markers()[1].id);
+}
+
 TEST_F(SessionTest, AnnouncementsOfEachAssignment) {
     const RespirationMetrics breathing = breathingAt(0.25);
     struct Case {

@@ -1,6 +1,8 @@
 // The bridge against the real engine, end to end.
 #include "session/hrv_core_bridge.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,8 +30,8 @@ const bridge::AnalysisTexts kTexts{"Normative percentiles require standard Task 
 TEST(HRVCoreBridge, AnalysesASeriesEndToEnd) {
     const QList<double> rr = modulatedSeries(600, 0.25, 40);
     const DemographicProfile profile(QUuid::createUuid(), AgeBracket::age35_44, BiologicalSex::male);
-    const ClinicalAnalysisOutcome outcome = bridge::analyze(rr, ArtifactCorrectionLevel::none, profile,
-                                                            FrequencyBandCutoffs::taskForceStandard(), kTexts, {});
+    const ClinicalAnalysisOutcome outcome = bridge::analyze(
+        rr, ArtifactCorrectionLevel::none, profile, FrequencyBandCutoffs::taskForceStandard(), kTexts, {});
     const ClinicalAnalysisReport &report = outcome.report;
     EXPECT_EQ(report.rawRRIntervals(), rr);
     EXPECT_EQ(report.beats().size(), rr.size());
@@ -49,7 +51,8 @@ TEST(HRVCoreBridge, AnalysesASeriesEndToEnd) {
     EXPECT_GT(report.totalDurationSeconds(), 599);
 
     // Non-standard bands make the HF-power norm unavailable with the given reason (UTF-8 intact).
-    const auto custom = bridge::analyze(rr, ArtifactCorrectionLevel::none, profile, {0.04, 0.2, 0.4}, kTexts, {});
+    const auto custom =
+        bridge::analyze(rr, ArtifactCorrectionLevel::none, profile, {0.04, 0.2, 0.4}, kTexts, {});
     const auto &hf = custom.report.demographicEvaluations()[3];
     EXPECT_FALSE(hf.isAvailable());
     EXPECT_EQ(hf.unavailabilityReason(), kTexts.hfUnavailableReason);
@@ -67,6 +70,26 @@ TEST(HRVCoreBridge, RepeatedAnalysesDifferOnlyInIdentifiers) {
     EXPECT_NE(a.report.profile().id(), b.report.profile().id());
 }
 
+// Beat identifiers are made cheaply (not one random UUID per beat), yet keep what the views rely
+// on: unique within a report, new with every analysis, never nil, and left out of equality.
+TEST(HRVCoreBridge, BeatIdentifiersAreUniqueFreshAndNeverNil) {
+    const QList<double> rr = modulatedSeries(1200, 0.1, 30);
+    const DemographicProfile profile(QUuid::createUuid(), AgeBracket::age25_34, BiologicalSex::female);
+    const auto a = bridge::analyze(rr, ArtifactCorrectionLevel::medium, profile,
+                                   FrequencyBandCutoffs::taskForceStandard(), kTexts, {});
+    const auto b = bridge::analyze(rr, ArtifactCorrectionLevel::medium, profile,
+                                   FrequencyBandCutoffs::taskForceStandard(), kTexts, {});
+    ASSERT_GT(a.report.beats().size(), 1000);
+    QSet<QUuid> seen;
+    for (const auto *outcome : {&a, &b})
+        for (const ProcessedBeat &beat : outcome->report.beats()) {
+            EXPECT_FALSE(beat.id.isNull());
+            seen.insert(beat.id);
+        }
+    EXPECT_EQ(seen.size(), a.report.beats().size() + b.report.beats().size()) << "an identifier repeats";
+    EXPECT_EQ(a.report.beats(), b.report.beats());
+}
+
 TEST(HRVCoreBridge, OverridesReachTheEvaluations) {
     const QList<double> rr = modulatedSeries(300, 0.25, 30);
     const NormativeOverrides overrides{{40, 50}, {1, 2}, {3, 4}, {5, 6}};
@@ -80,11 +103,14 @@ TEST(HRVCoreBridge, OverridesReachTheEvaluations) {
 }
 
 TEST(HRVCoreBridge, DefaultBoundsIgnoreTheAge) {
-    const auto a = bridge::defaultNormativeBounds(DemographicProfile(QUuid::createUuid(), 36, BiologicalSex::male));
-    const auto b = bridge::defaultNormativeBounds(DemographicProfile(QUuid::createUuid(), 44, BiologicalSex::male));
+    const auto a =
+        bridge::defaultNormativeBounds(DemographicProfile(QUuid::createUuid(), 36, BiologicalSex::male));
+    const auto b =
+        bridge::defaultNormativeBounds(DemographicProfile(QUuid::createUuid(), 44, BiologicalSex::male));
     ASSERT_TRUE(a && b);
     EXPECT_EQ(*a, *b);
-    for (const NormativeBounds &bounds : {a->meanHR, a->rmssd, a->sdnn, a->hfPower}) EXPECT_LT(bounds.lower, bounds.upper);
+    for (const NormativeBounds &bounds : {a->meanHR, a->rmssd, a->sdnn, a->hfPower})
+        EXPECT_LT(bounds.lower, bounds.upper);
 }
 
 TEST(HRVCoreBridge, BreathingCallsWithoutSamples) {

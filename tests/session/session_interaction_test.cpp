@@ -123,6 +123,54 @@ TEST_F(InteractionTest, WindowSecondsFollowTheRange) {
     EXPECT_FALSE(session.analysisWindowSeconds());
 }
 
+// A range given upside down stood as it was: the whole record was analysed while the window,
+// its start and the exported markers followed the bounds.
+TEST_F(InteractionTest, AnUpsideDownRangeIsPutInOrder) {
+    const QList<double> rr = secondIntervals(20);
+    ClinicalAnalysisSession session(rr, prefs);
+    session.addMarker(6.5, "inside");
+    session.addMarker(15, "outside");
+    AnnouncementRecorder recorder(session);
+    const struct {
+        const char *name;
+        IntervalRange given;
+        IntervalRange stored;
+    } cases[] = {
+        {"upside down", {9, 4}, {4, 9}},
+        {"upside down and clamped", {70, 12}, {12, 20}},
+        {"both below the record", {-1, -5}, {0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session.resetAnalysisRange();
+        recorder.clear();
+        session.setAnalysisRange(c.given);
+        EXPECT_EQ(session.analysisRange(), c.stored);
+        EXPECT_EQ(recorder.announced(), (std::vector<P>{P::analysisRange, P::report}));
+        // The analysed intervals and the window are the same run of intervals.
+        const auto window = session.analysisWindowSeconds();
+        if (c.stored.isEmpty()) {
+            EXPECT_EQ(session.effectiveRawRR(), rr);
+            EXPECT_FALSE(window);
+            continue;
+        }
+        EXPECT_EQ(session.effectiveRawRR(), rr.mid(c.stored.lower, c.stored.upper - c.stored.lower));
+        EXPECT_EQ(session.report().rawRRIntervals(), session.effectiveRawRR());
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->first, static_cast<double>(c.stored.lower));
+        EXPECT_EQ(window->second, static_cast<double>(c.stored.upper));
+        EXPECT_EQ(session.analysisStartSeconds(), window->first);
+    }
+    // The same window either way round: nothing to do.
+    session.setAnalysisRange(IntervalRange{4, 9});
+    recorder.clear();
+    session.setAnalysisRange(IntervalRange{9, 4});
+    EXPECT_TRUE(recorder.announced().empty());
+    ASSERT_EQ(session.reportMarkers().size(), 1);
+    EXPECT_EQ(session.reportMarkers()[0].label, "inside");
+    EXPECT_EQ(session.reportMarkers()[0].timeSeconds, 2.5);
+}
+
 TEST_F(InteractionTest, RecordWithoutIntervalsNeverStoresARange) {
     ClinicalAnalysisSession session(QList<double>{}, prefs);
     AnnouncementRecorder recorder(session);

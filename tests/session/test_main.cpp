@@ -1,6 +1,6 @@
 #include "tests/support/test_environment.h"
 
-// The bus carries the fallback notices that go through the desktop notifier.
+// The session's debounce needs an application object; nothing here talks to the bus.
 int main(int argc, char **argv) {
-    return rythmora::testsupport::runQtTests(argc, argv, /*withSessionBus=*/true);
+    return rythmora::testsupport::runQtTests(argc, argv, /*withSessionBus=*/false);
 }

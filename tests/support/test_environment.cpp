@@ -6,18 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
 
 namespace rythmora::testsupport {
 
@@ -64,72 +55,13 @@ IsolatedEnvironment::IsolatedEnvironment(bool withSessionBus) {
     }
 }
 
-IsolatedEnvironment::~IsolatedEnvironment() {
-    if (busPid_ > 0) {
-        ::kill(busPid_, SIGTERM);
-        int status = 0;
-        while (::waitpid(busPid_, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-}
+IsolatedEnvironment::~IsolatedEnvironment() = default;
 
 QString IsolatedEnvironment::home() const { return root_.path() + QStringLiteral("/home"); }
 
 void IsolatedEnvironment::startBus() {
-    // Our own configuration: no service folders, so nothing on the machine can be activated.
-    const QString socketDir = makeFolder(root_.path() + QStringLiteral("/bus"));
-    const QString configPath = root_.path() + QStringLiteral("/bus.conf");
-    QFile config(configPath);
-    if (!config.open(QIODevice::WriteOnly)) fail("cannot write the bus configuration");
-    config.write(
-        QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                       "<busconfig>\n"
-                       "  <type>session</type>\n"
-                       "  <listen>unix:dir=%1</listen>\n"
-                       "  <auth>EXTERNAL</auth>\n"
-                       "  <policy context=\"default\">\n"
-                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                       "    <allow eavesdrop=\"true\"/>\n"
-                       "    <allow own=\"*\"/>\n"
-                       "  </policy>\n"
-                       "</busconfig>\n")
-            .arg(socketDir)
-            .toUtf8());
-    config.close();
-
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) fail("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    const std::string configArg = "--config-file=" + QFile::encodeName(configPath).toStdString();
-    std::string program = "dbus-daemon";
-    std::string noFork = "--nofork";
-    std::string printAddress = "--print-address=1";
-    char *argv[] = {program.data(), const_cast<char *>(configArg.c_str()), noFork.data(), printAddress.data(),
-                    nullptr};
-    const int spawned = ::posix_spawnp(&busPid_, "dbus-daemon", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (spawned != 0) {
-        busPid_ = -1;
-        fail(std::string("cannot start dbus-daemon: ") + std::strerror(spawned));
-    }
-
-    std::string address;
-    char c = 0;
-    while (true) {
-        const ssize_t n = ::read(pipeFds[0], &c, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || c == '\n') break;
-        address.push_back(c);
-    }
-    ::close(pipeFds[0]);
-    if (address.empty()) fail("dbus-daemon printed no address");
-    setVariable("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(address));
+    if (!bus_.start()) fail("cannot start dbus-daemon");
+    setVariable("DBUS_SESSION_BUS_ADDRESS", bus_.address());
 }
 
 int runQtTests(int argc, char **argv, bool withSessionBus) {

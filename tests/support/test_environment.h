@@ -3,10 +3,10 @@
 // parallel test processes never meet on one bus and nothing reaches a real notification service.
 #pragma once
 
+#include "tests/support/bus_daemon.h"
+
 #include <QString>
 #include <QTemporaryDir>
-
-#include <sys/types.h>
 
 namespace rythmora::testsupport {
 
@@ -24,7 +24,7 @@ class IsolatedEnvironment {
     void startBus();
 
     QTemporaryDir root_;
-    pid_t busPid_ = -1;
+    PrivateBusDaemon bus_;
 };
 
 // The body of every Qt test main: isolates the process, creates a QGuiApplication on the

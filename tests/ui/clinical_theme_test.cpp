@@ -1,8 +1,9 @@
 #include "ui/clinical_theme.h"
 
 #include "model/color_hex.h"
-#include "session/key_value_store.h"
-#include "session/preferences_store.h"
+#include "preferences/key_value_store.h"
+#include "preferences/preferences_store.h"
+#include "tests/platform/collected_notices.h"
 #include "ui/system_colors.h"
 
 #include <gtest/gtest.h>
@@ -66,13 +67,23 @@ TEST(ClinicalTheme, NormativeColours) {
 }
 
 TEST(ClinicalTheme, FollowsThePreferencesAtEveryRead) {
-    PreferencesStore store(std::make_shared<MemoryKeyValueStore>(), [](const QString &) {});
+    testsupport::CollectedNotices notices;
+    PreferencesStore store(
+        std::make_shared<MemoryKeyValueStore>(), [](const QString &) {},
+        PreferencesPlatform{std::make_shared<PathBookmarkService>(), std::make_shared<SystemFolderAccess>(),
+                            notices});
     EXPECT_EQ(hex(Spectral::color(u"HF", Spectral::currentBandColors(store))), QStringLiteral("#00C7BE"));
     store.setSpectralHfColor(QColor(0x12, 0x34, 0x56));
     const auto colors = Spectral::currentBandColors(store);
     EXPECT_EQ(hex(Spectral::color(u"HF", colors)), QStringLiteral("#123456"));
     EXPECT_EQ(hex(Spectral::cutoffColor(BandCutoffBoundary::hfVhf, colors)), QStringLiteral("#123456"));
     EXPECT_EQ(hex(Spectral::cutoffColor(BandCutoffBoundary::lfHf, colors)), QStringLiteral("#FF9500"));
+
+    // Without a store at hand: the application's, once one is registered, else the defaults.
+    EXPECT_EQ(hex(Spectral::color(u"HF")), QStringLiteral("#00C7BE"));
+    PreferencesStore::setApplication(&store);
+    EXPECT_EQ(hex(Spectral::color(u"HF")), QStringLiteral("#123456"));
+    PreferencesStore::setApplication(nullptr);
 }
 
 } // namespace

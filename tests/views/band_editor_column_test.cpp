@@ -1,7 +1,8 @@
 #include "views/band_editor_column.h"
 
-#include "session/key_value_store.h"
-#include "session/preferences_store.h"
+#include "preferences/key_value_store.h"
+#include "preferences/preferences_store.h"
+#include "tests/preferences/memory_preferences.h"
 #include "tests/views/qt_printers.h"
 #include "tests/views/view_test_support.h"
 #include "ui/system_colors.h"
@@ -56,7 +57,8 @@ RespirationCoherence influence() {
 
 class BandEditorTest : public ::testing::Test {
   protected:
-    PreferencesStore preferences{std::make_shared<MemoryKeyValueStore>()};
+    testsupport::MemoryPreferences memoryPreferences;
+    PreferencesStore &preferences = memoryPreferences.store;
     std::unique_ptr<viewtest::SessionFixture> fixture;
     std::unique_ptr<BandEditorColumn> column;
 
@@ -168,7 +170,8 @@ TEST_F(BandEditorTest, BandCardsAndTotalPowerFollowTheReport) {
 }
 
 TEST(BandEditorNeutralTest, AFailedAnalysisShowsZeroPowers) {
-    PreferencesStore preferences{std::make_shared<MemoryKeyValueStore>()};
+    testsupport::MemoryPreferences memoryPreferences;
+    PreferencesStore &preferences = memoryPreferences.store;
     viewtest::SessionFixture fixture(QList<double>{});
     BandEditorColumn column(*fixture.session, preferences);
     EXPECT_EQ(column.findChild<QWidget *>("bandSummaryCard.LF")->findChild<QLabel *>("bandPower")->text(),

@@ -1,9 +1,10 @@
 // Renders the clinical tabs of a real recording offscreen into PNG files, to look at them:
 //   views_render <output folder> [recording file name]
 // The recordings live beside the checkout (../shared/data/recordings).
+#include "preferences/key_value_store.h"
+#include "preferences/preferences_store.h"
 #include "session/hrv_core_bridge.h"
-#include "session/key_value_store.h"
-#include "session/preferences_store.h"
+#include "tests/preferences/memory_preferences.h"
 #include "tests/support/test_environment.h"
 #include "tests/views/view_test_support.h"
 #include "ui/text_styles.h"
@@ -80,7 +81,8 @@ int main(int argc, char **argv) {
              out + QStringLiteral("/norms-compact-%1.png").arg(QLatin1String(name)));
     }
 
-    PreferencesStore preferences(std::make_shared<MemoryKeyValueStore>());
+    testsupport::MemoryPreferences memoryPreferences;
+    PreferencesStore &preferences = memoryPreferences.store;
     {
         SpectrumTabView spectrum(*fixture.session, preferences);
         save(spectrum, QSize(1000, 480), out + QStringLiteral("/spectrum-regular.png"));

@@ -1,7 +1,8 @@
 #include "views/spectrum_tab_view.h"
 
-#include "session/key_value_store.h"
-#include "session/preferences_store.h"
+#include "preferences/key_value_store.h"
+#include "preferences/preferences_store.h"
+#include "tests/preferences/memory_preferences.h"
 #include "tests/views/qt_printers.h"
 #include "tests/views/view_test_support.h"
 #include "views/band_editor_column.h"
@@ -21,7 +22,8 @@ namespace {
 
 class SpectrumTabTest : public ::testing::Test {
   protected:
-    PreferencesStore preferences{std::make_shared<MemoryKeyValueStore>()};
+    testsupport::MemoryPreferences memoryPreferences;
+    PreferencesStore &preferences = memoryPreferences.store;
     viewtest::SessionFixture fixture{viewtest::restingSeries(400)};
     ClinicalAnalysisSession &session = *fixture.session;
     SpectrumTabView tab{session, preferences};
@@ -114,7 +116,8 @@ TEST_F(SpectrumTabTest, BreathingPartsFollowThePreferenceInBothLayouts) {
 }
 
 TEST(SpectrumTabTitleTest, ReducedResolutionNoticeAndBreathingFade) {
-    PreferencesStore preferences{std::make_shared<MemoryKeyValueStore>()};
+    testsupport::MemoryPreferences memoryPreferences;
+    PreferencesStore &preferences = memoryPreferences.store;
     // About two minutes of beats: under the 256 s of full resolution.
     viewtest::SessionFixture shortRecord(viewtest::restingSeries(140));
     ASSERT_TRUE(shortRecord.session->report().frequencyDomain().isDegradedResolution);

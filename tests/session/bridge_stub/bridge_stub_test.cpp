@@ -17,12 +17,12 @@ class BridgeStub : public ::testing::Test {
     stub_engine::Control &engine() { return stub_engine::control(); }
 
     static bridge::AnalysisTexts texts() { return {"reason", "Heart Rate", "RMSSD", "SDNN", "HF Power"}; }
-    ClinicalAnalysisOutcome analyze(const QList<double> &rr = {800, 810},
-                                    std::optional<NormativeOverrides> overrides = std::nullopt,
-                                    ArtifactCorrectionLevel level = ArtifactCorrectionLevel::none,
-                                    DemographicProfile profile = DemographicProfile(QUuid::createUuid(), 37,
-                                                                                    BiologicalSex::male)) {
-        return bridge::analyze(rr, level, profile, FrequencyBandCutoffs::taskForceStandard(), texts(), overrides);
+    ClinicalAnalysisOutcome
+    analyze(const QList<double> &rr = {800, 810}, std::optional<NormativeOverrides> overrides = std::nullopt,
+            ArtifactCorrectionLevel level = ArtifactCorrectionLevel::none,
+            DemographicProfile profile = DemographicProfile(QUuid::createUuid(), 37, BiologicalSex::male)) {
+        return bridge::analyze(rr, level, profile, FrequencyBandCutoffs::taskForceStandard(), texts(),
+                               overrides);
     }
 };
 
@@ -38,10 +38,11 @@ TEST_F(BridgeStub, FillsTheInputRecord) {
     EXPECT_EQ(in.demographics.is_female, 1);
     EXPECT_EQ(in.cutoffs.lf_hf_hz, 0.15);
     EXPECT_EQ(in.overrides.has_overrides, 1);
-    const double got[8] = {in.overrides.mean_hr_lower, in.overrides.mean_hr_upper, in.overrides.rmssd_lower,
-                           in.overrides.rmssd_upper,   in.overrides.sdnn_lower,    in.overrides.sdnn_upper,
+    const double got[8] = {in.overrides.mean_hr_lower,  in.overrides.mean_hr_upper, in.overrides.rmssd_lower,
+                           in.overrides.rmssd_upper,    in.overrides.sdnn_lower,    in.overrides.sdnn_upper,
                            in.overrides.hf_power_lower, in.overrides.hf_power_upper};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], i + 1);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(got[i], i + 1);
     EXPECT_EQ(engine().lastTexts[0], "reason");
     EXPECT_EQ(engine().lastTexts[4], "HF Power");
 
@@ -155,8 +156,8 @@ TEST_F(BridgeStub, UnknownCodesAndNullsTakeTheirFallbacks) {
 }
 
 TEST_F(BridgeStub, ReportProfileTakesTheBracketAgeAndANewIdentifier) {
-    const DemographicProfile given = DemographicProfile::stored(QUuid::createUuid(), AgeBracket::age35_44, 37,
-                                                                BiologicalSex::female);
+    const DemographicProfile given =
+        DemographicProfile::stored(QUuid::createUuid(), AgeBracket::age35_44, 37, BiologicalSex::female);
     const auto outcome = analyze({800, 810}, std::nullopt, ArtifactCorrectionLevel::none, given);
     EXPECT_EQ(outcome.report.profile().age(), 40);
     EXPECT_EQ(outcome.report.profile().ageBracket(), AgeBracket::age35_44);

@@ -22,9 +22,10 @@ hrv_core_status hrv_core_analyze(const hrv_core_analysis_input *input, hrv_core_
     ++c.analyzeCalls;
     c.lastInput = *input;
     c.lastIntervals.assign(input->rr_ms, input->rr_ms + input->rr_count);
-    const char *texts[5] = {input->hf_unavailable_reason, input->mean_hr_name, input->rmssd_name, input->sdnn_name,
-                            input->hf_power_name};
-    for (int i = 0; i < 5; ++i) c.lastTexts[i] = texts[i] ? texts[i] : "<null>";
+    const char *texts[5] = {input->hf_unavailable_reason, input->mean_hr_name, input->rmssd_name,
+                            input->sdnn_name, input->hf_power_name};
+    for (int i = 0; i < 5; ++i)
+        c.lastTexts[i] = texts[i] ? texts[i] : "<null>";
     if (c.status != HRV_CORE_OK) return c.status;
     std::memset(result, 0, sizeof *result);
     if (c.fillAnalysis) c.fillAnalysis(*result);
@@ -34,8 +35,8 @@ hrv_core_status hrv_core_analyze(const hrv_core_analysis_input *input, hrv_core_
 // Test fills point at static storage, so a release only counts.
 void hrv_core_free(hrv_core_analysis_result *) { ++control().freeCalls; }
 
-hrv_core_status hrv_core_normative_bounds_for(hrv_core_demographics d, double *mean_hr, double *rmssd, double *sdnn,
-                                              double *hf_power) {
+hrv_core_status hrv_core_normative_bounds_for(hrv_core_demographics d, double *mean_hr, double *rmssd,
+                                              double *sdnn, double *hf_power) {
     if (control().status != HRV_CORE_OK) return control().status;
     // Bounds that show which demographics arrived.
     const double base = 10.0 * d.age_bracket + (d.is_female == 1 ? 1000 : 0);

@@ -4,6 +4,7 @@
 #include "session/in_memory_analysis_preferences.h"
 #include "session_stub_engine.h"
 #include "tests/session/session_test_support.h"
+#include "tests/support/log_capture.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -18,6 +19,7 @@
 using namespace rythmora;
 using session_test::AnnouncementRecorder;
 using P = ClinicalAnalysisSession::Property;
+using testsupport::loggedBy;
 
 namespace {
 
@@ -69,9 +71,7 @@ TEST_F(StubSessionTest, FailedRunPublishesTheNeutralReportAndKeepsTheDiagnostic)
 
     engine().analyzeStatus = HRV_CORE_INVALID_ARGUMENT;
     AnnouncementRecorder recorder(session);
-    testing::internal::CaptureStdout();
-    session.setFilterLevel(ArtifactCorrectionLevel::medium);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), kFailureLine);
+    EXPECT_EQ(loggedBy([&] { session.setFilterLevel(ArtifactCorrectionLevel::medium); }), kFailureLine);
     EXPECT_EQ(recorder.announced(), (std::vector<P>{P::filterLevel, P::report}));
 
     const ClinicalAnalysisReport &report = session.report();
@@ -91,9 +91,9 @@ TEST_F(StubSessionTest, FailedRunPublishesTheNeutralReportAndKeepsTheDiagnostic)
 
     // The neutral report carries the cutoffs of the run that failed, here a drag's.
     engine().analyzeStatus = HRV_CORE_ALLOCATION_FAILED;
-    testing::internal::CaptureStdout();
-    session.runAnalysis({0.04, 0.22, 0.40});
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(loggedBy([&] {
+                  session.runAnalysis({0.04, 0.22, 0.40});
+              }),
               "⚠️ [HRVCoreBridge] analyze a échoué : status(2) — rapport neutre fourni\n");
     EXPECT_EQ(session.report().bandCutoffs(), (FrequencyBandCutoffs{0.04, 0.22, 0.40}));
 
@@ -106,10 +106,11 @@ TEST_F(StubSessionTest, FailedRunPublishesTheNeutralReportAndKeepsTheDiagnostic)
 
 TEST_F(StubSessionTest, CreationWithAFailingEngineStillGivesASession) {
     engine().analyzeStatus = HRV_CORE_INVALID_ARGUMENT;
-    testing::internal::CaptureStdout();
+    testsupport::LogCapture capture;
     ClinicalAnalysisSession session(QList<double>{900, 950}, prefs,
                                     {.filterLevel = ArtifactCorrectionLevel::low});
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), kFailureLine);
+    EXPECT_EQ(capture.text(), kFailureLine);
+    EXPECT_EQ(capture.categories(), QStringList{"rythmora.session"});
     EXPECT_EQ(session.report(), ClinicalAnalysisReport::empty({900, 950}, ArtifactCorrectionLevel::low,
                                                               session.profile(), FrequencyBandCutoffs{}));
     EXPECT_EQ(session.signalDiagnostic(), SignalDiagnosticSummary::zero());

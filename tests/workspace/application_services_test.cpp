@@ -1,0 +1,80 @@
+// The application's wiring: its stores work through the one desktop notifier on the session bus,
+// over the user's own settings file and data folder (here inside the test's private home).
+#include "platform/application_folders.h"
+#include "preferences/key_value_store.h"
+#include "tests/support/fake_notification_service.h"
+#include "tests/support/log_capture.h"
+#include "workspace/application_services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace rythmora {
+namespace {
+
+using Keys = PreferencesStore::Keys;
+
+bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
+
+class ApplicationServicesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(QDir::homePath() + "/Downloads"));
+        ASSERT_TRUE(service.start());
+    }
+    void TearDown() override {
+        SettingsKeyValueStore settings;
+        for (const QString &key : Keys::all())
+            settings.remove(key);
+        QFile::remove(OpenedRecordsStore::defaultStorageURL().toLocalFile());
+    }
+
+    testsupport::FakeNotificationService service;
+};
+
+TEST_F(ApplicationServicesTest, TheRecordingFolderFallbackReachesTheDesktop) {
+    const QString gone = QDir::homePath() + "/Recordings that were deleted";
+    SettingsKeyValueStore().setText(Keys::recordingFolderPath, gone);
+
+    const auto services = makeApplicationServices();
+    ASSERT_TRUE(waitFor([&] { return !service.notices().isEmpty(); }));
+    EXPECT_EQ(service.notices().first().summary, QStringLiteral("Recording Failed"));
+    EXPECT_EQ(
+        service.notices().first().body,
+        QStringLiteral("The configured folder is missing or inaccessible (%1). Automatically fell back to "
+                       "Downloads folder.")
+            .arg(gone));
+    EXPECT_EQ(services->preferences->recordingFolderURL(),
+              QUrl::fromLocalFile(QDir::homePath() + "/Downloads"));
+}
+
+TEST_F(ApplicationServicesTest, ThePreferencesAreTheApplicationsWhileTheServicesLive) {
+    auto services = makeApplicationServices();
+    EXPECT_EQ(PreferencesStore::application(), services->preferences.get());
+    services.reset();
+    EXPECT_EQ(PreferencesStore::application(), nullptr);
+}
+
+TEST_F(ApplicationServicesTest, AnUnreadableWorkspaceIsAnnouncedOnTheDesktop) {
+    const auto services = makeApplicationServices();
+    const QString path = services->workspaceStore->storageURL().toLocalFile();
+    EXPECT_EQ(path, applicationDataFolder() + "/opened_records.json");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"records\": [");
+    }
+    testsupport::LogCapture quiet;
+    EXPECT_EQ(services->workspaceStore->load(), PersistedWorkspaceState{});
+    ASSERT_TRUE(waitFor([&] { return !service.notices().isEmpty(); }));
+    EXPECT_EQ(service.notices().first().summary, QStringLiteral("Recording Failed"));
+    EXPECT_TRUE(service.notices().first().body.startsWith("The list of opened records could not be read."));
+    for (const QString &kept : QDir(applicationDataFolder()).entryList({"opened_records.unreadable-*"}))
+        QFile::remove(applicationDataFolder() + "/" + kept);
+}
+
+} // namespace
+} // namespace rythmora

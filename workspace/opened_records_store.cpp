@@ -1,0 +1,144 @@
+#include "workspace/opened_records_store.h"
+
+#include "model/json_support.h"
+#include "platform/application_folders.h"
+#include "workspace/workspace_log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace rythmora {
+
+namespace {
+
+void printLine(const QString &line) { qCWarning(workspaceLog).noquote() << line; }
+
+// A short write is no error to QSaveFile, which would then commit a cut file; writing on brings
+// out the real cause (a full disk) as an error.
+bool writeAll(QSaveFile &file, const QByteArray &bytes) {
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) return false;
+        written += n;
+    }
+    return file.flush();
+}
+
+// A dangling link is still something a rename or a save would replace.
+bool occupied(const QString &path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+
+} // namespace
+
+OpenedRecordsStore::OpenedRecordsStore(const QUrl &storageURL, RecordingNotifying &notifier)
+    : storageURL_(storageURL), notifier_(notifier) {}
+
+QUrl OpenedRecordsStore::defaultStorageURL() {
+    const QString folder = applicationDataFolder();
+    QDir().mkpath(folder);
+    return QUrl::fromLocalFile(folder + QLatin1Char('/') + kFileName);
+}
+
+QString OpenedRecordsStore::unreadableCopyPath(const QString &storagePath, const QDateTime &now) {
+    const QFileInfo info(storagePath);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stem = info.dir().filePath(info.completeBaseName() + QStringLiteral(".unreadable-") +
+                                             now.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString candidate = stem + suffix;
+    for (int n = 2; occupied(candidate); ++n)
+        candidate = stem + QLatin1Char('-') + QString::number(n) + suffix;
+    return candidate;
+}
+
+void OpenedRecordsStore::save(const PersistedWorkspaceState &state) {
+    // Saving before any load must not replace a file nobody has been able to read.
+    if (!existingChecked_) readExisting(nullptr);
+    if (protectingUnreadable_) {
+        reportSavingProblem(
+            QStringLiteral("the unreadable file %1 could not be moved aside and is not replaced")
+                .arg(storagePath()));
+        return;
+    }
+
+    const QString folder = QFileInfo(storagePath()).absolutePath();
+    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder)) {
+        reportSavingProblem(QStringLiteral("cannot create the folder %1").arg(folder));
+        return;
+    }
+
+    const StorableWorkspace storable = storableJson(state);
+    const QByteArray bytes = encodeWorkspaceDocument(storable.json);
+    QSaveFile file(storagePath());
+    if (!file.open(QIODevice::WriteOnly) || !writeAll(file, bytes) || !file.commit()) {
+        reportSavingProblem(QStringLiteral("cannot write %1: %2").arg(storagePath(), file.errorString()));
+        return;
+    }
+    for (const QString &problem : storable.problems)
+        reportSavingProblem(problem);
+    // A fault that comes back after a clean save is news again.
+    if (storable.problems.isEmpty()) reportedSavingProblems_.clear();
+}
+
+PersistedWorkspaceState OpenedRecordsStore::load() {
+    PersistedWorkspaceState state;
+    readExisting(&state);
+    return state;
+}
+
+void OpenedRecordsStore::clear() { QFile::remove(storagePath()); }
+
+OpenedRecordsStore::Existing OpenedRecordsStore::readExisting(PersistedWorkspaceState *state) {
+    existingChecked_ = true;
+    const QString path = storagePath();
+    if (!occupied(path)) return Existing::none;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return keepUnreadableAside(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return keepUnreadableAside(file.errorString());
+    try {
+        const PersistedWorkspaceState decoded = decodeWorkspaceDocument(bytes);
+        if (state) *state = decoded;
+    } catch (const json::JsonError &error) {
+        return keepUnreadableAside(QString::fromStdString(error.what()));
+    }
+    return Existing::readable;
+}
+
+OpenedRecordsStore::Existing OpenedRecordsStore::keepUnreadableAside(const QString &error) {
+    printLine(kLoadingLine + error);
+    const QString path = storagePath();
+    const QString aside = unreadableCopyPath(path, QDateTime::currentDateTime());
+    if (QFile::rename(path, aside)) {
+        printLine(QStringLiteral("[OpenedRecordsStore] The unreadable file was kept as ") + aside);
+        notifier_.recordingFailed(
+            QCoreApplication::translate("OpenedRecordsStore",
+                                        "The list of opened records could not be read. It was kept as "
+                                        "\"%1\", and the workspace starts empty.")
+                .arg(aside));
+        return Existing::keptAside;
+    }
+    // Better to leave this run's workspace unsaved than to overwrite the only copy of the last one.
+    protectingUnreadable_ = true;
+    printLine(
+        QStringLiteral("[OpenedRecordsStore] The unreadable file could not be moved aside; it will not be "
+                       "replaced"));
+    notifier_.recordingFailed(
+        QCoreApplication::translate(
+            "OpenedRecordsStore",
+            "The list of opened records in \"%1\" could not be read and is left as it "
+            "is. The workspace starts empty and will not be saved until the application "
+            "restarts.")
+            .arg(path));
+    return Existing::unreadableInPlace;
+}
+
+void OpenedRecordsStore::reportSavingProblem(const QString &description) {
+    if (reportedSavingProblems_.contains(description)) return;
+    reportedSavingProblems_.insert(description);
+    printLine(kSavingLine + description);
+}
+
+} // namespace rythmora

@@ -1,0 +1,251 @@
+#include "workspace/persisted_workspace.h"
+
+#include "model/json_support.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <string>
+
+namespace rythmora {
+
+namespace {
+
+namespace key {
+const QString id = QStringLiteral("id");
+const QString displayName = QStringLiteral("displayName");
+const QString origin = QStringLiteral("origin");
+const QString intervals = QStringLiteral("intervals");
+const QString filterLevel = QStringLiteral("filterLevel");
+const QString profile = QStringLiteral("profile");
+const QString confoundingFactors = QStringLiteral("confoundingFactors");
+const QString bandCutoffs = QStringLiteral("bandCutoffs");
+const QString respirationMetrics = QStringLiteral("respirationMetrics");
+const QString respirationCoherence = QStringLiteral("respirationCoherence");
+const QString markers = QStringLiteral("markers");
+const QString fileURL = QStringLiteral("fileURL");
+const QString bookmarkData = QStringLiteral("bookmarkData");
+const QString dateAdded = QStringLiteral("dateAdded");
+const QString fileCreationDate = QStringLiteral("fileCreationDate");
+const QString records = QStringLiteral("records");
+const QString selectedRecordID = QStringLiteral("selectedRecordID");
+const QString sortOption = QStringLiteral("sortOption");
+const QString sortAscending = QStringLiteral("sortAscending");
+} // namespace key
+
+[[noreturn]] void fail(const QString &what) { throw json::JsonError(what.toStdString()); }
+
+QString errorText(const json::JsonError &error) { return QString::fromStdString(error.what()); }
+
+// Strict encoding raises the first fault; the saving form notes it and leaves the part out.
+class Faults {
+  public:
+    static Faults raising() { return Faults(nullptr); }
+    static Faults noting(QStringList &leftOut) { return Faults(&leftOut); }
+
+    template <typename Encode> void insert(QJsonObject &object, const QString &key, Encode &&encode) const {
+        try {
+            object.insert(key, encode());
+        } catch (const json::JsonError &error) {
+            handle(key, error);
+        }
+    }
+    template <typename Encode> void append(QJsonArray &array, const QString &what, Encode &&encode) const {
+        try {
+            array.append(encode());
+        } catch (const json::JsonError &error) {
+            handle(what, error);
+        }
+    }
+
+  private:
+    explicit Faults(QStringList *leftOut) : leftOut_(leftOut) {}
+    void handle(const QString &what, const json::JsonError &error) const {
+        if (!leftOut_) fail(what + QStringLiteral(": ") + errorText(error));
+        leftOut_->append(what + QStringLiteral(" (") + errorText(error) + QStringLiteral(")"));
+    }
+
+    QStringList *leftOut_;
+};
+
+// The URL a stored text names; none when the reader refuses the text.
+std::optional<QUrl> urlFromText(const QString &text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid() || url.isRelative()) return std::nullopt;
+    return url;
+}
+
+// The reader's own test on the written text, so that no URL is written that would not read.
+QJsonValue urlToJson(const QUrl &url) {
+    const QString text = url.isValid() ? url.toString(QUrl::FullyEncoded) : QString();
+    if (!urlFromText(text)) throw json::JsonError("invalid URL cannot be stored");
+    return text;
+}
+
+QUrl urlFromJson(const QJsonObject &object, const QString &name) {
+    const std::optional<QUrl> url = urlFromText(json::readString(object, name));
+    if (!url) fail(name + QStringLiteral(": expected a URL"));
+    return *url;
+}
+
+// Throws for the required fields whatever the policy: without them there is no record to store.
+QJsonObject encodeRecord(const PersistedOpenedRecord &r, const Faults &faults) {
+    QJsonObject o;
+    o.insert(key::id, json::uuid(r.id));
+    o.insert(key::displayName, r.displayName);
+    o.insert(key::origin, toJson(r.origin));
+    QJsonArray intervals;
+    try {
+        for (double interval : r.intervals)
+            intervals.append(json::number(interval));
+    } catch (const json::JsonError &error) {
+        fail(key::intervals + QStringLiteral(": ") + errorText(error));
+    }
+    o.insert(key::intervals, intervals);
+
+    if (r.filterLevel) o.insert(key::filterLevel, toJson(*r.filterLevel));
+    if (r.profile) faults.insert(o, key::profile, [&] { return toJson(*r.profile); });
+    if (r.confoundingFactors) o.insert(key::confoundingFactors, toJson(*r.confoundingFactors));
+    if (r.bandCutoffs) faults.insert(o, key::bandCutoffs, [&] { return toJson(*r.bandCutoffs); });
+    if (r.respirationMetrics)
+        faults.insert(o, key::respirationMetrics, [&] { return toJson(*r.respirationMetrics); });
+    if (r.respirationCoherence)
+        faults.insert(o, key::respirationCoherence, [&] { return toJson(*r.respirationCoherence); });
+    if (r.markers) {
+        // One bad marker should not take the user's other markers with it.
+        QJsonArray markers;
+        for (const ChronogramMarker &marker : *r.markers)
+            faults.append(markers, QStringLiteral("marker ") + json::uuidText(marker.id),
+                          [&] { return toJson(marker); });
+        o.insert(key::markers, markers);
+    }
+    if (r.fileURL) faults.insert(o, key::fileURL, [&] { return urlToJson(*r.fileURL); });
+    if (r.bookmarkData) o.insert(key::bookmarkData, json::bytes(*r.bookmarkData));
+    if (r.dateAdded) faults.insert(o, key::dateAdded, [&] { return json::date(*r.dateAdded); });
+    if (r.fileCreationDate)
+        faults.insert(o, key::fileCreationDate, [&] { return json::date(*r.fileCreationDate); });
+    return o;
+}
+
+QJsonObject encodeStateFields(const PersistedWorkspaceState &state, const QJsonArray &records,
+                              const Faults &faults) {
+    QJsonObject o;
+    o.insert(key::records, records);
+    if (state.selectedRecordID)
+        faults.insert(o, key::selectedRecordID, [&] { return json::uuid(*state.selectedRecordID); });
+    if (state.sortOption) o.insert(key::sortOption, storedText(*state.sortOption));
+    if (state.sortAscending) o.insert(key::sortAscending, *state.sortAscending);
+    return o;
+}
+
+QString describe(const PersistedOpenedRecord &record) {
+    return QStringLiteral("record %1 (\"%2\")").arg(json::uuidText(record.id), record.displayName);
+}
+
+template <typename Decode> auto decodeOptional(const QJsonObject &o, const QString &name, Decode &&decode) {
+    using Value = decltype(decode(o.value(name)));
+    if (json::absent(o, name)) return std::optional<Value>();
+    try {
+        return std::optional<Value>(decode(o.value(name)));
+    } catch (const json::JsonError &error) {
+        fail(name + QStringLiteral(": ") + errorText(error));
+    }
+}
+
+} // namespace
+
+QJsonObject toJson(const PersistedOpenedRecord &record) { return encodeRecord(record, Faults::raising()); }
+
+PersistedOpenedRecord persistedOpenedRecordFromJson(const QJsonValue &value) {
+    const QJsonObject o = json::object(value, "record");
+    PersistedOpenedRecord r;
+    r.id = json::readUuid(o, key::id);
+    r.displayName = json::readString(o, key::displayName);
+    if (json::absent(o, key::origin)) fail(QStringLiteral("origin: missing"));
+    r.origin = recordOriginFromJson(o.value(key::origin));
+    for (const QJsonValue &interval : json::readArray(o, key::intervals))
+        r.intervals.append(json::toDouble(interval, "intervals"));
+
+    r.filterLevel = decodeOptional(o, key::filterLevel, artifactCorrectionLevelFromJson);
+    r.profile = decodeOptional(o, key::profile, demographicProfileFromJson);
+    r.confoundingFactors = decodeOptional(o, key::confoundingFactors, confoundingFactorsFromJson);
+    r.bandCutoffs = decodeOptional(o, key::bandCutoffs, frequencyBandCutoffsFromJson);
+    r.respirationMetrics = decodeOptional(o, key::respirationMetrics, respirationMetricsFromJson);
+    r.respirationCoherence = decodeOptional(o, key::respirationCoherence, respirationCoherenceFromJson);
+    r.markers = decodeOptional(o, key::markers, [](const QJsonValue &v) {
+        QList<ChronogramMarker> markers;
+        for (const QJsonValue &marker : json::array(v, "markers"))
+            markers.append(chronogramMarkerFromJson(marker));
+        return markers;
+    });
+    if (!json::absent(o, key::fileURL)) r.fileURL = urlFromJson(o, key::fileURL);
+    if (!json::absent(o, key::bookmarkData)) r.bookmarkData = json::readBytes(o, key::bookmarkData);
+    r.dateAdded = json::readOptionalDate(o, key::dateAdded);
+    r.fileCreationDate = json::readOptionalDate(o, key::fileCreationDate);
+    return r;
+}
+
+QJsonObject toJson(const PersistedWorkspaceState &state) {
+    QJsonArray records;
+    for (const PersistedOpenedRecord &record : state.records)
+        records.append(toJson(record));
+    return encodeStateFields(state, records, Faults::raising());
+}
+
+PersistedWorkspaceState persistedWorkspaceStateFromJson(const QJsonValue &value) {
+    const QJsonObject o = json::object(value, "workspace");
+    PersistedWorkspaceState state;
+    const QJsonArray records = json::readArray(o, key::records);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        try {
+            state.records.append(persistedOpenedRecordFromJson(records.at(i)));
+        } catch (const json::JsonError &error) {
+            fail(QStringLiteral("records[%1].").arg(i) + errorText(error));
+        }
+    }
+    if (!json::absent(o, key::selectedRecordID))
+        state.selectedRecordID = json::readUuid(o, key::selectedRecordID);
+    if (const auto text = json::readOptionalString(o, key::sortOption)) {
+        state.sortOption = recordSortOptionFromStoredText(*text);
+        if (!state.sortOption) fail(QStringLiteral("sortOption: unknown value"));
+    }
+    state.sortAscending = json::readOptionalBool(o, key::sortAscending);
+    return state;
+}
+
+StorableWorkspace storableJson(const PersistedWorkspaceState &state) {
+    StorableWorkspace result;
+    QJsonArray records;
+    for (const PersistedOpenedRecord &record : state.records) {
+        QStringList leftOut;
+        try {
+            records.append(encodeRecord(record, Faults::noting(leftOut)));
+        } catch (const json::JsonError &error) {
+            result.problems.append(describe(record) + QStringLiteral(" left out: ") + errorText(error));
+            continue;
+        }
+        for (const QString &part : leftOut)
+            result.problems.append(describe(record) + QStringLiteral(": left out ") + part);
+    }
+    QStringList leftOut;
+    result.json = encodeStateFields(state, records, Faults::noting(leftOut));
+    for (const QString &part : leftOut)
+        result.problems.append(QStringLiteral("left out ") + part);
+    return result;
+}
+
+QByteArray encodeWorkspaceDocument(const QJsonObject &state) {
+    return QJsonDocument(state).toJson(QJsonDocument::Indented);
+}
+
+PersistedWorkspaceState decodeWorkspaceDocument(const QByteArray &bytes) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        fail(QStringLiteral("invalid JSON at offset %1: %2").arg(error.offset).arg(error.errorString()));
+    if (!document.isObject()) fail(QStringLiteral("expected a JSON object"));
+    return persistedWorkspaceStateFromJson(document.object());
+}
+
+} // namespace rythmora
