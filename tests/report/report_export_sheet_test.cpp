@@ -58,6 +58,11 @@ QStringList filesIn(const QString &folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// Downloads may be a folder other programs write to while the test runs: only PDFs count.
+QStringList pdfsIn(const QString &folder) {
+    return QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files | QDir::Hidden);
+}
+
 class ReportExport : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -134,7 +139,7 @@ TEST_F(ReportExport, StartsEmptyWithTheMarkersIncluded) {
 
 TEST_F(ReportExport, CancelledPanelWritesNothingAndKeepsTheEntries) {
     const QString downloads = preferences_.defaultDownloadsURL().toLocalFile();
-    const QStringList downloaded = filesIn(downloads);
+    const QStringList downloaded = pdfsIn(downloads);
     const auto m = model();
     m->setPatientName(QStringLiteral("  Émilie  Dupont "));
     m->setComment(QStringLiteral("Resting."));
@@ -150,7 +155,7 @@ TEST_F(ReportExport, CancelledPanelWritesNothingAndKeepsTheEntries) {
     ASSERT_TRUE(chooser_.cancel());
     EXPECT_FALSE(m->isBusy());
     EXPECT_TRUE(filesIn(folder_).isEmpty());
-    EXPECT_EQ(filesIn(downloads), downloaded);
+    EXPECT_EQ(pdfsIn(downloads), downloaded);
     EXPECT_EQ(dismissed_->count(), 0);
     EXPECT_TRUE(alerts_.presented.empty());
     EXPECT_FALSE(rememberedFolder());
