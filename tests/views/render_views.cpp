@@ -9,7 +9,9 @@
 #include "tests/views/view_test_support.h"
 #include "ui/text_styles.h"
 #include "views/clinical_norms_tab_view.h"
+#include "views/clinical_tabs_view.h"
 #include "views/spectrum_tab_view.h"
+#include "views/workspace_filter_bar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,6 +98,30 @@ int main(int argc, char **argv) {
         save(spectrum, QSize(1000, 480), out + QStringLiteral("/spectrum-drag.png"));
         fixture.session->handleSpectralDragEnd(0.19);
         fixture.session->handleSpectralHover(std::nullopt);
+    }
+
+    // The filter bar at the widths of its four rows, with and without a record; the tabs around it.
+    {
+        WorkspaceFilterBar bar(preferences);
+        for (bool withRecord : {false, true}) {
+            bar.setAnalysisSession(withRecord ? fixture.session.get() : nullptr);
+            for (int width : {1100, 820, 640, 480, 400}) {
+                bar.resize(width, WorkspaceFilterBar::barHeight);
+                save(bar, QSize(width, WorkspaceFilterBar::barHeight),
+                     out + QStringLiteral("/filterbar-%1-%2-%3.png")
+                               .arg(withRecord ? "record" : "live")
+                               .arg(width)
+                               .arg(WorkspaceFilterBar::tierName(bar.layoutTier())));
+            }
+        }
+        ClinicalTabsView tabs(preferences);
+        save(tabs, QSize(1000, 520), out + QStringLiteral("/tabs-awaiting.png"));
+        tabs.setAnalysisSession(fixture.session.get());
+        tabs.selectClinicalTab(ClinicalWorkspaceTab::frequencyDomain);
+        save(tabs, QSize(1100, 560), out + QStringLiteral("/tabs-spectrum.png"));
+        tabs.setHorizontalSizeClass(SizeClass::compact);
+        tabs.selectClinicalTab(ClinicalWorkspaceTab::timeDomain);
+        save(tabs, QSize(560, 900), out + QStringLiteral("/tabs-compact.png"));
     }
 
     // A strap recording with the breathing taken from its ECG.
