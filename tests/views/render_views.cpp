@@ -103,6 +103,7 @@ int main(int argc, char **argv) {
     // The filter bar at the widths of its four rows, with and without a record; the tabs around it.
     {
         WorkspaceFilterBar bar(preferences);
+        bar.show(); // a hidden bar gets its resize, and picks its row, only when shown
         for (bool withRecord : {false, true}) {
             bar.setAnalysisSession(withRecord ? fixture.session.get() : nullptr);
             for (int width : {1100, 820, 640, 480, 400}) {
