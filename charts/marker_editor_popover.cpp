@@ -1,9 +1,12 @@
 #include "charts/marker_editor_popover.h"
 
-#include "charts/chart_helpers.h"
-
 #include "ui/formatting.h"
+#include "ui/readout_texts.h"
+#include "ui/symbols.h"
+#include "ui/system_colors.h"
+#include "ui/text_styles.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,61 +16,136 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace rythmora {
 
 namespace {
 
-QString tr(const char *text) { return localizedText(text); }
-
 constexpr int kAnchorGap = 4;
+constexpr int kEditorPadding = 12;
+constexpr int kEditorSpacing = 10;
+constexpr int kEditorMinimumWidth = 260;
+constexpr int kHeaderSpacing = 6;
+constexpr int kButtonSpacing = 8;
+
+void setForeground(QWidget *widget, const QColor &color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
 
 } // namespace
 
-QWidget *makeMinimalMarkerEditor(const ChronogramMarker &marker, MarkerEditorMode mode,
-                                 std::function<void(const QString &)> onSave, std::function<void()> dismiss,
-                                 QWidget *parent) {
-    auto *editor = new QWidget(parent);
-    editor->setObjectName(QStringLiteral("markerEditor"));
-    auto *layout = new QVBoxLayout(editor);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(10);
+QString markerEditorModeText(MarkerEditorMode mode, const QString &createText, const QString &editText) {
+    return mode == MarkerEditorMode::create ? createText : editText;
+}
 
-    auto *title = new QLabel(mode == MarkerEditorMode::create ? tr("New Marker") : tr("Edit Marker"), editor);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    layout->addWidget(title);
-    layout->addWidget(new QLabel(formatChartTime(marker.timeSeconds), editor));
+QString markerEditorTitle(MarkerEditorMode mode) {
+    return markerEditorModeText(mode, localizedText("New Marker"), localizedText("Edit Marker"));
+}
 
-    auto *field = new QLineEdit(marker.label, editor);
-    field->setObjectName(QStringLiteral("markerLabelField"));
-    field->setPlaceholderText(tr("Marker label"));
-    field->setMinimumWidth(236);
-    layout->addWidget(field);
+QString markerEditorSaveTitle(MarkerEditorMode mode) {
+    return markerEditorModeText(mode, localizedText("Add"), localizedText("Modify"));
+}
+
+ChronogramMarkerEditor::ChronogramMarkerEditor(const ChronogramMarker &marker, Mode mode,
+                                               std::function<void(const QString &)> onSave,
+                                               std::function<void()> dismiss, QWidget *parent)
+    : QWidget(parent), mode_(mode), onSave_(std::move(onSave)), dismiss_(std::move(dismiss)) {
+    setObjectName(QStringLiteral("markerEditor"));
+    setMinimumWidth(kEditorMinimumWidth);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kEditorPadding, kEditorPadding, kEditorPadding, kEditorPadding);
+    layout->setSpacing(kEditorSpacing);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(kHeaderSpacing);
+    const QFont headline = textFont(TextStyle::headline);
+    const int symbolSide = static_cast<int>(QFontMetricsF(headline).ascent());
+    auto *flag = new QLabel(this);
+    flag->setObjectName(QStringLiteral("markerEditorSymbol"));
+    flag->setPixmap(symbolIcon(QStringLiteral("flag.fill"), systemColor(SystemColor::red))
+                        .pixmap(QSize(symbolSide, symbolSide), devicePixelRatioF()));
+    header->addWidget(flag, 0, Qt::AlignVCenter);
+    auto *title = new QLabel(markerEditorTitle(mode), this);
+    title->setObjectName(QStringLiteral("markerEditorTitle"));
+    title->setFont(headline);
+    header->addWidget(title, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    layout->addLayout(header);
+
+    auto *time = new QLabel(markerTimeText(marker.timeSeconds), this);
+    time->setObjectName(QStringLiteral("markerEditorTime"));
+    time->setFont(systemFont(11, QFont::DemiBold, FontDesign::monospaced));
+    setForeground(time, secondaryForeground());
+    layout->addWidget(time);
+
+    field_ = new QLineEdit(marker.label, this);
+    field_->setObjectName(QStringLiteral("markerLabelField"));
+    field_->setPlaceholderText(localizedText("Marker label"));
+    layout->addWidget(field_);
 
     auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(kButtonSpacing);
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(tr("Cancel"), editor);
-    cancel->setObjectName(QStringLiteral("markerEditorCancel"));
-    auto *save = new QPushButton(mode == MarkerEditorMode::create ? tr("Add") : tr("Modify"), editor);
-    save->setObjectName(QStringLiteral("markerEditorSave"));
-    save->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
+    cancel_ = new QPushButton(localizedText("Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("markerEditorCancel"));
+    cancel_->setAutoDefault(false);
+    save_ = new QPushButton(markerEditorSaveTitle(mode), this);
+    save_->setObjectName(QStringLiteral("markerEditorSave"));
+    save_->setAutoDefault(false);
+    save_->setDefault(true);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(save_);
     layout->addLayout(buttons);
 
-    const auto saveLabel = [field, onSave, dismiss] {
-        const QString text = field->text();
-        if (onSave) onSave(text);
-        if (dismiss) dismiss();
-    };
-    QObject::connect(save, &QPushButton::clicked, editor, saveLabel);
-    QObject::connect(field, &QLineEdit::returnPressed, editor, saveLabel);
-    QObject::connect(cancel, &QPushButton::clicked, editor, [dismiss] {
-        if (dismiss) dismiss();
-    });
-    field->setFocus();
-    return editor;
+    connect(save_, &QPushButton::clicked, this, [this] { saveMarkerLabel(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(field_, &QLineEdit::returnPressed, this, [this] { saveMarkerLabel(); });
+    setFocusProxy(field_);
+}
+
+QString ChronogramMarkerEditor::label() const { return field_->text(); }
+
+void ChronogramMarkerEditor::saveMarkerLabel() {
+    if (finished_) return;
+    finished_ = true;
+    if (onSave_) onSave_(field_->text());
+    if (dismiss_) dismiss_();
+}
+
+void ChronogramMarkerEditor::cancel() {
+    if (finished_) return;
+    finished_ = true;
+    if (dismiss_) dismiss_();
+}
+
+void ChronogramMarkerEditor::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    field_->setFocus(Qt::OtherFocusReason);
+}
+
+void ChronogramMarkerEditor::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        cancel();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The field reports its own Return and passes the key on; it must not save twice.
+        saveMarkerLabel();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+QWidget *makeChronogramMarkerEditor(const ChronogramMarker &marker, MarkerEditorMode mode,
+                                    std::function<void(const QString &)> onSave,
+                                    std::function<void()> dismiss, QWidget *parent) {
+    return new ChronogramMarkerEditor(marker, mode, std::move(onSave), std::move(dismiss), parent);
 }
 
 MarkerEditorPopover::MarkerEditorPopover(const ChronogramMarker &marker, MarkerEditorMode mode,
@@ -81,7 +159,7 @@ MarkerEditorPopover::MarkerEditorPopover(const ChronogramMarker &marker, MarkerE
     layout->setContentsMargins(0, 0, 0, 0);
     const auto dismiss = [this] { close(); };
     editor_ = factory ? factory(marker, mode, std::move(onSave), dismiss, this)
-                      : makeMinimalMarkerEditor(marker, mode, std::move(onSave), dismiss, this);
+                      : makeChronogramMarkerEditor(marker, mode, std::move(onSave), dismiss, this);
     if (editor_) layout->addWidget(editor_);
 }
 

@@ -1,6 +1,6 @@
 // The popover a chart opens on a marker's flag to name the marker, and the editor it holds. The
-// editor comes from a factory so that the application can give the charts its own; until then the
-// charts use the small editor below.
+// editor comes from a factory so that the application can give the charts another; without one
+// the charts use ChronogramMarkerEditor.
 #pragma once
 
 #include "model/chronogram_marker.h"
@@ -9,12 +9,24 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace rythmora {
 
 enum class MarkerEditorMode { create, edit };
+
+// The text of the mode out of a pair: the first for create, the second for edit.
+QString markerEditorModeText(MarkerEditorMode mode, const QString &createText, const QString &editText);
+// "New Marker" or "Edit Marker", translated.
+QString markerEditorTitle(MarkerEditorMode mode);
+// "Add" or "Modify", translated.
+QString markerEditorSaveTitle(MarkerEditorMode mode);
 
 // Builds an editor for one marker. It starts with the marker's label; its confirm action calls
 // onSave with the label exactly as typed and then dismiss; its cancel action calls dismiss alone.
@@ -22,10 +34,48 @@ using MarkerEditorFactory = std::function<QWidget *(const ChronogramMarker &mark
                                                     std::function<void(const QString &)> onSave,
                                                     std::function<void()> dismiss, QWidget *parent)>;
 
-// A label field with "Cancel" and "Add" or "Modify"; Return saves, Escape cancels.
-QWidget *makeMinimalMarkerEditor(const ChronogramMarker &marker, MarkerEditorMode mode,
-                                 std::function<void(const QString &)> onSave, std::function<void()> dismiss,
-                                 QWidget *parent);
+// The small form that names a marker: the mode's title with a red flag, the marker's time, the
+// label field and "Cancel" beside the mode's save button. Return saves (in the field too), Escape
+// cancels; the label is handed over as typed, blanks included, and the editor then dismisses
+// itself. It never changes a marker itself: what the label does is the presenter's business.
+class ChronogramMarkerEditor : public QWidget {
+    Q_OBJECT
+
+  public:
+    using Mode = MarkerEditorMode;
+
+    ChronogramMarkerEditor(const ChronogramMarker &marker, Mode mode,
+                           std::function<void(const QString &)> onSave, std::function<void()> dismiss,
+                           QWidget *parent = nullptr);
+
+    Mode mode() const { return mode_; }
+    QString label() const;
+    QLineEdit *labelField() const { return field_; }
+    QPushButton *saveButton() const { return save_; }
+    QPushButton *cancelButton() const { return cancel_; }
+
+    // Hands the label over, then dismisses; at most once per editor.
+    void saveMarkerLabel();
+    void cancel();
+
+  protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+  private:
+    Mode mode_;
+    std::function<void(const QString &)> onSave_;
+    std::function<void()> dismiss_;
+    QLineEdit *field_ = nullptr;
+    QPushButton *save_ = nullptr;
+    QPushButton *cancel_ = nullptr;
+    bool finished_ = false;
+};
+
+// The editor above as a factory would make it.
+QWidget *makeChronogramMarkerEditor(const ChronogramMarker &marker, MarkerEditorMode mode,
+                                    std::function<void(const QString &)> onSave,
+                                    std::function<void()> dismiss, QWidget *parent);
 
 // A popup window under (or, without room, above) an anchor rectangle in global coordinates. It
 // reports its closing once, however it closes: by the editor, by Escape or by a click outside.
@@ -33,7 +83,7 @@ class MarkerEditorPopover : public QFrame {
     Q_OBJECT
 
   public:
-    // Opens an editor made by the factory (the minimal one when the factory is empty).
+    // Opens an editor made by the factory (ChronogramMarkerEditor when the factory is empty).
     MarkerEditorPopover(const ChronogramMarker &marker, MarkerEditorMode mode,
                         const MarkerEditorFactory &factory, std::function<void(const QString &)> onSave,
                         QWidget *parent);

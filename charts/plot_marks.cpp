@@ -146,7 +146,8 @@ double deviceRatio(const QPainter &painter) {
 }
 
 QRectF visibleBounds(const QPainter &painter) {
-    QRectF bounds = painter.window();
+    // The device's area in the marks' coordinates: a translated painter sees it moved.
+    QRectF bounds = painter.worldTransform().inverted().mapRect(QRectF(painter.window()));
     if (painter.hasClipping()) bounds = bounds.intersected(painter.clipBoundingRect());
     return bounds;
 }

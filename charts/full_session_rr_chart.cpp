@@ -1,0 +1,420 @@
+#include "charts/full_session_rr_chart.h"
+
+#include "ui/formatting.h"
+#include "ui/symbols.h"
+#include "ui/text_styles.h"
+
+#include <QContextMenuEvent>
+#include <QEasingCurve>
+#include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPushButton>
+
+namespace rythmora {
+
+namespace {
+
+constexpr int kHoverAnimationMs = 120;
+constexpr int kDragAnimationMs = 150;
+
+Qt::CursorShape cursorShape(ChartCursor cursor) {
+    switch (cursor) {
+    case ChartCursor::arrow:
+        return Qt::ArrowCursor;
+    case ChartCursor::crosshair:
+        return Qt::CrossCursor;
+    case ChartCursor::pointingHand:
+        return Qt::PointingHandCursor;
+    case ChartCursor::resizeLeftRight:
+        return Qt::SizeHorCursor;
+    case ChartCursor::closedHand:
+        return Qt::ClosedHandCursor;
+    }
+    return Qt::ArrowCursor;
+}
+
+void drawSymbol(QPainter &painter, const QString &name, const QRectF &box, const QColor &color) {
+    paintSymbol(painter, name, box, color);
+}
+
+void setUpAnimation(QVariantAnimation &animation, int ms) {
+    animation.setStartValue(0.0);
+    animation.setEndValue(1.0);
+    animation.setDuration(ms);
+    animation.setEasingCurve(QEasingCurve::InOutQuad);
+}
+
+double progress(const QVariantAnimation &animation) {
+    return animation.state() == QAbstractAnimation::Running ? animation.currentValue().toDouble() : 1.0;
+}
+
+} // namespace
+
+FullSessionRRChart::FullSessionRRChart(ClinicalAnalysisSession &session, ChartMetric metric,
+                                       bool isMarkerPlacementArmed, QWidget *parent)
+    : RecordChartWidget(parent), interaction_(session), metric_(metric) {
+    setObjectName(QStringLiteral("fullSessionRRChart"));
+    interaction_.setMarkerPlacementArmed(isMarkerPlacementArmed);
+    interaction_.setPlacementDisarmed([this] {
+        emit markerPlacementArmedChanged(false);
+        update();
+    });
+
+    resetButton_ = new QToolButton(this);
+    resetButton_->setObjectName(QStringLiteral("resetAnalysisWindowButton"));
+    resetButton_->setAutoRaise(true);
+    resetButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    resetButton_->setFont(textFont(TextStyle::caption2));
+    resetButton_->setText(localizedText("Reset"));
+    const int iconSide = QFontMetrics(resetButton_->font()).ascent();
+    resetButton_->setIconSize(QSize(iconSide, iconSide));
+    resetButton_->setIcon(symbolIcon(QStringLiteral("arrow.counterclockwise")));
+    resetButton_->setToolTip(localizedText("Restore the full recording as analysis basis"));
+    resetButton_->setCursor(Qt::ArrowCursor);
+    resetButton_->hide();
+    connect(resetButton_, &QToolButton::clicked, this,
+            [this] { interaction_.session().setAnalysisRange(std::nullopt); });
+
+    setUpAnimation(hoverAnimation_, kHoverAnimationMs);
+    setUpAnimation(dragAnimation_, kDragAnimationMs);
+    connect(&hoverAnimation_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(&dragAnimation_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+
+    connect(&session, &ClinicalAnalysisSession::changed, this, &FullSessionRRChart::sessionChanged);
+
+    // The pointer is taken by a layer over the plot and its axes, as the chart's overlay; the
+    // header and the window row above it take none. Positions are turned into the chart's own.
+    overlay_ = new QWidget(this);
+    overlay_->setObjectName(QStringLiteral("chronogramInteractionOverlay"));
+    gestures_ = new plot::PointerGestureSource(overlay_);
+    const auto at = [this](QPointF p) { return p + QPointF(overlay_->pos()); };
+    const auto dragAt = [at](const plot::DragValue &v) {
+        return plot::DragValue{at(v.startLocation), at(v.location)};
+    };
+    gestures_->setHandlers({
+        .hover =
+            [this, at](QPointF p) {
+                interaction_.hover(at(p));
+                afterPointerEvent();
+            },
+        .hoverEnded =
+            [this] {
+                interaction_.hoverEnded();
+                afterPointerEvent();
+            },
+        .click =
+            [this, at](QPointF p) {
+                interaction_.click(at(p));
+                afterPointerEvent();
+            },
+        .doubleClick =
+            [this, at](QPointF p) {
+                interaction_.doubleClick(at(p));
+                afterPointerEvent();
+            },
+        .dragChanged =
+            [this, dragAt](const plot::DragValue &value) {
+                interaction_.windowDragChanged(dragAt(value));
+                afterPointerEvent();
+            },
+        .dragEnded =
+            [this, dragAt](const plot::DragValue &value) {
+                interaction_.windowDragEnded(dragAt(value));
+                afterPointerEvent();
+            },
+        .longPressBegan = [this](QPointF) { interaction_.markerDragChanged(std::nullopt); },
+        .longPressDragChanged =
+            [this, dragAt](const plot::DragValue &value) {
+                interaction_.markerDragChanged(dragAt(value));
+                afterPointerEvent();
+            },
+        .longPressDragEnded =
+            [this, dragAt](const plot::DragValue &value) {
+                interaction_.markerDragEnded(dragAt(value));
+                afterPointerEvent();
+            },
+        .contextMenu = [this, at](QPointF p) { openContextMenu(at(p).toPoint()); },
+        .cancelled =
+            [this] {
+                interaction_.gestureCancelled();
+                afterPointerEvent();
+            },
+    });
+
+    refreshSeries();
+    relayout();
+}
+
+FullSessionRRChart::~FullSessionRRChart() {
+    // The gesture source calls back into this chart; it goes before the chart's state does.
+    delete gestures_;
+    gestures_ = nullptr;
+    // The presentations report their closing to this chart; they must go while it is still whole.
+    for (QWidget *w : {static_cast<QWidget *>(popover_.data()), static_cast<QWidget *>(deleteAlert_.data()),
+                       static_cast<QWidget *>(menu_.data())})
+        if (w) {
+            w->disconnect(this);
+            delete w;
+        }
+}
+
+void FullSessionRRChart::setMetric(ChartMetric metric) {
+    if (metric == metric_) return;
+    metric_ = metric;
+    refreshSeries();
+    relayout();
+    update();
+}
+
+void FullSessionRRChart::setMarkerPlacementArmed(bool armed) {
+    if (armed == interaction_.isMarkerPlacementArmed()) return;
+    interaction_.setMarkerPlacementArmed(armed);
+    update();
+}
+
+void FullSessionRRChart::setClock(Clock clock) { gestures_->setClock(std::move(clock)); }
+
+void FullSessionRRChart::sessionChanged(ClinicalAnalysisSession::Property property) {
+    using P = ClinicalAnalysisSession::Property;
+    if (property == P::report || property == P::analysisRange) refreshSeries();
+    // Markers change the legend, which may change the header's height.
+    if (property == P::report || property == P::analysisRange || property == P::markers) relayout();
+    update();
+}
+
+void FullSessionRRChart::refreshSeries() {
+    series_ = chronogramSeries(interaction_.session(), metric_);
+    seriesLayer_ = QImage();
+}
+
+void FullSessionRRChart::relayout() {
+    layout_ = layoutChronogram(size(), interaction_.session(), metric_, series_, resetButton_->sizeHint());
+    interaction_.setPlot(layout_.plot);
+    overlay_->setGeometry(layout_.chartRect.toAlignedRect());
+    seriesLayer_ = QImage();
+    if (layout_.resetButtonRect) {
+        resetButton_->setGeometry(layout_.resetButtonRect->toAlignedRect());
+        resetButton_->show();
+    } else {
+        resetButton_->hide();
+    }
+}
+
+plot::Marks FullSessionRRChart::marks() const {
+    return buildChronogramMarks(interaction_.session(), metric_, series_, interaction_.state(), layout_,
+                                interaction_.isMarkerPlacementArmed(),
+                                {[this](const QUuid &id) { return hoverEmphasis(id); },
+                                 [this](const QUuid &id) { return dragEmphasis(id); }});
+}
+
+void FullSessionRRChart::render(QPainter &painter) const {
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QTransform t = painter.deviceTransform();
+    // The kept series only fit a painter that draws one to one at the device's pixel ratio.
+    const bool oneToOne = t.type() <= QTransform::TxTranslate ||
+                          (t.type() == QTransform::TxScale && t.m11() == dpr && t.m22() == dpr);
+    // Only screens and images keep a drawn layer; the PDF gets every series as vectors.
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    if (!layout_.plot || !raster || !oneToOne) {
+        plot::paintMarks(painter, marks(), &drawSymbol);
+        return;
+    }
+    const ChronogramLayers layers =
+        buildChronogramLayers(interaction_.session(), metric_, series_, interaction_.state(), layout_,
+                              interaction_.isMarkerPlacementArmed(),
+                              {[this](const QUuid &id) { return hoverEmphasis(id); },
+                               [this](const QUuid &id) { return dragEmphasis(id); }},
+                              /*withData=*/false);
+    plot::paintMarks(painter, layers.under, &drawSymbol);
+    const QImage &series = seriesLayer(dpr);
+    if (!series.isNull()) painter.drawImage(seriesLayerOrigin_, series);
+    plot::paintMarks(painter, layers.over, &drawSymbol);
+}
+
+const QImage &FullSessionRRChart::seriesLayer(double dpr) const {
+    if (!seriesLayer_.isNull() && seriesLayer_.devicePixelRatio() == dpr) return seriesLayer_;
+    const QRectF plotRect = layout_.plot->plotRect();
+    const QRect area = plotRect.toAlignedRect();
+    QImage layer(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        painter.translate(-area.topLeft());
+        plot::Marks marks{plot::ClipMark{plotRect}};
+        for (plot::Mark &mark : buildChronogramDataMarks(interaction_.session(), metric_, series_, layout_))
+            marks.push_back(std::move(mark));
+        plot::paintMarks(painter, marks, &drawSymbol);
+    }
+    seriesLayer_ = std::move(layer);
+    seriesLayerOrigin_ = area.topLeft();
+    return seriesLayer_;
+}
+
+void FullSessionRRChart::afterPointerEvent() {
+    animateEmphasis();
+    applyCursor();
+    syncPresentations();
+    update();
+}
+
+void FullSessionRRChart::applyCursor() { setCursor(cursorShape(interaction_.cursor())); }
+
+void FullSessionRRChart::animateEmphasis() {
+    const FullChartViewState &state = interaction_.state();
+    if (state.hoveredMarkerID != hovered_) {
+        unhovered_ = hovered_;
+        hovered_ = state.hoveredMarkerID;
+        hoverAnimation_.stop();
+        hoverAnimation_.start();
+    }
+    if (state.draggingMarkerID != dragged_) {
+        undragged_ = dragged_;
+        dragged_ = state.draggingMarkerID;
+        dragAnimation_.stop();
+        dragAnimation_.start();
+    }
+}
+
+double FullSessionRRChart::hoverEmphasis(const QUuid &id) const {
+    const double p = progress(hoverAnimation_);
+    if (hovered_ == id) return p;
+    if (unhovered_ == id) return 1.0 - p;
+    return 0.0;
+}
+
+double FullSessionRRChart::dragEmphasis(const QUuid &id) const {
+    const double p = progress(dragAnimation_);
+    if (dragged_ == id) return p;
+    if (undragged_ == id) return 1.0 - p;
+    return 0.0;
+}
+
+void FullSessionRRChart::syncPresentations() {
+    const FullChartViewState &state = interaction_.state();
+    // An editor open on another marker closes first; its closing may change the state.
+    if (popover_ && (!state.markerBeingEdited || state.markerBeingEdited->id != popoverMarkerID_)) {
+        popover_->close();
+        return;
+    }
+    if (state.markerBeingEdited && !popover_) openEditor(*state.markerBeingEdited);
+    if (state.markerPendingDeletion && !deleteAlert_) openDeleteConfirmation(*state.markerPendingDeletion);
+    update();
+}
+
+void FullSessionRRChart::openEditor(const ChronogramMarker &marker) {
+    const FullChartViewState &state = interaction_.state();
+    const bool isDraft = state.draftMarker && state.draftMarker->id == marker.id;
+    std::optional<DisplayedMarker> shown;
+    for (const DisplayedMarker &m : displayedMarkers(interaction_.session(), state))
+        if (m.marker.id == marker.id) shown = m;
+    const auto flag = shown ? chronogramMarkerFlag(*shown, layout_) : std::nullopt;
+    if (!flag) {
+        // Without its flag there is nothing to hold the editor; a draft goes with it.
+        interaction_.editorDismissed(marker.id);
+        update();
+        return;
+    }
+    const QUuid id = marker.id;
+    auto *popover = new MarkerEditorPopover(
+        marker, isDraft ? MarkerEditorMode::create : MarkerEditorMode::edit, editorFactory_,
+        [this, marker](const QString &label) {
+            interaction_.saveMarkerEdit(label, marker);
+            update();
+        },
+        this);
+    connect(popover, &MarkerEditorPopover::closed, this, [this, id] {
+        // A closed popover is deleted later; the next editor must not take it for an open one.
+        popover_ = nullptr;
+        popoverMarkerID_ = QUuid();
+        interaction_.editorDismissed(id);
+        syncPresentations();
+    });
+    popover_ = popover;
+    popoverMarkerID_ = id;
+    const QRect anchor = plot::annotationFrame(*flag).toAlignedRect();
+    popover->showAnchored(QRect(mapToGlobal(anchor.topLeft()), anchor.size()));
+}
+
+void FullSessionRRChart::openDeleteConfirmation(const ChronogramMarker &marker) {
+    auto *box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("deleteMarkerAlert"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(localizedText("Delete Marker"));
+    box->setText(localizedText("Delete Marker"));
+    box->setInformativeText(deleteMarkerAlertMessage(marker));
+    QPushButton *remove = box->addButton(localizedText("Delete"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("deleteMarkerConfirm"));
+    QPushButton *cancel = box->addButton(localizedText("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("deleteMarkerCancel"));
+    box->setDefaultButton(cancel);
+    connect(box, &QMessageBox::finished, this, [this, box, remove, marker] {
+        deleteAlert_ = nullptr;
+        if (box->clickedButton() == remove) interaction_.deleteMarkerConfirmed(marker);
+        interaction_.deletionDismissed();
+        syncPresentations();
+    });
+    deleteAlert_ = box;
+    box->open();
+}
+
+void FullSessionRRChart::openContextMenu(QPoint at) {
+    const QList<ChronogramMenuItem> items = interaction_.contextMenuItems();
+    if (items.isEmpty()) return;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("chronogramContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const ChronogramMenuItem &item : items) {
+        QAction *action = menu->addAction(symbolIcon(item.label.systemImage), item.label.title);
+        switch (item.action) {
+        case ChronogramMenuItem::Action::editMarker:
+            action->setObjectName(QStringLiteral("editMarkerAction"));
+            break;
+        case ChronogramMenuItem::Action::deleteMarker:
+            action->setObjectName(QStringLiteral("deleteMarkerAction"));
+            break;
+        case ChronogramMenuItem::Action::addMarker:
+            action->setObjectName(QStringLiteral("addMarkerAction"));
+            break;
+        }
+        connect(action, &QAction::triggered, this, [this, item] {
+            switch (item.action) {
+            case ChronogramMenuItem::Action::editMarker:
+                interaction_.editMarker(*item.marker);
+                break;
+            case ChronogramMenuItem::Action::deleteMarker:
+                interaction_.requestDeletion(*item.marker);
+                break;
+            case ChronogramMenuItem::Action::addMarker:
+                interaction_.beginDraftMarker(item.time);
+                break;
+            }
+            syncPresentations();
+        });
+    }
+    menu_ = menu;
+    menu->popup(mapToGlobal(at));
+}
+
+void FullSessionRRChart::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    render(painter);
+}
+
+void FullSessionRRChart::resizeEvent(QResizeEvent *event) {
+    RecordChartWidget::resizeEvent(event);
+    relayout();
+}
+
+RecordChartFactory fullSessionRRChartFactory(MarkerEditorFactory editorFactory) {
+    return [editorFactory](ClinicalAnalysisSession &session, ChartMetric metric, bool armed,
+                           QWidget *parent) -> RecordChartWidget * {
+        auto *chart = new FullSessionRRChart(session, metric, armed, parent);
+        chart->setMarkerEditorFactory(editorFactory);
+        return chart;
+    };
+}
+
+} // namespace rythmora
