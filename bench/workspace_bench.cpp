@@ -1,14 +1,28 @@
 // A day-long record as the workspace handles it: opening it from the workspace file (the record
-// with its breathing results restored and analysed) and one cutoff drag update through its session.
+// with its breathing results restored and analysed), one cutoff drag update through its session,
+// and the same update with the record on display in the view model, which then writes the
+// workspace file and rewrites the recorded file at the end of the turn.
 // The real 24-hour recording is used when it lies beside the checkout, else a synthetic day.
 #include "platform/bookmark_service.h"
+#include "platform/folder_access.h"
+#include "platform/recording_notifying.h"
+#include "platform/scheduler.h"
+#include "preferences/key_value_store.h"
+#include "preferences/preferences_store.h"
 #include "session/in_memory_analysis_preferences.h"
 #include "synthetic_rr.h"
+#include "workspace/heart_rate_view_model.h"
 #include "workspace/opened_record.h"
+#include "workspace/opened_records_store.h"
+#include "workspace/workspace_storage.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <fstream>
@@ -89,3 +103,90 @@ static void BM_DayLongDragUpdate(benchmark::State &state) {
     state.counters["beats"] = static_cast<double>(stored.intervals.size());
 }
 BENCHMARK(BM_DayLongDragUpdate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+namespace {
+
+class QuietNotices final : public RecordingNotifying {
+  public:
+    void recordingSaved(const QString &, const QUrl &) override {}
+    void recordingFailed(const QString &) override {}
+};
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "workspace_bench";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
+
+// The day as a recorded record on display in the view model, with its file and the workspace
+// file in a folder of its own; the virtual clock stands for the event loop.
+struct DayOnDisplay {
+    explicit DayOnDisplay(const QList<double> &intervals) {
+        PersistedOpenedRecord stored = storedDay(intervals);
+        QFile file(dir.path() + QStringLiteral("/RR_day.txt"));
+        if (file.open(QIODevice::WriteOnly)) {
+            QStringList lines;
+            for (double value : intervals)
+                lines << QString::number(value, 'f', 0);
+            file.write(lines.join(QLatin1Char('\n')).toUtf8());
+        }
+        stored.fileURL = QUrl::fromLocalFile(file.fileName());
+        store = std::make_unique<OpenedRecordsStore>(
+            QUrl::fromLocalFile(dir.path() + QStringLiteral("/opened_records.json")), notices);
+        store->save({{stored}, stored.id, std::nullopt, std::nullopt});
+        storage = std::make_unique<OpenedRecordsStorage>(*store);
+
+        HeartRateViewModel::Collaborators collaborators;
+        collaborators.preferences = &preferences;
+        collaborators.openedRecordsStore = storage.get();
+        collaborators.notifier = &notices;
+        collaborators.scheduler = &clock;
+        viewModel = std::make_unique<HeartRateViewModel>(std::move(collaborators));
+        clock.runDue();
+    }
+
+    QTemporaryDir dir;
+    ManualScheduler clock;
+    QuietNotices notices;
+    PreferencesStore preferences{std::make_shared<MemoryKeyValueStore>(),
+                                 {},
+                                 PreferencesPlatform{std::make_shared<PathBookmarkService>(),
+                                                     std::make_shared<SystemFolderAccess>(), notices}};
+    std::unique_ptr<OpenedRecordsStore> store;
+    std::unique_ptr<OpenedRecordsStorage> storage;
+    std::unique_ptr<HeartRateViewModel> viewModel;
+};
+
+// movesPerTurn pointer moves of a cutoff drag, then the end of the turn with its writes.
+void dragWithViewModel(benchmark::State &state, int movesPerTurn) {
+    ensureApplication();
+    const QList<double> intervals = dayLongIntervals();
+    DayOnDisplay day(intervals);
+    ClinicalAnalysisSession &session = *day.viewModel->analysisSession();
+    int announcements = 0;
+    QObject::connect(&session, &ClinicalAnalysisSession::changed, [&announcements] { ++announcements; });
+    session.handleSpectralDragStart(0.15);
+    const double positions[2] = {0.17, 0.21};
+    int step = 0;
+    for (auto _ : state) {
+        for (int move = 0; move < movesPerTurn; ++move) {
+            session.handleSpectralDragUpdate(positions[step]);
+            step ^= 1;
+        }
+        day.clock.runDue();
+    }
+    state.counters["beats"] = static_cast<double>(intervals.size());
+    state.counters["announcementsPerMove"] =
+        static_cast<double>(announcements) / static_cast<double>(state.iterations() * movesPerTurn);
+}
+
+} // namespace
+
+// One pointer move per turn: one analysis, one workspace file and one recorded file written.
+static void BM_DayLongDragUpdateOnDisplay(benchmark::State &state) { dragWithViewModel(state, 1); }
+BENCHMARK(BM_DayLongDragUpdateOnDisplay)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Several moves delivered in one turn: one analysis each, the two files written once.
+static void BM_DayLongDragFourMovesPerTurnOnDisplay(benchmark::State &state) { dragWithViewModel(state, 4); }
+BENCHMARK(BM_DayLongDragFourMovesPerTurnOnDisplay)->Unit(benchmark::kMillisecond)->MinTime(2.0);

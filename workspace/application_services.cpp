@@ -1,13 +1,40 @@
 #include "workspace/application_services.h"
 
+#include "acquisition/core_bluetooth_strap_radio.h"
 #include "preferences/key_value_store.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QStringList>
 
 namespace rythmora {
 
+namespace {
+
+const QString kBusService = QStringLiteral("org.freedesktop.DBus");
+const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
+
+// Calls a method of the bus itself and hands its reply to done, later, on the event loop.
+template <typename Reply>
+void askBus(QDBusConnection bus, const QString &method, const QVariantList &arguments,
+            std::function<void(const QDBusPendingReply<Reply> &)> done) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService, method);
+    call.setArguments(arguments);
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [done = std::move(done)](QDBusPendingCallWatcher *finished) {
+                         done(QDBusPendingReply<Reply>(*finished));
+                         finished->deleteLater();
+                     });
+}
+
+} // namespace
+
 std::unique_ptr<ApplicationServices> makeApplicationServices() {
     auto services = std::make_unique<ApplicationServices>();
+    services->scheduler = std::make_unique<QtScheduler>();
     services->bookmarks = std::make_shared<PathBookmarkService>();
     services->folders = std::make_shared<SystemFolderAccess>();
     services->notifier = std::make_unique<RecordingNotifier>(QDBusConnection::sessionBus());
@@ -17,7 +44,49 @@ std::unique_ptr<ApplicationServices> makeApplicationServices() {
     PreferencesStore::setApplication(services->preferences.get());
     services->workspaceStore =
         std::make_unique<OpenedRecordsStore>(OpenedRecordsStore::defaultStorageURL(), *services->notifier);
+    services->workspaceStorage = std::make_unique<OpenedRecordsStorage>(*services->workspaceStore);
     return services;
+}
+
+std::unique_ptr<HeartRateViewModel> makeHeartRateViewModel(ApplicationServices &services,
+                                                           FileChooser *fileChooser, QObject *parent) {
+    HeartRateViewModel::Collaborators collaborators;
+    collaborators.preferences = services.preferences.get();
+    collaborators.openedRecordsStore = services.workspaceStorage.get();
+    collaborators.notifier = services.notifier.get();
+    collaborators.scheduler = services.scheduler.get();
+    collaborators.bookmarks = services.bookmarks;
+    collaborators.folders = services.folders;
+    collaborators.fileChooser = fileChooser;
+    Scheduler *scheduler = services.scheduler.get();
+    collaborators.makeRadio = [scheduler] {
+        return std::make_unique<CoreBluetoothStrapRadio>(true, scheduler);
+    };
+    collaborators.probeNotifications = notificationServiceProbe(QDBusConnection::sessionBus());
+    return std::make_unique<HeartRateViewModel>(std::move(collaborators), parent);
+}
+
+HeartRateViewModel::NotificationProbe notificationServiceProbe(const QDBusConnection &bus) {
+    return [bus](std::function<void(bool)> answer) {
+        if (!bus.isConnected()) {
+            answer(false);
+            return;
+        }
+        askBus<bool>(bus, QStringLiteral("NameHasOwner"), {RecordingNotifier::kService},
+                     [bus, answer](const QDBusPendingReply<bool> &running) {
+                         if (running.isValid() && running.value()) {
+                             answer(true);
+                             return;
+                         }
+                         // Not running yet: the bus starts one that it knows how to start.
+                         askBus<QStringList>(
+                             bus, QStringLiteral("ListActivatableNames"), {},
+                             [answer](const QDBusPendingReply<QStringList> &activatable) {
+                                 answer(activatable.isValid() &&
+                                        activatable.value().contains(RecordingNotifier::kService));
+                             });
+                     });
+    };
 }
 
 } // namespace rythmora

@@ -76,5 +76,31 @@ TEST_F(ApplicationServicesTest, AnUnreadableWorkspaceIsAnnouncedOnTheDesktop) {
         QFile::remove(applicationDataFolder() + "/" + kept);
 }
 
+// The view model tells the developer when notices would go nowhere; the answer comes from the bus.
+TEST_F(ApplicationServicesTest, TheNotificationProbeAsksTheBusWhetherAServiceIsThere) {
+    struct Case {
+        const char *name;
+        bool serviceRunning;
+        bool connected;
+        bool available;
+    };
+    const Case cases[] = {
+        {"a service on the bus", true, true, true},
+        {"no service on the bus", false, true, false},
+        {"no bus at all", false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The fixture started the service; the rows after the first go without it.
+        if (!c.serviceRunning) service.stop();
+        const QDBusConnection bus =
+            c.connected ? QDBusConnection::sessionBus() : QDBusConnection(QStringLiteral("not connected"));
+        std::optional<bool> answer;
+        notificationServiceProbe(bus)([&answer](bool available) { answer = available; });
+        ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, c.available);
+    }
+}
+
 } // namespace
 } // namespace rythmora

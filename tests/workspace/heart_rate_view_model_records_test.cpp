@@ -1,0 +1,415 @@
+// The record list: its display order, the multi-selection with its anchor, removal from the list,
+// and the writes that follow the displayed record's session.
+#include "tests/workspace/view_model_fixture.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace rythmora {
+namespace {
+
+using testsupport::storedRecord;
+using testsupport::utc;
+
+class RecordList : public testsupport::ViewModelFixture {
+  public:
+    // r1 … r5, listed by name, ascending; nothing selected.
+    void prepareFive() {
+        five.clear();
+        for (int i = 1; i <= 5; ++i)
+            five << storedRecord(QStringLiteral("r%1.txt").arg(i), RecordOrigin::imported,
+                                 utc(2024, 5, 10 - i, 9, 0, 0));
+        prepare({five, std::nullopt, RecordSortOption::name, true});
+    }
+    QUuid id(int index) const { return five[index].id; }
+    QSet<QUuid> ids(const QList<int> &indexes) const {
+        QSet<QUuid> set;
+        for (int index : indexes)
+            set.insert(id(index));
+        return set;
+    }
+    std::optional<QUuid> idOrNone(int index) const {
+        return index < 0 ? std::nullopt : std::optional<QUuid>(id(index));
+    }
+
+    QList<PersistedOpenedRecord> five;
+};
+
+QList<QUuid> idsOf(const HeartRateViewModel::RecordList &records) {
+    QList<QUuid> ids;
+    for (const auto &record : records)
+        ids << record->id();
+    return ids;
+}
+
+// ---- order ----
+
+TEST_F(RecordList, DisplayOrderByEveryKeyAndDirection) {
+    // Stored order 0 … 4. Equal dates fall back on the names; 2 and 4 are equal both ways, their
+    // names differing in case only.
+    const QList<PersistedOpenedRecord> records = {
+        storedRecord(QStringLiteral("Session 10.txt"), RecordOrigin::imported, utc(2024, 5, 1, 10, 0, 0),
+                     utc(2024, 4, 1, 8, 0, 0)),
+        storedRecord(QStringLiteral("session 2.txt"), RecordOrigin::imported, utc(2024, 5, 1, 10, 0, 0)),
+        storedRecord(QStringLiteral("Alpha.txt"), RecordOrigin::imported, utc(2024, 5, 3, 10, 0, 0),
+                     utc(2024, 3, 1, 8, 0, 0)),
+        storedRecord(QStringLiteral("beta.txt"), RecordOrigin::recorded, utc(2024, 5, 2, 10, 0, 0),
+                     utc(2024, 5, 1, 10, 0, 0)),
+        storedRecord(QStringLiteral("ALPHA.txt"), RecordOrigin::imported, utc(2024, 5, 3, 10, 0, 0)),
+    };
+    prepare({records, std::nullopt, std::nullopt, std::nullopt});
+    const auto vm = makeViewModel();
+
+    struct Case {
+        RecordSortOption option;
+        bool ascending;
+        QList<int> order;
+    };
+    const Case cases[] = {
+        // Case-insensitive, digit runs by value: "session 2" before "Session 10".
+        {RecordSortOption::name, true, {2, 4, 3, 1, 0}},
+        {RecordSortOption::name, false, {0, 1, 3, 2, 4}},
+        {RecordSortOption::dateAdded, true, {1, 0, 3, 2, 4}},
+        {RecordSortOption::dateAdded, false, {2, 4, 3, 0, 1}},
+        // Without a creation date a record is placed by its date added: 1 ties with 3.
+        {RecordSortOption::fileCreationDate, true, {2, 0, 3, 1, 4}},
+        {RecordSortOption::fileCreationDate, false, {4, 1, 3, 0, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(storedText(c.option).toStdString() + (c.ascending ? " ascending" : " descending"));
+        vm->setSortOption(c.option);
+        vm->setSortAscending(c.ascending);
+        QList<QUuid> expected;
+        for (int index : c.order)
+            expected << records[index].id;
+        EXPECT_EQ(idsOf(vm->sortedRecords()), expected);
+        for (int i = 0; i + 1 < c.order.size(); ++i)
+            EXPECT_EQ(vm->recordPrecedes(*vm->sortedRecords()[i], *vm->sortedRecords()[i + 1]),
+                      !(records[c.order[i]].displayName.compare(records[c.order[i + 1]].displayName,
+                                                                Qt::CaseInsensitive) == 0 &&
+                        records[c.order[i]].dateAdded == records[c.order[i + 1]].dateAdded));
+    }
+    nextTurn();
+    EXPECT_EQ(stored().sortOption, RecordSortOption::fileCreationDate);
+    EXPECT_EQ(stored().sortAscending, false);
+}
+
+TEST_F(RecordList, NamesCompareAsPeopleReadThemInTheCurrentLocale) {
+    const QLocale previous;
+    for (const char *locale : {"en_US", "fr_FR", "de_DE", "C"}) {
+        SCOPED_TRACE(locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        prepare({{storedRecord(QStringLiteral("Test 10.txt")), storedRecord(QStringLiteral("test 2.txt")),
+                  storedRecord(QStringLiteral("TEST 1.txt"))},
+                 std::nullopt,
+                 RecordSortOption::name,
+                 true});
+        const auto vm = makeViewModel();
+        QStringList names;
+        for (const auto &record : vm->sortedRecords())
+            names << record->displayName();
+        EXPECT_EQ(names, (QStringList{"TEST 1.txt", "test 2.txt", "Test 10.txt"}));
+    }
+    QLocale::setDefault(previous);
+}
+
+// ---- selection ----
+
+struct Step {
+    enum Kind { select, sidebar, selectAll } kind;
+    QList<int> records = {}; // select: one index, or none for no record
+};
+
+TEST_F(RecordList, SidebarSelectionDisplaysTheRecordTheGestureMeans) {
+    struct Case {
+        const char *name;
+        QList<Step> setup;
+        Step action;
+        int displayed; // -1: none
+        int anchor;    // -1: none
+        QList<int> selected;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"a click", {{Step::select, {0}}}, {Step::sidebar, {2}}, 2, 2, {2}, true},
+        {"a command-click adds one", {{Step::select, {0}}}, {Step::sidebar, {0, 2}}, 2, 2, {0, 2}, true},
+        {"a range downwards from the anchor",
+         {{Step::select, {2}}},
+         {Step::sidebar, {2, 3, 4}},
+         4,
+         2,
+         {2, 3, 4},
+         true},
+        {"a range upwards from the anchor",
+         {{Step::select, {2}}},
+         {Step::sidebar, {0, 1, 2}},
+         0,
+         2,
+         {0, 1, 2},
+         true},
+        {"several added without an anchor", {}, {Step::sidebar, {3, 1}}, 3, -1, {1, 3}, true},
+        {"the displayed record leaves the selection",
+         {{Step::select, {1}}, {Step::sidebar, {1, 2, 3}}},
+         {Step::sidebar, {1, 2}},
+         2,
+         1,
+         {1, 2},
+         true},
+        {"reduced to a record that was not displayed",
+         {{Step::select, {1}}, {Step::sidebar, {1, 2, 3}}},
+         {Step::sidebar, {2}},
+         2,
+         1,
+         {2},
+         true},
+        {"reduced to the displayed record",
+         {{Step::select, {1}}, {Step::sidebar, {1, 2, 3}}},
+         {Step::sidebar, {3}},
+         3,
+         1,
+         {3},
+         true},
+        {"emptied", {{Step::select, {1}}}, {Step::sidebar, {}}, -1, -1, {}, true},
+        {"the same set", {{Step::select, {1}}}, {Step::sidebar, {1}}, 1, 1, {1}, false},
+        {"select-all with one record left out",
+         {{Step::select, {0}}, {Step::sidebar, {0, 1, 2, 3}}},
+         {Step::selectAll},
+         4,
+         4,
+         {0, 1, 2, 3, 4},
+         true},
+        {"select-all with nothing displayed and no anchor",
+         {},
+         {Step::selectAll},
+         0,
+         0,
+         {0, 1, 2, 3, 4},
+         true},
+        {"select-all keeps the displayed record",
+         {{Step::select, {2}}, {Step::sidebar, {2, 3}}},
+         {Step::selectAll},
+         3,
+         3,
+         {0, 1, 2, 3, 4},
+         true},
+        // Everything selected from nothing: the first record shows, and no anchor is set...
+        {"select-all with everything selected already",
+         {{Step::sidebar, {0, 1, 2, 3, 4}}},
+         {Step::selectAll},
+         0,
+         0, // ...until select-all sets it, and writes nothing.
+         {0, 1, 2, 3, 4},
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prepareFive();
+        const auto vm = makeViewModel();
+        const auto run = [&](const Step &step) {
+            switch (step.kind) {
+            case Step::select:
+                vm->select(step.records.isEmpty() ? std::nullopt : std::optional<QUuid>(id(step.records[0])));
+                break;
+            case Step::sidebar:
+                vm->setSidebarSelection(ids(step.records));
+                break;
+            case Step::selectAll:
+                vm->selectAllRecords();
+                break;
+            }
+        };
+        for (const Step &step : c.setup)
+            run(step);
+        nextTurn();
+        const int savesBefore = storage->saves;
+
+        run(c.action);
+        nextTurn();
+
+        EXPECT_EQ(vm->selectedRecordID(), idOrNone(c.displayed));
+        EXPECT_EQ(vm->selectionAnchorID(), idOrNone(c.anchor));
+        EXPECT_EQ(vm->selectedRecordIDs(), ids(c.selected));
+        const std::shared_ptr<OpenedRecord> shown = vm->selectedRecord();
+        EXPECT_EQ(vm->analysisSession(), shown ? &shown->session() : nullptr);
+        EXPECT_EQ(storage->saves - savesBefore, c.saves ? 1 : 0);
+        if (c.saves) {
+            EXPECT_EQ(stored().selectedRecordID, idOrNone(c.displayed));
+        }
+    }
+}
+
+TEST_F(RecordList, SelectingTheDisplayedRecordAgainChangesNothing) {
+    prepareFive();
+    const auto vm = makeViewModel();
+    vm->select(id(3));
+    nextTurn();
+    const int savesBefore = storage->saves;
+    QSignalSpy applied(vm.get(), &HeartRateViewModel::analysisSessionWillChange);
+
+    vm->select(id(3));
+    nextTurn();
+
+    EXPECT_EQ(applied.count(), 0);
+    EXPECT_EQ(storage->saves, savesBefore);
+    EXPECT_EQ(vm->selectedRecordID(), id(3));
+}
+
+TEST_F(RecordList, DisplayingARecordDisarmsMarkerPlacementAndNamesImportedFiles) {
+    prepareFive();
+    const auto vm = makeViewModel();
+    vm->setIsMarkerPlacementArmed(true);
+    vm->select(id(1));
+    EXPECT_FALSE(vm->isMarkerPlacementArmed());
+    EXPECT_EQ(vm->importedFileName(), QStringLiteral("r2.txt"));
+    EXPECT_EQ(vm->sessionRRForAnalysis(), five[1].intervals);
+    vm->select(std::nullopt);
+    EXPECT_EQ(vm->analysisSession(), nullptr);
+    EXPECT_EQ(vm->importedFileName(), std::nullopt);
+    EXPECT_EQ(vm->sessionRRForAnalysis(), std::nullopt);
+}
+
+// ---- removal from the list ----
+
+TEST_F(RecordList, RemovingRecordsRepairsTheSelection) {
+    struct Case {
+        const char *name;
+        QList<QSet<int>> sidebarSteps;
+        QList<int> removed;
+        int displayed;
+        int anchor;
+        QList<int> selected;
+    };
+    const Case cases[] = {
+        {"the displayed record, two others selected", {{1}, {1, 3}, {0, 1, 3}}, {0}, 3, -1, {1, 3}},
+        {"the displayed record alone", {{1}}, {1}, 4, -1, {4}},
+        {"a record neither displayed nor selected", {{1}, {1, 2}}, {4}, 2, 2, {1, 2}},
+        {"every record", {{0}}, {0, 1, 2, 3, 4}, -1, -1, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prepareFive();
+        const auto vm = makeViewModel();
+        for (const QSet<int> &step : c.sidebarSteps)
+            vm->setSidebarSelection(ids(QList<int>(step.begin(), step.end())));
+
+        vm->removeRecords(ids(c.removed));
+        nextTurn();
+
+        EXPECT_EQ(vm->selectedRecordID(), idOrNone(c.displayed));
+        EXPECT_EQ(vm->selectionAnchorID(), idOrNone(c.anchor));
+        EXPECT_EQ(vm->selectedRecordIDs(), ids(c.selected));
+        const std::shared_ptr<OpenedRecord> shown = vm->selectedRecord();
+        EXPECT_EQ(vm->analysisSession(), shown ? &shown->session() : nullptr);
+        const PersistedWorkspaceState after = stored();
+        EXPECT_EQ(after.records.size(), 5 - c.removed.size());
+        EXPECT_EQ(after.selectedRecordID, idOrNone(c.displayed));
+    }
+}
+
+// ---- writes that follow the displayed session ----
+
+class SessionWrites : public RecordList {
+  public:
+    // A recorded record on display, with its file, and an imported one beside it.
+    void SetUp() override {
+        RecordList::SetUp();
+        recorded = storedRecord(QStringLiteral("RR_2024-05-17_09-30-12.txt"), RecordOrigin::recorded);
+        recorded.fileURL = writeRecordedFile(recorded.displayName, recorded.intervals);
+        imported = storedRecord(QStringLiteral("imported.txt"));
+        imported.fileURL = writeRecordedFile(imported.displayName, imported.intervals);
+        prepare({{recorded, imported}, recorded.id, std::nullopt, std::nullopt});
+    }
+
+    ParsedRRFile readBack(const QUrl &url) const {
+        QFile file(url.toLocalFile());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return parseRRText(QString::fromUtf8(file.readAll()));
+    }
+
+    PersistedOpenedRecord recorded;
+    PersistedOpenedRecord imported;
+};
+
+TEST_F(SessionWrites, ACutoffDragWritesTheWorkspaceAndTheFileOncePerTurnWithItsLastState) {
+    const auto vm = makeViewModel();
+    nextTurn();
+    const int savesBefore = storage->saves;
+    const int fileWritesBefore = fileWrites(*recorded.fileURL);
+    ClinicalAnalysisSession &session = *vm->analysisSession();
+    QSignalSpy announced(&session, &ClinicalAnalysisSession::changed);
+
+    // One turn of the event loop: a drag of the LF/HF cutoff and a change of a confounding factor.
+    session.handleSpectralDragStart(0.15);
+    for (double f : {0.17, 0.21, 0.19, 0.23})
+        session.handleSpectralDragUpdate(f);
+    session.handleSpectralDragEnd(0.23);
+    const ConfoundingFactors factors{true, true, false, false, false};
+    session.setConfoundingFactors(factors);
+    ASSERT_GT(announced.count(), 5);
+    EXPECT_EQ(storage->saves, savesBefore);
+    EXPECT_EQ(fileWrites(*recorded.fileURL), fileWritesBefore);
+
+    nextTurn();
+    EXPECT_EQ(storage->saves, savesBefore + 1);
+    EXPECT_EQ(fileWrites(*recorded.fileURL), fileWritesBefore + 1);
+    const PersistedOpenedRecord saved = stored().records[0];
+    EXPECT_EQ(saved.bandCutoffs, session.bandCutoffs());
+    EXPECT_EQ(saved.confoundingFactors, factors);
+    EXPECT_NE(session.bandCutoffs().lfHfCutoff, 0.15); // the drag did move the cutoff
+    EXPECT_EQ(readBack(*recorded.fileURL).confoundingFactors, factors);
+
+    // A turn without a change writes nothing.
+    nextTurn();
+    EXPECT_EQ(storage->saves, savesBefore + 1);
+    EXPECT_EQ(fileWrites(*recorded.fileURL), fileWritesBefore + 1);
+}
+
+TEST_F(SessionWrites, AChangeMadeJustBeforeQuittingIsWritten) {
+    const ConfoundingFactors factors{false, false, true, true, false};
+    {
+        const auto vm = makeViewModel();
+        nextTurn();
+        vm->analysisSession()->setConfoundingFactors(factors);
+    }
+    EXPECT_EQ(stored().records[0].confoundingFactors, factors);
+    EXPECT_EQ(readBack(*recorded.fileURL).confoundingFactors, factors);
+}
+
+TEST_F(SessionWrites, AChangeGoesToTheFileOfTheRecordItWasMadeOnEvenWhenAnotherIsDisplayedBeforeTheWrite) {
+    PersistedOpenedRecord other =
+        storedRecord(QStringLiteral("RR_2024-05-18_10-00-00.txt"), RecordOrigin::recorded);
+    other.fileURL = writeRecordedFile(other.displayName, other.intervals);
+    prepare({{recorded, other}, recorded.id, std::nullopt, std::nullopt});
+    const auto vm = makeViewModel();
+    nextTurn();
+    const ConfoundingFactors factors{false, true, false, true, false};
+
+    vm->analysisSession()->setConfoundingFactors(factors);
+    vm->select(other.id);
+    nextTurn();
+
+    EXPECT_EQ(readBack(*recorded.fileURL).confoundingFactors, factors);
+    EXPECT_EQ(fileWrites(*other.fileURL), 0);
+    EXPECT_EQ(stored().records[0].confoundingFactors, factors);
+}
+
+TEST_F(SessionWrites, AnImportedFileIsNeverWritten) {
+    const auto vm = makeViewModel();
+    vm->select(imported.id);
+    nextTurn();
+    const int savesBefore = storage->saves;
+    const ConfoundingFactors factors{false, false, false, false, true};
+
+    vm->analysisSession()->setConfoundingFactors(factors);
+    nextTurn();
+
+    EXPECT_EQ(fileWrites(*imported.fileURL), 0);
+    EXPECT_EQ(storage->saves, savesBefore + 1);
+    EXPECT_EQ(stored().records[1].confoundingFactors, factors);
+    EXPECT_EQ(readBack(*imported.fileURL).confoundingFactors, std::nullopt);
+}
+
+} // namespace
+} // namespace rythmora
