@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -211,7 +212,16 @@ void ClinicalTabsView::arrange() {
         buttons->addStretch(1);
         row->addWidget(column);
         row->addWidget(makeVerticalDivider(arrangement));
-        row->addWidget(contentHolder, 1);
+        // The tab views need more room than a narrow window leaves beside the column: they scroll
+        // rather than being cut off. (The compact layout's host scrolls the whole column.)
+        auto *scroll = new QScrollArea(arrangement);
+        scroll->setObjectName(QStringLiteral("clinicalTabContentScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->viewport()->setAutoFillBackground(false);
+        contentHolder->setAutoFillBackground(false);
+        scroll->setWidget(contentHolder);
+        row->addWidget(scroll, 1);
     }
     layout()->addWidget(arrangement);
     arrangement_ = arrangement;

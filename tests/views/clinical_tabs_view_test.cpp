@@ -169,8 +169,9 @@ TEST_F(ClinicalTabsTest, LayoutBySizeClass) {
     EXPECT_EQ(column->width(), ClinicalTabsView::tabColumnWidth);
     EXPECT_EQ(column->x(), 0);
     EXPECT_EQ(tabs.findChild<SegmentedPicker *>("clinicalTabSegments"), nullptr);
-    const QWidget *content = tabs.findChild<QWidget *>("clinicalTabContent");
-    EXPECT_EQ(content->x(), ClinicalTabsView::tabColumnWidth + 1) << "after the column and its divider";
+    const QWidget *contentScroll = tabs.findChild<QWidget *>("clinicalTabContentScroll");
+    ASSERT_NE(contentScroll, nullptr);
+    EXPECT_EQ(contentScroll->x(), ClinicalTabsView::tabColumnWidth + 1) << "after the column and its divider";
 
     tabs.setAnalysisSession(first.session.get());
     click(Tab::frequencyDomain);
@@ -184,7 +185,8 @@ TEST_F(ClinicalTabsTest, LayoutBySizeClass) {
     EXPECT_EQ(picker->currentIndex(), 1);
     EXPECT_EQ(picker->button(0)->text(), "Time Domain");
     EXPECT_TRUE(static_cast<SpectrumTabView *>(tabs.contentView())->isCompactLayout());
-    content = tabs.findChild<QWidget *>("clinicalTabContent");
+    const QWidget *content = tabs.findChild<QWidget *>("clinicalTabContent");
+    EXPECT_EQ(tabs.findChild<QWidget *>("clinicalTabContentScroll"), nullptr) << "the host scrolls";
     EXPECT_GT(content->y(), picker->mapTo(&tabs, QPoint(0, picker->height())).y())
         << "content below the picker";
 

@@ -10,11 +10,15 @@
 #include "ui/text_styles.h"
 #include "views/clinical_norms_tab_view.h"
 #include "views/clinical_tabs_view.h"
+#include "views/monitoring_view.h"
 #include "views/spectrum_tab_view.h"
 #include "views/workspace_filter_bar.h"
+#include "workspace/heart_rate_view_model.h"
+#include "workspace/workspace_storage.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPixmap>
 
 #include <cmath>
@@ -52,6 +56,60 @@ QList<EcgSample> readEcg(const QString &name) {
     return samples;
 }
 
+// The stored workspace a view model starts from: the recordings as opened records.
+class FixedStorage final : public WorkspaceStorage {
+  public:
+    explicit FixedStorage(PersistedWorkspaceState state) : state_(std::move(state)) {}
+    PersistedWorkspaceState load() override { return state_; }
+    void save(const PersistedWorkspaceState &) override {}
+
+  private:
+    PersistedWorkspaceState state_;
+};
+
+// The monitoring screen over a view model that displays each recording in turn, at the widths of
+// the filter bar's rows, then in the compact layout; and the live view.
+void renderMonitoring(const QString &out, const QStringList &recordings) {
+    PersistedWorkspaceState state;
+    for (const QString &name : recordings) {
+        PersistedOpenedRecord record;
+        record.id = QUuid::createUuid();
+        record.displayName = name;
+        record.intervals = viewtest::readRecording(name);
+        record.dateAdded = QDateTime::currentDateTimeUtc();
+        if (!record.intervals.isEmpty()) state.records.append(record);
+    }
+    testsupport::MemoryPreferences memoryPreferences;
+    FixedStorage storage(state);
+    HeartRateViewModel::Collaborators collaborators;
+    collaborators.preferences = &memoryPreferences.store;
+    collaborators.openedRecordsStore = &storage;
+    collaborators.notifier = &memoryPreferences.notices;
+    HeartRateViewModel viewModel(std::move(collaborators));
+
+    MonitoringView screen(viewModel, memoryPreferences.store);
+    save(screen, QSize(1100, 760), out + QStringLiteral("/monitoring-live.png"));
+    for (const PersistedOpenedRecord &record : state.records) {
+        viewModel.select(record.id);
+        screen.clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::timeDomain);
+        const QString stem = QFileInfo(record.displayName).completeBaseName();
+        for (int width : {1280, 940, 640, 480}) {
+            screen.resize(width, 800);
+            save(screen, QSize(width, 800),
+                 out + QStringLiteral("/monitoring-%1-%2-%3.png")
+                           .arg(stem)
+                           .arg(width)
+                           .arg(WorkspaceFilterBar::tierName(screen.filterBar()->layoutTier())));
+        }
+        screen.clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::frequencyDomain);
+        save(screen, QSize(1100, 820), out + QStringLiteral("/monitoring-%1-spectrum.png").arg(stem));
+    }
+    screen.setHorizontalSizeClass(SizeClass::compact);
+    save(screen, QSize(520, 900), out + QStringLiteral("/monitoring-compact.png"));
+    viewModel.select(std::nullopt);
+    save(screen, QSize(520, 900), out + QStringLiteral("/monitoring-compact-live.png"));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -73,6 +131,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     viewtest::SessionFixture fixture(rr);
+    renderMonitoring(out,
+                     {QStringLiteral("polar_h10_detectPVC_10min.txt"), QStringLiteral("nsrdb_pyhrv_1h.txt")});
 
     for (const auto &[name, size] :
          {std::pair{"wide", QSize(1100, 560)}, std::pair{"narrow", QSize(700, 520)}}) {
