@@ -202,8 +202,7 @@ WorkspaceFilterBar::Row WorkspaceFilterBar::makeRow(LayoutTier tier) {
 
     line->addStretch(1);
 
-    row.metric =
-        new SegmentedPicker({shortLabel(ChartMetric::rr), shortLabel(ChartMetric::heartRate)}, row.widget);
+    row.metric = new SegmentedPicker({localizedText("RR"), localizedText("FC")}, row.widget);
     row.metric->setObjectName(QStringLiteral("metricPicker"));
     row.metric->setAccessibleName(localizedText("Displayed metric"));
     connect(row.metric, &SegmentedPicker::activated, this, [this](int i) {

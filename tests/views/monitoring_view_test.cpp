@@ -246,3 +246,26 @@ TEST_F(MonitoringViewTest, NarrowRegularWindowScrollsTheTabsRatherThanCuttingThe
     }
     EXPECT_EQ(screen->size(), QSize(480, 500)) << "the screen itself still goes down to its minimum";
 }
+
+TEST_F(MonitoringViewTest, ARunningRecordingShowsInTheBarAndTheTabs) {
+    viewModel->select(first.id);
+    auto screen = makeScreen();
+    viewModel->handleRecordingState(RecordingSessionState::Recording{std::nullopt, 3, 4});
+    settle();
+    ASSERT_TRUE(viewModel->isRecording());
+    ASSERT_EQ(viewModel->analysisSession(), nullptr) << "the live view comes to the front";
+    const WorkspaceFilterBar::StatusBadge badge = screen->filterBar()->currentStatusBadge();
+    EXPECT_EQ(badge.text, "Acquisition in progress…");
+    EXPECT_EQ(badge.leading.kind, WorkspaceFilterBar::BadgeMark::Kind::dot);
+    EXPECT_EQ(placeholderTitle(*screen), "Data Acquisition in Progress");
+    EXPECT_EQ(screen->metricsRow(), nullptr);
+
+    // A screen built during the recording starts in that state too.
+    auto other = makeScreen(SizeClass::compact);
+    EXPECT_EQ(other->filterBar()->currentStatusBadge().text, "Acquisition in progress…");
+    EXPECT_EQ(placeholderTitle(*other), "Data Acquisition in Progress");
+
+    viewModel->handleRecordingState(RecordingSessionState::Idle{});
+    EXPECT_EQ(screen->filterBar()->currentStatusBadge().text, "Awaiting session");
+    EXPECT_EQ(placeholderTitle(*screen), "Awaiting Recording");
+}
