@@ -76,7 +76,7 @@ SegmentedPicker::SegmentedPicker(const QStringList &titles, QWidget *parent)
         group_->addButton(segment, i);
         row->addWidget(segment);
     }
-    changeEvent(nullptr);
+    fitSegments();
     connect(group_, &QButtonGroup::idClicked, this, [this](int index) {
         // The click toggled the button: put the shown choice back, the host decides.
         showCurrentIndex();
@@ -116,17 +116,19 @@ QSize SegmentedPicker::sizeHint() const {
     return {segment.width() * std::max(1, count()), segment.height()};
 }
 
-void SegmentedPicker::changeEvent(QEvent *event) {
-    if (!event || event->type() == QEvent::FontChange) {
-        const QSize segment = segmentSize();
-        for (QAbstractButton *b : group_->buttons()) {
-            b->setFont(font());
-            static_cast<SegmentButton *>(b)->fixedSize = segment;
-            b->setFixedSize(segment);
-        }
-        updateGeometry();
+void SegmentedPicker::fitSegments() {
+    const QSize segment = segmentSize();
+    for (QAbstractButton *b : group_->buttons()) {
+        b->setFont(font());
+        static_cast<SegmentButton *>(b)->fixedSize = segment;
+        b->setFixedSize(segment);
     }
-    if (event) QWidget::changeEvent(event);
+    updateGeometry();
+}
+
+void SegmentedPicker::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::FontChange) fitSegments();
+    QWidget::changeEvent(event);
 }
 
 void SegmentedPicker::paintEvent(QPaintEvent *) {

@@ -38,6 +38,8 @@ class SegmentedPicker : public QWidget {
 
   private:
     void showCurrentIndex();
+    // Equal segments sized to the widest title in the current font.
+    void fitSegments();
     QSize segmentSize() const;
 
     QButtonGroup *group_;
