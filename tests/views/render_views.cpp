@@ -131,8 +131,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     viewtest::SessionFixture fixture(rr);
-    renderMonitoring(out,
-                     {QStringLiteral("polar_h10_detectPVC_10min.txt"), QStringLiteral("nsrdb_pyhrv_1h.txt")});
+    renderMonitoring(out, {QStringLiteral("polar_h10_detectPVC_10min.txt"),
+                           QStringLiteral("nsrdb_pyhrv_1h.txt"), QStringLiteral("nsr2db_nsr001_24h.txt")});
 
     for (const auto &[name, size] :
          {std::pair{"wide", QSize(1100, 560)}, std::pair{"narrow", QSize(700, 520)}}) {

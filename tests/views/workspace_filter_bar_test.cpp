@@ -76,6 +76,10 @@ TEST(FilterBarBadge, DecisionTable) {
         {"uncorrected, 5.1 % is red", summary(L::none, 0, 0, 12, 5.1, 0), false,
          "12 artifact(s) detected (5.1%)", "12 artifact(s) (5.1%)", SystemColor::red, 0.12, semibold,
          Mark::Kind::symbol, warn},
+        // The threshold is on the value, not on its one-digit text.
+        {"uncorrected, 5.04 % reads 5.0 % yet is red", summary(L::none, 0, 0, 12, 5.04, 0), false,
+         "12 artifact(s) detected (5.0%)", "12 artifact(s) (5.0%)", SystemColor::red, 0.12, semibold,
+         Mark::Kind::symbol, warn},
         {"uncorrected, one dropout is red", summary(L::none, 0, 0, 12, 3.2, 1), false,
          "12 artifact(s) detected (3.2%)", "12 artifact(s) (3.2%)", SystemColor::red, 0.12, semibold,
          Mark::Kind::symbol, warn},
