@@ -2,7 +2,7 @@
 // a repaint as hover and drags cause it (the series already drawn for this report), and a full
 // redraw as a new report or a new size causes it (the series decimated to the plot's columns and
 // drawn again); and one analysis-window drag released on an hour-long record, re-analysed through
-// the session with the chart listening. A repaint must stay under 8 ms and a window re-analysis
+// the session and painted by the chart. A repaint must stay under 8 ms and a released window
 // under one frame (16.7 ms).
 #include "charts/full_session_rr_chart.h"
 #include "session/clinical_analysis_session.h"
@@ -104,14 +104,16 @@ void BM_ChronogramSeries24h(benchmark::State &state) {
 }
 BENCHMARK(BM_ChronogramSeries24h)->Unit(benchmark::kMillisecond);
 
-// A released window drag: the new range through the session, its re-analysis and the chart's
-// refresh, alternating between two windows so every release changes the range.
+// A released window drag as the next frame shows it: the new range through the session, its
+// re-analysis, the chart's refresh and its first paint with the new series, alternating between
+// two windows so every release changes the range.
 void BM_WindowDragReanalysis1h(benchmark::State &state) {
     InMemoryAnalysisPreferences prefs;
     ClinicalAnalysisSession session(recording("nsrdb_pyhrv_1h.txt", 3600), prefs);
     session.setFilterLevel(ArtifactCorrectionLevel::automatic);
     FullSessionRRChart chart(session, ChartMetric::rr, false);
     chart.resize(1280, 320);
+    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
     const double end = session.beatTimesSeconds().last();
     const std::optional<IntervalRange> windows[2] = {session.beatRange(end * 0.1, end * 0.9),
                                                      session.beatRange(end * 0.15, end * 0.85)};
@@ -119,7 +121,11 @@ void BM_WindowDragReanalysis1h(benchmark::State &state) {
     for (auto _ : state) {
         session.setAnalysisRange(windows[step]);
         step ^= 1;
-        benchmark::DoNotOptimize(session.report().beats().constData());
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        chart.render(painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["intervals"] = static_cast<double>(session.rawRRIntervals().size());
 }

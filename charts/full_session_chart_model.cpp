@@ -140,7 +140,9 @@ QList<double> timeTicks(double lower, double upper, int desiredCount) {
     if (step == 0) step = kSteps.back() * plot::niceTickStep(0, wanted / kSteps.back(), 1);
     if (!(step > 0)) return plot::niceTicks(lower, upper, desiredCount);
     QList<double> ticks;
-    for (double k = std::ceil(lower / step); k * step <= upper; k += 1)
+    // Far from zero a step of one no longer changes k: a record of absurd times must not hang here.
+    for (double k = std::ceil(lower / step);
+         k * step <= upper && k + 1 != k && ticks.size() <= 4 * desiredCount; k += 1)
         ticks.push_back(k * step);
     return ticks;
 }

@@ -40,7 +40,7 @@ class FullSessionRRChart : public RecordChartWidget {
     void setClock(Clock clock);
 
     ClinicalAnalysisSession &session() const { return interaction_.session(); }
-    ChartMetric metric() const { return metric_; }
+    ChartMetric chartMetric() const { return metric_; }
     bool isMarkerPlacementArmed() const { return interaction_.isMarkerPlacementArmed(); }
     const FullChartViewState &viewState() const { return interaction_.state(); }
     const ChronogramLayout &chartLayout() const { return layout_; }

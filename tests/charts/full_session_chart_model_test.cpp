@@ -420,3 +420,16 @@ TEST(ChronogramLayout, TimeTicksFallOnWholeMinutesAndHours) {
         EXPECT_LE(layout.xTicks.last(), c.seconds);
     }
 }
+
+// Times so large that adding one second changes nothing must still lay out (and not loop forever).
+TEST(ChronogramLayout, AbsurdTimesStillLayOut) {
+    Recording r(seconds(10));
+    for (const ClosedRange x :
+         {ClosedRange{1e17, 1e17 + 50}, ClosedRange{-1e300, 1e300}, ClosedRange{0, 1e-9}}) {
+        ChronogramSeries series = chronogramSeries(r.session, ChartMetric::rr);
+        series.xDomain = x;
+        const ChronogramLayout layout =
+            layoutChronogram({800, 300}, r.session, ChartMetric::rr, series, {60, 20});
+        EXPECT_LE(layout.xTicks.size(), 40) << x.lower;
+    }
+}

@@ -262,16 +262,37 @@ TEST_F(ChronogramFixture, LeavingClearsHoverAndRestoresTheArrow) {
     ASSERT_TRUE(chart->viewState().lastHoverLocation);
 }
 
+// Hover and press rank the edge and a marker the other way round: hovering shows the edge,
+// yet a drag pressed on a marker never touches the window, whether it is drawn or resized.
 TEST_F(ChronogramFixture, ADragStartingOnAMarkerNeverMovesTheWindow) {
-    addMarker(60);
-    for (const Range before : {Range{}, Range{IntervalRange{100, 150}}}) {
-        session.setAnalysisRange(before);
-        drag(at(60, 15), at(120.5)); // 15 points from the marker, no long press
-        EXPECT_EQ(session.analysisRange(), before);
+    const struct {
+        const char *name;
+        Range before;
+        double marker;     // seconds
+        double pressShift; // points right of the marker
+        std::optional<WindowEdge> hoveredEdge;
+    } cases[] = {
+        {"no window", std::nullopt, 60, 15, std::nullopt},
+        {"a window elsewhere", IntervalRange{100, 150}, 60, 15, std::nullopt},
+        // The press lies 5 points from the lower edge (grab: 10) and 7 from the marker (20).
+        {"the window's edge beside the marker", IntervalRange{50, 100}, 50 - 12 * perPoint(), 7,
+         WindowEdge::lower},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session.setMarkers({});
+        const ChronogramMarker m = addMarker(c.marker);
+        session.setAnalysisRange(c.before);
+        hover(at(c.marker, c.pressShift));
+        EXPECT_EQ(chart->viewState().hoveredEdge, c.hoveredEdge);
+        drag(at(c.marker, c.pressShift), at(120.5)); // no long press
+        EXPECT_EQ(session.analysisRange(), c.before);
         EXPECT_FALSE(chart->viewState().dragWindow);
+        EXPECT_FALSE(chart->viewState().dragAdjustEdge);
         EXPECT_FALSE(chart->viewState().suppressesWindowDrag);
+        ASSERT_EQ(session.markers().size(), 1);
+        EXPECT_DOUBLE_EQ(session.markers()[0].timeSeconds, m.timeSeconds); // nor the marker
     }
-    EXPECT_DOUBLE_EQ(session.markers()[0].timeSeconds, 60); // nor the marker
 }
 
 TEST_F(ChronogramFixture, DoubleClicks) {
@@ -374,7 +395,11 @@ TEST_F(ChronogramFixture, ADraftGoesHoweverItsEditorCloses) {
     } cases[] = {
         {"Cancel", [](ChronogramFixture &f) { f.editorButton("markerEditorCancel")->click(); }},
         {"Escape", [](ChronogramFixture &f) { QTest::keyClick(f.labelField(), Qt::Key_Escape); }},
-        {"outside click", [](ChronogramFixture &f) { f.chart->editorPopover()->close(); }},
+        // A click on the chart beside the popup, through the window system as a person's click comes.
+        {"outside click",
+         [](ChronogramFixture &f) {
+             QTest::mouseClick(f.chart->windowHandle(), Qt::LeftButton, {}, f.at(150).toPoint());
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -122,7 +122,8 @@ TEST(MarkerEditorPopover, ClosesOnceWhateverClosesIt) {
         ASSERT_TRUE(editor);
         if (way == 0) QTest::keyClick(editor->labelField(), Qt::Key_Escape);
         if (way == 1) editor->saveButton()->click();
-        if (way == 2) popover->close();
+        // Through the window system, as a click beside the popup arrives.
+        if (way == 2) QTest::mouseClick(anchor.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
         EXPECT_EQ(closed, 1) << way;
         EXPECT_EQ(saved, way == 1 ? QStringList{"L"} : QStringList{}) << way;
         EXPECT_FALSE(popover->isVisible());

@@ -150,6 +150,9 @@ TEST_F(MonitoringViewTest, RemovingTheDisplayedRecordLeavesNothingDrawingIt) {
     ClinicalAnalysisSession *now = viewModel->analysisSession();
     EXPECT_EQ(screen->filterBar()->analysisSession(), now);
     EXPECT_EQ(screen->clinicalTabs()->analysisSession(), now);
+    // No chart of the removed record is left behind, even hidden: a grab resizes hidden children.
+    for (const FullSessionRRChart *chart : screen->findChildren<FullSessionRRChart *>())
+        EXPECT_EQ(&chart->session(), now);
     screen->grab();
 }
 
@@ -221,7 +224,7 @@ TEST_F(MonitoringViewTest, TheChartFollowsTheMetricAndThePlacementFlag) {
     settle();
     auto *chart = qobject_cast<FullSessionRRChart *>(screen->upperChart()->recordChart());
     ASSERT_NE(chart, nullptr);
-    EXPECT_EQ(chart->metric(), ChartMetric::heartRate);
+    EXPECT_EQ(chart->chartMetric(), ChartMetric::heartRate);
     viewModel->setIsMarkerPlacementArmed(true);
     EXPECT_TRUE(chart->isMarkerPlacementArmed());
     // The chart's own disarming goes back to the view model.
