@@ -104,6 +104,43 @@ static void BM_DayLongDragUpdate(benchmark::State &state) {
 }
 BENCHMARK(BM_DayLongDragUpdate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The user picks another correction level. The six levels in turn, more than the engine keeps
+// analyses of, so each step analyses anew as a first choice of that level would.
+static void BM_DayLongLevelChange(benchmark::State &state) {
+    const PersistedOpenedRecord stored = storedDay(dayLongIntervals());
+    InMemoryAnalysisPreferences prefs;
+    PathBookmarkService bookmarks;
+    const auto record = OpenedRecord::fromPersisted(stored, prefs, bookmarks);
+    ClinicalAnalysisSession &session = record->session();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        next = (next + 1) % kAllArtifactCorrectionLevels.size();
+        session.setFilterLevel(kAllArtifactCorrectionLevels[next]);
+        benchmark::DoNotOptimize(session.report().beats().constData());
+    }
+    state.counters["beats"] = static_cast<double>(stored.intervals.size());
+}
+BENCHMARK(BM_DayLongLevelChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A new analysis window on the day: all of it but its first minutes, one minute more every time,
+// so each window's intervals are new.
+static void BM_DayLongNewWindow(benchmark::State &state) {
+    const PersistedOpenedRecord stored = storedDay(dayLongIntervals());
+    InMemoryAnalysisPreferences prefs;
+    PathBookmarkService bookmarks;
+    const auto record = OpenedRecord::fromPersisted(stored, prefs, bookmarks);
+    ClinicalAnalysisSession &session = record->session();
+    const double end = session.beatTimesSeconds().isEmpty() ? 0.0 : session.beatTimesSeconds().last();
+    double start = 0;
+    for (auto _ : state) {
+        start = start + 60 < end / 2 ? start + 60 : 60;
+        session.setAnalysisTimeWindow(start, end);
+        benchmark::DoNotOptimize(session.report().beats().constData());
+    }
+    state.counters["beats"] = static_cast<double>(stored.intervals.size());
+}
+BENCHMARK(BM_DayLongNewWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 namespace {
 
 class QuietNotices final : public RecordingNotifying {

@@ -149,6 +149,14 @@ QList<double> timeTicks(double lower, double upper, int desiredCount) {
 
 double metricValue(ChartMetric metric, double rrMs) { return valueFromRRMs(metric, rrMs); }
 
+// Grid lines and ticks end where they are drawn to: flat ends let the plot core fill them as thin
+// rectangles instead of stroking each one, which is most of a hover repaint otherwise.
+plot::StrokeStyle hairline(const QColor &color) {
+    plot::StrokeStyle stroke(color, 0.5);
+    stroke.cap = Qt::FlatCap;
+    return stroke;
+}
+
 // The plot's scales as two affine maps, worked out once for the many points of a long series;
 // the same results as PlotGeometry::toPixel.
 struct PixelMap {
@@ -632,12 +640,12 @@ ChronogramLayers buildChronogramLayers(const ClinicalAnalysisSession &session, C
         for (double v : layout.yTicks) {
             const double y = g.pixelY(v);
             marks->push_back(
-                plot::RuleMark{QStringLiteral("grid-y"), QLineF(r.left(), y, r.right(), y), {grid, 0.5}});
+                plot::RuleMark{QStringLiteral("grid-y"), QLineF(r.left(), y, r.right(), y), hairline(grid)});
         }
         for (double v : layout.xTicks) {
             const double x = g.pixelX(v);
             marks->push_back(
-                plot::RuleMark{QStringLiteral("grid-x"), QLineF(x, r.top(), x, r.bottom()), {grid, 0.5}});
+                plot::RuleMark{QStringLiteral("grid-x"), QLineF(x, r.top(), x, r.bottom()), hairline(grid)});
         }
 
         marks->push_back(plot::ClipMark{r});
@@ -703,8 +711,8 @@ ChronogramLayers buildChronogramLayers(const ClinicalAnalysisSession &session, C
         for (double v : layout.yTicks) {
             if (!std::isfinite(v)) continue;
             const double y = g.pixelY(v);
-            marks->push_back(plot::RuleMark{
-                QStringLiteral("tick-y"), QLineF(r.left() - kTickLength, y, r.left(), y), {tick, 0.5}});
+            marks->push_back(plot::RuleMark{QStringLiteral("tick-y"),
+                                            QLineF(r.left() - kTickLength, y, r.left(), y), hairline(tick)});
             marks->push_back(plot::TextMark{QStringLiteral("y-label"), axisLabel(metric, v),
                                             QPointF(r.left() - kTickLength - kTickLabelGap, y),
                                             Qt::AlignRight | Qt::AlignVCenter, axisFont(), secondary});
@@ -712,8 +720,9 @@ ChronogramLayers buildChronogramLayers(const ClinicalAnalysisSession &session, C
         for (double v : layout.xTicks) {
             if (!std::isfinite(v)) continue;
             const double x = g.pixelX(v);
-            marks->push_back(plot::RuleMark{
-                QStringLiteral("tick-x"), QLineF(x, r.bottom(), x, r.bottom() + kTickLength), {tick, 0.5}});
+            marks->push_back(plot::RuleMark{QStringLiteral("tick-x"),
+                                            QLineF(x, r.bottom(), x, r.bottom() + kTickLength),
+                                            hairline(tick)});
             plot::TextMark label{QStringLiteral("x-label"),
                                  formatChartTime(v),
                                  QPointF(x, r.bottom() + kTickLength + kTickLabelGap),

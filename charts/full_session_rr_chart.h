@@ -40,7 +40,7 @@ class FullSessionRRChart : public RecordChartWidget {
     void setClock(Clock clock);
 
     ClinicalAnalysisSession &session() const { return interaction_.session(); }
-    ChartMetric chartMetric() const { return metric_; }
+    ChartMetric metric() const { return metric_; }
     bool isMarkerPlacementArmed() const { return interaction_.isMarkerPlacementArmed(); }
     const FullChartViewState &viewState() const { return interaction_.state(); }
     const ChronogramLayout &chartLayout() const { return layout_; }
@@ -61,6 +61,8 @@ class FullSessionRRChart : public RecordChartWidget {
     QSize minimumSizeHint() const override { return {460, 200}; }
 
   protected:
+    // The paint device's own metric() stays reachable beside the chart's (clang warns when it is hidden).
+    using RecordChartWidget::metric;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -11,7 +11,20 @@
  * which zero-fills the record. Releasing a null or zero-filled record does nothing.
  * Arrays with zero elements may be null: read by the count.
  * Enumerations cross as int32 codes; out-of-range codes are read as the neutral case.
- * Calls keep no state and may run concurrently on different records.
+ * Calls may run concurrently on different records.
+ *
+ * What the engine keeps between calls of hrv_core_analyze (the results are the same as without):
+ * - the part of an analysis that the band cutoffs, the demographics, the normative overrides and
+ *   the display texts do not change (corrected beats, artifact segments, chart axis, time domain,
+ *   power spectral density, signal diagnostics), for the last 4 analysed series and at most 64 MiB,
+ *   least recently used first out. It is found only for the same intervals, compared bit for bit,
+ *   at the same effective correction level (0 for codes outside 1 … 5); the diagnostics also serve
+ *   another level of the same intervals. A call with other cutoffs, subject, overrides or texts
+ *   recomputes only the bands, peaks, band slices and evaluations. Shared by all threads under a
+ *   lock; released at exit.
+ * - per calling thread, the working arrays of the last analysis (15 to 30 MB for a day-long
+ *   record), so that the next one does not pay for fresh memory; a thread keeps at most 64 MiB and
+ *   releases them when it ends.
  */
 #ifndef HRV_CORE_H
 #define HRV_CORE_H
@@ -262,7 +275,8 @@ typedef struct hrv_core_coherence_result {
 } hrv_core_coherence_result;
 
 /* Analyses an R-R series. Statuses 0, 1 (null input/result, or a count with a null array), 2.
- * The caller zero-fills *result beforehand and releases it with hrv_core_free after status 0. */
+ * The caller zero-fills *result beforehand and releases it with hrv_core_free after status 0.
+ * Repeating a call with only other cutoffs (a band being dragged) reuses the kept part above. */
 HRV_CORE_API hrv_core_status hrv_core_analyze(const hrv_core_analysis_input *input,
                                               hrv_core_analysis_result *result);
 

@@ -1,7 +1,10 @@
 #include "report/report_page.h"
 
+#include "charts/chart_style.h"
 #include "report/report_gauge_geometry.h"
 #include "report/report_normative_gauges.h"
+#include "report/report_rr_chronogram.h"
+#include "report/report_spectrum_chart.h"
 #include "report/report_style.h"
 #include "report/report_text_fit.h"
 #include "report/report_texts.h"
@@ -337,6 +340,9 @@ ReportPageLayout layoutReportPage(const ReportPDFPageView &view) {
         }
     }
 
+    out.chronogram = ReportPDFRRChronogram{report, view.markers}.marks(out.chronogramSlot);
+    out.spectrum = ReportPDFSpectrumChart{report, view.bandColors}.marks(out.spectrumSlot);
+
     // Footer.
     out.footerDivider = QRectF(left, footerDividerTop, width, kDividerThickness);
     addDivider(out, out.footerDivider);
@@ -390,6 +396,9 @@ void paintReportPage(QPainter &painter, const ReportPageLayout &layout) {
             break;
         }
     }
+    const plot::SymbolPainter symbols = chartstyle::symbolPainter();
+    plot::paintMarks(painter, layout.chronogram, symbols);
+    plot::paintMarks(painter, layout.spectrum, symbols);
     for (const ReportGauge &gauge : layout.gaugeItems)
         paintGauge(painter, gauge);
     painter.setPen(Qt::NoPen);

@@ -2,6 +2,7 @@
 // texts) and one painting function onto any QPainter, shared by the PDF and the sheet's preview.
 #pragma once
 
+#include "charts/plot_marks.h"
 #include "report/report_export.h"
 #include "ui/clinical_theme.h"
 
@@ -98,7 +99,11 @@ struct ReportPageLayout {
     std::optional<QRectF> examDateField;
     std::optional<QRectF> commentEditor;
 
-    // What is drawn, in this order: fills, gauges, symbols, texts.
+    // The two charts in their slots, as plot-core marks.
+    plot::Marks chronogram;
+    plot::Marks spectrum;
+
+    // What is drawn, in this order: fills, charts, gauges, symbols, texts.
     QList<ReportFill> fills;
     QList<ReportGauge> gaugeItems;
     QList<ReportSymbol> symbols;
@@ -112,7 +117,7 @@ struct ReportPageLayout {
 ReportPageLayout layoutReportPage(const ReportPDFPageView &view);
 
 // Paints a layout in page points onto the painter's current coordinates (scale the painter for a
-// preview). The chart slots are left empty for their charts.
+// preview).
 void paintReportPage(QPainter &painter, const ReportPageLayout &layout);
 
 } // namespace rythmora

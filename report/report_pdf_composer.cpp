@@ -38,11 +38,11 @@ std::optional<QByteArray> renderPDFPage(const ReportPDFPageView &view) {
 
 } // namespace
 
-std::optional<QByteArray> ReportPDFComposer::pdfData(const ClinicalAnalysisReport &report,
-                                                     const ReportExportMetadata &metadata,
-                                                     const ConfoundingFactors &confoundingFactors,
-                                                     const QList<ChronogramMarker> &markers,
-                                                     RecordOrigin origin) {
+std::optional<QByteArray>
+ReportPDFComposer::pdfData(const ClinicalAnalysisReport &report, const ReportExportMetadata &metadata,
+                           const ConfoundingFactors &confoundingFactors,
+                           const QList<ChronogramMarker> &markers, RecordOrigin origin,
+                           const std::optional<ClinicalTheme::Spectral::BandColors> &bandColors) {
     // The band colours are read now, so a colour changed in the preferences shows in this report.
     const ReportPDFPageView view{report,
                                  ReportPDFPageMode::print,
@@ -50,7 +50,7 @@ std::optional<QByteArray> ReportPDFComposer::pdfData(const ClinicalAnalysisRepor
                                  confoundingFactors,
                                  markers,
                                  origin,
-                                 ClinicalTheme::Spectral::currentBandColors()};
+                                 bandColors.value_or(ClinicalTheme::Spectral::currentBandColors())};
     const std::optional<QByteArray> drawn = renderPDFPage(view);
     if (!drawn) return std::nullopt;
     return withExactPageBox(*drawn, QSizeF(kReportPageWidth, kReportPageHeight));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "report/report_export.h"
+#include "ui/clinical_theme.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -17,12 +18,13 @@ class ReportPDFComposer {
     ReportPDFComposer() = delete;
 
     // The report page in print mode as a one-page vector PDF, 595.2 × 841.8 pt, fonts embedded,
-    // made in memory. None when the PDF cannot be produced. GUI thread only.
-    static std::optional<QByteArray> pdfData(const ClinicalAnalysisReport &report,
-                                             const ReportExportMetadata &metadata,
-                                             const ConfoundingFactors &confoundingFactors,
-                                             const QList<ChronogramMarker> &markers,
-                                             RecordOrigin origin = RecordOrigin::imported);
+    // made in memory. None when the PDF cannot be produced. GUI thread only. The band colours
+    // are the shared preferences' of this moment unless given.
+    static std::optional<QByteArray>
+    pdfData(const ClinicalAnalysisReport &report, const ReportExportMetadata &metadata,
+            const ConfoundingFactors &confoundingFactors, const QList<ChronogramMarker> &markers,
+            RecordOrigin origin = RecordOrigin::imported,
+            const std::optional<ClinicalTheme::Spectral::BandColors> &bandColors = std::nullopt);
     // What the user is told when pdfData gives nothing.
     static QString pdfDataFailureText();
 

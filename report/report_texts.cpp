@@ -55,4 +55,22 @@ QString reportFooterText(const ClinicalAnalysisReport &report, RecordOrigin orig
     return parts.join(QStringLiteral("  •  "));
 }
 
+QString reportEmailSubject(const QString &patientName, const QString &dateText) {
+    const QString name = patientName.trimmed();
+    if (name.isEmpty()) return formatKey("HRV Report — %@", dateText);
+    return formatKey("HRV Report — %@ — %@", name, dateText);
+}
+
+QString reportEmailBody(const QString &patientName, const QString &dateText) {
+    const QString name = patientName.trimmed();
+    if (name.isEmpty())
+        return formatKey(
+            "Hello,\n\nPlease find attached the heart rate variability (HRV) analysis report for the "
+            "exam of %@.\n\nBest regards,",
+            dateText);
+    return formatKey("Hello,\n\nPlease find attached the heart rate variability (HRV) analysis report for %@ "
+                     "(exam of %@).\n\nBest regards,",
+                     name, dateText);
+}
+
 } // namespace rythmora

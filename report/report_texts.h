@@ -35,4 +35,9 @@ QString formatMinutesSeconds(double seconds);
 // with it.
 QString reportFooterText(const ClinicalAnalysisReport &report, RecordOrigin origin);
 
+// The e-mail's subject and body for a patient name (trimmed here too) and an exam date text; a
+// name that is empty after trimming gives the texts without a name.
+QString reportEmailSubject(const QString &patientName, const QString &dateText);
+QString reportEmailBody(const QString &patientName, const QString &dateText);
+
 } // namespace rythmora

@@ -191,10 +191,13 @@ void ClinicalAnalysisSession::setRespirationCoherence(const std::optional<Respir
 
 void ClinicalAnalysisSession::runAnalysis(const FrequencyBandCutoffs &cutoffs) {
     const QList<double> intervals = effectiveRawRR();
+    const bool sameSeries = lastRun_ && lastRun_->filterLevel == filterLevel_ &&
+                            HRVCoreBridge::sameIntervals(lastRun_->intervals, intervals);
     std::optional<ClinicalAnalysisOutcome> outcome;
     try {
-        outcome = HRVCoreBridge::analyze(intervals, filterLevel_, profile_, cutoffs, analysisTexts(),
-                                         effectiveNormativeOverrides());
+        outcome =
+            HRVCoreBridge::analyze(intervals, filterLevel_, profile_, cutoffs, analysisTexts(),
+                                   effectiveNormativeOverrides(), sameSeries ? &lastRun_->outcome : nullptr);
     } catch (const std::exception &error) {
         printAnalysisFailure(error.what());
     } catch (...) {
@@ -202,12 +205,14 @@ void ClinicalAnalysisSession::runAnalysis(const FrequencyBandCutoffs &cutoffs) {
     }
 
     if (!outcome) {
+        lastRun_.reset();
         // Neither the breathing results nor the diagnostic of a failed run can be trusted to
         // match; the previous diagnostic stays.
         publish(Property::report, report_,
                 ClinicalAnalysisReport::empty(intervals, filterLevel_, profile_, cutoffs));
         return;
     }
+    lastRun_ = LastRun{intervals, filterLevel_, *outcome};
     // Breathing results are computed once per recording and travel with the record.
     publish(Property::report, report_,
             std::move(outcome->report).withRespiration(respirationMetrics_, respirationCoherence_));

@@ -206,6 +206,14 @@ class ClinicalAnalysisSession : public QObject {
     std::optional<RespirationMetrics> respirationMetrics_;
     std::optional<RespirationCoherence> respirationCoherence_;
     SignalDiagnosticSummary signalDiagnostic_;
+    // The latest successful run with the intervals and level it had: a run that changes neither
+    // takes its beats over (HRVCoreBridge::analyze).
+    struct LastRun {
+        QList<double> intervals;
+        ArtifactCorrectionLevel filterLevel;
+        ClinicalAnalysisOutcome outcome;
+    };
+    std::optional<LastRun> lastRun_;
     AnalysisPreferences &preferences_;
     std::optional<NormativeOverrides> normativeOverrides_;
     std::optional<NormativeOverrideSeed> normativeOverrideSeed_;

@@ -138,7 +138,8 @@ hrv_core_demographics demographicFields(const DemographicProfile &profile) {
 ClinicalAnalysisOutcome analyze(const QList<double> &intervals, ArtifactCorrectionLevel filterLevel,
                                 const DemographicProfile &profile, const FrequencyBandCutoffs &bandCutoffs,
                                 const AnalysisTexts &texts,
-                                const std::optional<NormativeOverrides> &overrides) {
+                                const std::optional<NormativeOverrides> &overrides,
+                                const ClinicalAnalysisOutcome *sameSeries) {
     // UTF-8 copies that live until the engine returns.
     const QByteArray reason = texts.hfUnavailableReason.toUtf8();
     const QByteArray meanHR = texts.meanHRName.toUtf8();
@@ -173,20 +174,46 @@ ClinicalAnalysisOutcome analyze(const QList<double> &intervals, ArtifactCorrecti
     const hrv_core_status status = hrv_core_analyze(&input, &owner.result);
     if (status != HRV_CORE_OK) throw BridgeError::fromStatus(status);
     owner.filled = true;
-    return makeOutcome(owner.result, profile);
+    return makeOutcome(owner.result, profile, sameSeries);
 }
 
-ClinicalAnalysisOutcome makeOutcome(const hrv_core_analysis_result &r, const DemographicProfile &profile) {
+bool sameIntervals(const QList<double> &a, const QList<double> &b) {
+    if (a.size() != b.size()) return false;
+    return a.constData() == b.constData() ||
+           std::memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size()) * sizeof(double)) == 0;
+}
+
+ClinicalAnalysisOutcome makeOutcome(const hrv_core_analysis_result &r, const DemographicProfile &profile,
+                                    const ClinicalAnalysisOutcome *sameSeries) {
+    // A guard against being handed the wrong outcome: what the engine counts must agree.
+    if (sameSeries) {
+        const ClinicalAnalysisReport &kept = sameSeries->report;
+        const bool matches =
+            static_cast<uint64_t>(kept.beats().size()) == (r.beats ? r.beat_count : 0) &&
+            static_cast<uint64_t>(kept.rawArtifactSegments().size()) == (r.segments ? r.segment_count : 0) &&
+            static_cast<uint64_t>(kept.rawRRIntervals().size()) == (r.raw_rr_ms ? r.raw_rr_count : 0) &&
+            kept.filterLevel() == artifactCorrectionLevelFromEngineCode(r.correction_level);
+        if (!matches) sameSeries = nullptr;
+    }
+
     QList<ProcessedBeat> beats;
-    if (r.beats && r.beat_count > 0) {
+    QList<RawArtifactSegment> segments;
+    QList<double> rawRR;
+    if (sameSeries) {
+        beats = sameSeries->report.beats();
+        segments = sameSeries->report.rawArtifactSegments();
+        rawRR = sameSeries->report.rawRRIntervals();
+    } else {
+        rawRR = listFrom(r.raw_rr_ms, r.raw_rr_count);
+    }
+    if (!sameSeries && r.beats && r.beat_count > 0) {
         beats.reserve(static_cast<qsizetype>(r.beat_count));
         const QUuid analysisBase = QUuid::createUuid();
         for (uint64_t i = 0; i < r.beat_count; ++i)
             beats.append(beatFrom(r.beats[i], analysisBase, i));
     }
 
-    QList<RawArtifactSegment> segments;
-    if (r.segments && r.segment_count > 0) {
+    if (!sameSeries && r.segments && r.segment_count > 0) {
         for (uint64_t i = 0; i < r.segment_count; ++i) {
             const hrv_core_artifact_segment &s = r.segments[i];
             if (s.first_beat < 0 || s.first_beat > s.last_beat || s.last_beat >= beats.size())
@@ -251,8 +278,8 @@ ClinicalAnalysisOutcome makeOutcome(const hrv_core_analysis_result &r, const Dem
     // The report carries the bracket's representative age, not the caller's own.
     const DemographicProfile reportProfile(QUuid::createUuid(), profile.ageBracket(), profile.sex());
     ClinicalAnalysisReport report(
-        listFrom(r.raw_rr_ms, r.raw_rr_count), artifactCorrectionLevelFromEngineCode(r.correction_level),
-        reportProfile, std::move(beats), r.artifact_count, r.artifact_percentage, std::move(segments), time,
+        std::move(rawRR), artifactCorrectionLevelFromEngineCode(r.correction_level), reportProfile,
+        std::move(beats), r.artifact_count, r.artifact_percentage, std::move(segments), time,
         std::move(frequency), std::move(slices),
         FrequencyBandCutoffs{r.band_cutoffs.vlf_lf_hz, r.band_cutoffs.lf_hf_hz, r.band_cutoffs.hf_vhf_hz},
         std::move(evaluations), ClosedRange{r.y_axis_lower_ms, r.y_axis_upper_ms}, r.total_duration_seconds);

@@ -49,16 +49,24 @@ struct AnalysisTexts {
     QString hfPowerName;
 };
 
-// Throws BridgeError.
+// Throws BridgeError. `sameSeries`, when given, is an earlier outcome of the very same intervals at
+// the same level: the engine gives the same beats, segments and raw intervals for them, so those
+// are taken over from it (beat identifiers included) instead of converted anew, which is what keeps
+// a cutoff drag on a day-long record cheap.
 ClinicalAnalysisOutcome analyze(const QList<double> &intervals, ArtifactCorrectionLevel filterLevel,
                                 const DemographicProfile &profile, const FrequencyBandCutoffs &bandCutoffs,
                                 const AnalysisTexts &texts,
-                                const std::optional<NormativeOverrides> &overrides);
+                                const std::optional<NormativeOverrides> &overrides,
+                                const ClinicalAnalysisOutcome *sameSeries = nullptr);
 
 // Reads the result without releasing it. Throws BridgeError::allocation for an artifact segment
-// outside the beat list.
-ClinicalAnalysisOutcome makeOutcome(const hrv_core_analysis_result &result,
-                                    const DemographicProfile &profile);
+// outside the beat list. `sameSeries` as above; ignored when its counts do not match the result.
+ClinicalAnalysisOutcome makeOutcome(const hrv_core_analysis_result &result, const DemographicProfile &profile,
+                                    const ClinicalAnalysisOutcome *sameSeries = nullptr);
+
+// The same doubles bit for bit (NaN and signed zeros included), which is how the engine tells series
+// apart.
+bool sameIntervals(const QList<double> &a, const QList<double> &b);
 
 hrv_core_demographics demographicFields(const DemographicProfile &profile);
 

@@ -45,6 +45,10 @@ std::unique_ptr<ApplicationServices> makeApplicationServices() {
     services->workspaceStore =
         std::make_unique<OpenedRecordsStore>(OpenedRecordsStore::defaultStorageURL(), *services->notifier);
     services->workspaceStorage = std::make_unique<OpenedRecordsStorage>(*services->workspaceStore);
+    services->mailComposer = std::make_unique<XdgEmailComposer>();
+    // A mail client has long read an attachment of yesterday; the patient's data does not pile up.
+    services->mailAttachments = std::make_shared<const MailAttachmentStore>();
+    services->mailAttachments->removeStale();
     return services;
 }
 

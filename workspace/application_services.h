@@ -7,6 +7,8 @@
 
 #include "platform/bookmark_service.h"
 #include "platform/folder_access.h"
+#include "platform/mail_attachment_store.h"
+#include "platform/mail_composer.h"
 #include "platform/recording_notifier.h"
 #include "platform/scheduler.h"
 #include "preferences/preferences_store.h"
@@ -32,10 +34,14 @@ struct ApplicationServices {
     std::unique_ptr<PreferencesStore> preferences;
     std::unique_ptr<OpenedRecordsStore> workspaceStore;
     std::unique_ptr<OpenedRecordsStorage> workspaceStorage; // over workspaceStore
+    // The report's hand-over to the mail client and the private folders of its attachments.
+    std::unique_ptr<XdgEmailComposer> mailComposer;
+    std::shared_ptr<const MailAttachmentStore> mailAttachments;
 };
 
 // Needs the application object. The preferences are read (and a recording folder that can no
-// longer be used is reported through the notifier) before this returns.
+// longer be used is reported through the notifier) before this returns, and the mail attachments
+// left from earlier runs that are more than a day old are removed.
 std::unique_ptr<ApplicationServices> makeApplicationServices();
 
 // The window's view model over the services (which must outlive it), the Bluetooth radio and the

@@ -1,5 +1,7 @@
-// hrv_core_analyze: the R-R analysis pipeline and its release function.
+// hrv_core_analyze and its release function, the pieces of the result both pipelines fill alike,
+// and the plain pipeline.
 #include "../hrv_core.h"
+#include "analysis_pipeline.h"
 #include "memory.h"
 #include "steps.h"
 
@@ -8,12 +10,9 @@
 #include <new>
 #include <stdexcept>
 
-using namespace hrv;
+namespace hrv {
 
 namespace {
-
-constexpr double kSpectrumRateHz = 4.0;
-constexpr double kSliceUpperHz = 0.5;
 
 void zero_fill(hrv_core_analysis_result *result) { std::memset(result, 0, sizeof(*result)); }
 
@@ -24,6 +23,98 @@ bool standard_cutoffs(const hrv_core_band_cutoffs &c) {
 }
 
 const char *or_empty(const char *text) { return text ? text : ""; }
+
+bool copy_evaluations(const Vec<MetricEvaluation> &evaluations, hrv_core_analysis_result &r) {
+    if (evaluations.empty()) return true;
+    r.evaluation_count = evaluations.size();
+    r.evaluations = allocate_array<hrv_core_metric_evaluation>(evaluations.size());
+    if (!r.evaluations) return false;
+    std::memset(r.evaluations, 0, evaluations.size() * sizeof(hrv_core_metric_evaluation));
+    for (std::size_t i = 0; i < evaluations.size(); ++i) {
+        hrv_core_metric_evaluation &out = r.evaluations[i];
+        const MetricEvaluation &in = evaluations[i];
+        out.name = duplicate_c_string(in.name.c_str());
+        out.identifier = duplicate_c_string(in.identifier.c_str());
+        out.unit = duplicate_c_string(in.unit.c_str());
+        out.measured_value = in.measured_value;
+        out.expected_mean = in.expected_mean;
+        out.expected_sd = in.expected_sd;
+        out.lower_normal_bound = in.lower_normal_bound;
+        out.upper_normal_bound = in.upper_normal_bound;
+        out.z_score = in.z_score;
+        out.status = in.status;
+        out.gauge_position = in.gauge_position;
+        out.is_available = in.is_available ? 1 : 0;
+        // A reason that cannot be copied is left null rather than failing the analysis.
+        out.unavailability_reason =
+            in.unavailability_reason.empty() ? nullptr : duplicate_c_string(in.unavailability_reason.c_str());
+        if (!out.name || !out.identifier || !out.unit) return false;
+    }
+    return true;
+}
+
+// Steps 5 to 12 for two or more intervals. False on a shortage of an output array.
+bool analyze_series(const hrv_core_analysis_input &input, hrv_core_analysis_result &r) {
+    CorrectionResult correction =
+        correct_artifacts(input.rr_ms, input.rr_count, effective_level(input.correction_level));
+    const Vec<double> &rr = correction.corrected_rr;
+
+    const Vec<double> detrended = detrended_rr_with_mean(rr.data(), rr.size());
+    const DetrendOptions options{kDetrendSmoothnessPriors, 500};
+    r.time_domain = compute_time_domain(rr.data(), rr.size(), options, &detrended);
+
+    const SpectrumResult spectrum = welch_psd(rr.data(), rr.size(), kSpectrumRateHz, options, input.cutoffs);
+    if (!copy_spectrum(spectrum, r.frequency_domain)) return false;
+
+    if (!copy_slices(build_band_slices(spectrum.frequencies_hz, spectrum.psd, input.cutoffs, kSliceUpperHz),
+                     r))
+        return false;
+
+    const Vec<hrv_core_beat> &beats = correction.beats;
+    r.total_duration_seconds = beats.empty() ? 0 : beats.back().time_seconds;
+    if (!beats.empty()) {
+        r.beat_count = beats.size();
+        r.beats = allocate_array<hrv_core_beat>(beats.size());
+        if (!r.beats) return false;
+        for (std::size_t i = 0; i < beats.size(); ++i) {
+            r.beats[i] = beats[i];
+            if (r.beats[i].classification < 0 || r.beats[i].classification > 4) r.beats[i].classification = 0;
+        }
+    }
+    r.artifact_count = correction.artifact_count;
+    r.artifact_percentage = correction.artifact_percentage;
+
+    if (!copy_segments(build_artifact_segments(beats), r)) return false;
+    const auto axis = rr_axis_domain(beats);
+    r.y_axis_lower_ms = axis.first;
+    r.y_axis_upper_ms = axis.second;
+    return fill_evaluations(input, r);
+}
+
+} // namespace
+
+int32_t effective_level(int32_t correction_level) {
+    return correction_level >= 1 && correction_level <= 5 ? correction_level : 0;
+}
+
+bool fill_echo(const hrv_core_analysis_input &input, hrv_core_analysis_result &r) {
+    r.raw_rr_count = input.rr_count;
+    r.raw_rr_ms = copy_double_array(input.rr_ms, input.rr_count);
+    if (input.rr_count > 0 && !r.raw_rr_ms) return false;
+    r.correction_level = input.correction_level;
+    r.demographics = input.demographics;
+    r.band_cutoffs = input.cutoffs;
+    r.frequency_domain.cutoffs = input.cutoffs;
+    return true;
+}
+
+bool fill_short_series(const hrv_core_analysis_input &input, hrv_core_analysis_result &r) {
+    const SpectrumResult empty = empty_frequency_domain(input.cutoffs);
+    if (!copy_spectrum(empty, r.frequency_domain)) return false;
+    r.y_axis_lower_ms = 400;
+    r.y_axis_upper_ms = 1400;
+    return true;
+}
 
 bool copy_spectrum(const SpectrumResult &s, hrv_core_frequency_domain &fd) {
     fd.vlf_power = s.vlf_power;
@@ -67,78 +158,16 @@ bool copy_slices(const Vec<BandSlice> &slices, hrv_core_analysis_result &r) {
     return true;
 }
 
-bool copy_evaluations(const Vec<MetricEvaluation> &evaluations, hrv_core_analysis_result &r) {
-    if (evaluations.empty()) return true;
-    r.evaluation_count = evaluations.size();
-    r.evaluations = allocate_array<hrv_core_metric_evaluation>(evaluations.size());
-    if (!r.evaluations) return false;
-    std::memset(r.evaluations, 0, evaluations.size() * sizeof(hrv_core_metric_evaluation));
-    for (std::size_t i = 0; i < evaluations.size(); ++i) {
-        hrv_core_metric_evaluation &out = r.evaluations[i];
-        const MetricEvaluation &in = evaluations[i];
-        out.name = duplicate_c_string(in.name.c_str());
-        out.identifier = duplicate_c_string(in.identifier.c_str());
-        out.unit = duplicate_c_string(in.unit.c_str());
-        out.measured_value = in.measured_value;
-        out.expected_mean = in.expected_mean;
-        out.expected_sd = in.expected_sd;
-        out.lower_normal_bound = in.lower_normal_bound;
-        out.upper_normal_bound = in.upper_normal_bound;
-        out.z_score = in.z_score;
-        out.status = in.status;
-        out.gauge_position = in.gauge_position;
-        out.is_available = in.is_available ? 1 : 0;
-        // A reason that cannot be copied is left null rather than failing the analysis.
-        out.unavailability_reason =
-            in.unavailability_reason.empty() ? nullptr : duplicate_c_string(in.unavailability_reason.c_str());
-        if (!out.name || !out.identifier || !out.unit) return false;
-    }
+bool copy_segments(const Vec<hrv_core_artifact_segment> &segments, hrv_core_analysis_result &r) {
+    if (segments.empty()) return true;
+    r.segment_count = segments.size();
+    r.segments = allocate_array<hrv_core_artifact_segment>(segments.size());
+    if (!r.segments) return false;
+    std::memcpy(r.segments, segments.data(), segments.size() * sizeof(hrv_core_artifact_segment));
     return true;
 }
 
-// Steps 5 to 12 for two or more intervals. False on a shortage of an output array.
-bool analyze_series(const hrv_core_analysis_input &input, hrv_core_analysis_result &r) {
-    const int32_t level =
-        (input.correction_level >= 1 && input.correction_level <= 5) ? input.correction_level : 0;
-    CorrectionResult correction = correct_artifacts(input.rr_ms, input.rr_count, level);
-    const Vec<double> &rr = correction.corrected_rr;
-
-    const Vec<double> detrended = detrended_rr_with_mean(rr.data(), rr.size());
-    const DetrendOptions options{kDetrendSmoothnessPriors, 500};
-    r.time_domain = compute_time_domain(rr.data(), rr.size(), options, &detrended);
-
-    const SpectrumResult spectrum = welch_psd(rr.data(), rr.size(), kSpectrumRateHz, options, input.cutoffs);
-    if (!copy_spectrum(spectrum, r.frequency_domain)) return false;
-
-    if (!copy_slices(build_band_slices(spectrum.frequencies_hz, spectrum.psd, input.cutoffs, kSliceUpperHz),
-                     r))
-        return false;
-
-    const Vec<hrv_core_beat> &beats = correction.beats;
-    r.total_duration_seconds = beats.empty() ? 0 : beats.back().time_seconds;
-    if (!beats.empty()) {
-        r.beat_count = beats.size();
-        r.beats = allocate_array<hrv_core_beat>(beats.size());
-        if (!r.beats) return false;
-        for (std::size_t i = 0; i < beats.size(); ++i) {
-            r.beats[i] = beats[i];
-            if (r.beats[i].classification < 0 || r.beats[i].classification > 4) r.beats[i].classification = 0;
-        }
-    }
-    r.artifact_count = correction.artifact_count;
-    r.artifact_percentage = correction.artifact_percentage;
-
-    const Vec<hrv_core_artifact_segment> segments = build_artifact_segments(beats);
-    if (!segments.empty()) {
-        r.segment_count = segments.size();
-        r.segments = allocate_array<hrv_core_artifact_segment>(segments.size());
-        if (!r.segments) return false;
-        std::memcpy(r.segments, segments.data(), segments.size() * sizeof(hrv_core_artifact_segment));
-    }
-    const auto axis = rr_axis_domain(beats);
-    r.y_axis_lower_ms = axis.first;
-    r.y_axis_upper_ms = axis.second;
-
+bool fill_evaluations(const hrv_core_analysis_input &input, hrv_core_analysis_result &r) {
     NormNames names;
     names.mean_hr = or_empty(input.mean_hr_name);
     names.rmssd = or_empty(input.rmssd_name);
@@ -155,35 +184,28 @@ bool analyze_series(const hrv_core_analysis_input &input, hrv_core_analysis_resu
     return copy_evaluations(evaluations, r);
 }
 
-hrv_core_status run(const hrv_core_analysis_input &input, hrv_core_analysis_result &r) {
-    r.raw_rr_count = input.rr_count;
-    r.raw_rr_ms = copy_double_array(input.rr_ms, input.rr_count);
-    if (input.rr_count > 0 && !r.raw_rr_ms) return HRV_CORE_ALLOCATION_FAILED;
-    r.correction_level = input.correction_level;
-    r.demographics = input.demographics;
-    r.band_cutoffs = input.cutoffs;
-    r.frequency_domain.cutoffs = input.cutoffs;
+void fill_diagnostics(const hrv_core_signal_diagnostics &diagnostics, hrv_core_analysis_result &r) {
+    r.diagnostics = diagnostics;
+    if (r.diagnostics.suggested_level < 1 || r.diagnostics.suggested_level > 5)
+        r.diagnostics.suggested_level = 0;
+}
 
+hrv_core_status analyze_plain(const hrv_core_analysis_input &input, hrv_core_analysis_result &r) {
+    if (!fill_echo(input, r)) return HRV_CORE_ALLOCATION_FAILED;
     if (input.rr_count < 2) {
-        const SpectrumResult empty = empty_frequency_domain(input.cutoffs);
-        if (!copy_spectrum(empty, r.frequency_domain)) return HRV_CORE_ALLOCATION_FAILED;
-        r.y_axis_lower_ms = 400;
-        r.y_axis_upper_ms = 1400;
+        if (!fill_short_series(input, r)) return HRV_CORE_ALLOCATION_FAILED;
     } else if (!analyze_series(input, r)) {
         return HRV_CORE_ALLOCATION_FAILED;
     }
-
-    r.diagnostics = signal_diagnostics(input.rr_ms, input.rr_count);
-    if (r.diagnostics.suggested_level < 1 || r.diagnostics.suggested_level > 5)
-        r.diagnostics.suggested_level = 0;
+    fill_diagnostics(signal_diagnostics(input.rr_ms, input.rr_count), r);
     return HRV_CORE_OK;
 }
 
-} // namespace
+namespace {
 
-extern "C" {
-
-hrv_core_status hrv_core_analyze(const hrv_core_analysis_input *input, hrv_core_analysis_result *result) {
+template <class Run>
+hrv_core_status run_analysis(const hrv_core_analysis_input *input, hrv_core_analysis_result *result,
+                             Run run) {
     if (!input || !result || (input->rr_count > 0 && !input->rr_ms)) return HRV_CORE_INVALID_ARGUMENT;
     zero_fill(result);
     hrv_core_status status;
@@ -196,6 +218,22 @@ hrv_core_status hrv_core_analyze(const hrv_core_analysis_input *input, hrv_core_
     }
     if (status != HRV_CORE_OK) hrv_core_free(result);
     return status;
+}
+
+} // namespace
+
+hrv_core_status analyze_reference(const hrv_core_analysis_input *input, hrv_core_analysis_result *result) {
+    return run_analysis(input, result, analyze_plain);
+}
+
+} // namespace hrv
+
+using namespace hrv;
+
+extern "C" {
+
+hrv_core_status hrv_core_analyze(const hrv_core_analysis_input *input, hrv_core_analysis_result *result) {
+    return run_analysis(input, result, analyze_pipeline);
 }
 
 void hrv_core_free(hrv_core_analysis_result *result) {

@@ -4,6 +4,9 @@
 
 #include "spline.h"
 
+#include "spline_core.h"
+
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -48,16 +51,18 @@ std::size_t split_parts(double rr, double median) {
 
 } // namespace
 
-Vec<double> interpolate_linear_over_normals(const double *times, const double *rr, std::size_t n,
-                                            const Vec<std::size_t> &normals) {
-    Vec<double> out(rr, rr + n);
+namespace {
+
+void linear_over_normals_into(const double *times, const double *rr, std::size_t n,
+                              const std::size_t *normals, std::size_t normal_count, double *out) {
+    std::copy(rr, rr + n, out);
     std::size_t next_normal = 0; // index into normals of the first normal position >= k
     for (std::size_t k = 0; k < n; ++k) {
-        while (next_normal < normals.size() && normals[next_normal] < k)
+        while (next_normal < normal_count && normals[next_normal] < k)
             ++next_normal;
-        if (next_normal < normals.size() && normals[next_normal] == k) continue;
+        if (next_normal < normal_count && normals[next_normal] == k) continue;
         const bool has_prev = next_normal > 0;
-        const bool has_next = next_normal < normals.size();
+        const bool has_next = next_normal < normal_count;
         if (!has_prev && !has_next) continue;
         double v;
         if (has_prev && has_next) {
@@ -69,6 +74,14 @@ Vec<double> interpolate_linear_over_normals(const double *times, const double *r
         }
         out[k] = clamp_replaced_interval(v);
     }
+}
+
+} // namespace
+
+Vec<double> interpolate_linear_over_normals(const double *times, const double *rr, std::size_t n,
+                                            const Vec<std::size_t> &normals) {
+    Vec<double> out(n);
+    linear_over_normals_into(times, rr, n, normals.data(), normals.size(), out.data());
     return out;
 }
 
@@ -208,6 +221,172 @@ CorrectionResult correct_artifacts(const double *rr, std::size_t n, int32_t leve
     out.total_beats = static_cast<int64_t>(out.beats.size());
     count_artifacts(out);
     return out;
+}
+
+CorrectionInto::CorrectionInto(const double *rr, std::size_t n, int32_t level, Workspace &workspace)
+    : rr_(rr), n_(n), level_(level), ws_(workspace) {
+    double *times = ws_.times.get(n);
+    double clock = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        clock += (rr[k] > kTimeFloorMs ? rr[k] : kTimeFloorMs) / 1000;
+        times[k] = clock;
+    }
+    beat_count_ = n;
+    classifying_ = n > 0 && level >= HRV_CORE_LEVEL_AUTOMATIC && level <= HRV_CORE_LEVEL_VERY_STRONG;
+    if (!classifying_) return;
+
+    const bool automatic = level == HRV_CORE_LEVEL_AUTOMATIC;
+    int32_t *classes = ws_.classes.get(n);
+    classify_into(rr, n, level,
+                  {classes, ws_.median.get(n), automatic ? ws_.jump_threshold.get(n) : nullptr,
+                   automatic ? ws_.deviation_threshold.get(n) : nullptr,
+                   ws_.window.get(classification_window(n, level))});
+    for (std::size_t k = 0; k < n; ++k)
+        normal_count_ += classes[k] == HRV_CORE_BEAT_NORMAL ? 1 : 0;
+    if (normal_count_ == 0) return; // kept as recorded, with its classes
+    std::size_t *normals = ws_.normals.get(normal_count_);
+    for (std::size_t k = 0, j = 0; k < n; ++k)
+        if (classes[k] == HRV_CORE_BEAT_NORMAL) normals[j++] = k;
+
+    reshape_ = automatic && n >= kMinimumForSplitOrMerge;
+    beat_count_ = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (merges(i)) {
+            beat_count_ += 1;
+            i += 2;
+        } else {
+            const std::size_t parts = split_into(i);
+            beat_count_ += parts > 0 ? parts : 1;
+            i += 1;
+        }
+    }
+}
+
+const double *CorrectionInto::corrected() const { return ws_.corrected.data(); }
+
+const int32_t *CorrectionInto::medium_classes() const {
+    return classifying_ && level_ == HRV_CORE_LEVEL_MEDIUM ? ws_.classes.data() : nullptr;
+}
+
+bool CorrectionInto::merges(std::size_t i) const {
+    const int32_t *cls = ws_.classes.data();
+    const double *median = ws_.median.data();
+    const double *jump = ws_.jump_threshold.data();
+    return reshape_ && cls[i] == HRV_CORE_BEAT_EXTRA && i + 1 < n_ && cls[i + 1] == HRV_CORE_BEAT_EXTRA &&
+           rr_[i] >= kMergeFloorMs && rr_[i + 1] >= kMergeFloorMs &&
+           std::fabs(rr_[i] + rr_[i + 1] - median[i]) <= kPairTolerance * std::max(jump[i], jump[i + 1]);
+}
+
+std::size_t CorrectionInto::split_into(std::size_t i) const {
+    const int32_t *cls = ws_.classes.data();
+    if (!(reshape_ && cls[i] == HRV_CORE_BEAT_MISSED && i > 0 && i + 1 < n_)) return 0;
+    return split_parts(rr_[i], ws_.median.data()[i]);
+}
+
+double CorrectionInto::replaced(std::size_t k) {
+    const std::size_t *normals = ws_.normals.data();
+    const double *times = ws_.times.data();
+    const std::size_t count = normal_count_;
+    if (interpolation_ == Interpolation::unprepared) {
+        // Only the second-order coefficients are kept; the others are derived per segment with the
+        // same operations as the general spline, so the values are its values.
+        interpolation_ = Interpolation::single;
+        if (count >= 2) {
+            double *knot_t = ws_.knot_times.get(count), *knot_rr = ws_.knot_values.get(count);
+            for (std::size_t j = 0; j < count; ++j) {
+                knot_t[j] = times[normals[j]];
+                knot_rr[j] = rr_[normals[j]];
+            }
+            auto knot = [knot_t](std::size_t j) { return knot_t[j]; };
+            if (spline_core::increasing(knot, count) &&
+                spline_core::second_order(knot, knot_rr, count, ws_.spline_c.get(count),
+                                          ws_.spline_v.get(count))) {
+                interpolation_ = Interpolation::spline;
+            } else {
+                linear_over_normals_into(times, rr_, n_, normals, count, ws_.per_beat.get(n_));
+                interpolation_ = Interpolation::linear;
+            }
+        }
+    }
+    switch (interpolation_) {
+    case Interpolation::single:
+        return clamp_replaced_interval(rr_[normals[0]]);
+    case Interpolation::linear:
+        return ws_.per_beat.data()[k];
+    default:
+        break;
+    }
+    const double *knot_t = ws_.knot_times.data(), *knot_rr = ws_.knot_values.data();
+    const double *c = ws_.spline_c.data();
+    auto knot = [knot_t](std::size_t j) { return knot_t[j]; };
+    // Beyond the first and last normal beat the end polynomials are extended.
+    const double x = times[k];
+    std::size_t segment;
+    if (x <= knot_t[0]) {
+        segment = 0;
+    } else if (x >= knot_t[count - 1]) {
+        segment = count - 2;
+    } else {
+        std::size_t lo = 0, hi = count - 1;
+        while (lo < hi - 1) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (x >= knot_t[mid])
+                lo = mid;
+            else
+                hi = mid;
+        }
+        segment = lo;
+    }
+    double b, d;
+    spline_core::segment_coefficients(knot, knot_rr, c, segment, b, d);
+    return clamp_replaced_interval(
+        spline_core::segment_value(knot_rr[segment], b, c[segment], d, x - knot_t[segment]));
+}
+
+void CorrectionInto::emit(hrv_core_beat *beats) {
+    double *corrected = ws_.corrected.get(beat_count_);
+    const double *times = ws_.times.data();
+    const int32_t *cls = classifying_ ? ws_.classes.data() : nullptr;
+    auto code = [](int32_t c) { return c >= 0 && c <= 4 ? c : HRV_CORE_BEAT_NORMAL; };
+    int64_t counts[5] = {};
+    if (!classifying_ || normal_count_ == 0) {
+        for (std::size_t k = 0; k < n_; ++k) {
+            const int32_t c = cls ? cls[k] : HRV_CORE_BEAT_NORMAL;
+            beats[k] = hrv_core_beat{static_cast<int64_t>(k), times[k], rr_[k], rr_[k], code(c)};
+            corrected[k] = rr_[k];
+            if (c >= 1 && c <= 4) ++counts[c];
+        }
+    } else {
+        std::size_t emitted = 0;
+        double clock = 0;
+        auto put = [&](double raw, double value, int32_t c) {
+            clock += value / 1000;
+            beats[emitted] = hrv_core_beat{static_cast<int64_t>(emitted), clock, raw, value, code(c)};
+            corrected[emitted] = value;
+            if (c >= 1 && c <= 4) ++counts[c];
+            ++emitted;
+        };
+        for (std::size_t i = 0; i < n_;) {
+            if (merges(i)) {
+                const double sum = rr_[i] + rr_[i + 1];
+                put(sum, clamp_replaced_interval(sum), HRV_CORE_BEAT_EXTRA);
+                i += 2;
+                continue;
+            }
+            if (const std::size_t parts = split_into(i); parts > 0) {
+                const double share = rr_[i] / static_cast<double>(parts);
+                for (std::size_t p = 0; p < parts; ++p)
+                    put(share, clamp_replaced_interval(share), HRV_CORE_BEAT_MISSED);
+            } else {
+                const int32_t c = cls[i];
+                put(rr_[i], c == HRV_CORE_BEAT_NORMAL ? rr_[i] : replaced(i), c);
+            }
+            i += 1;
+        }
+    }
+    artifact_count_ = counts[1] + counts[2] + counts[3] + counts[4];
+    artifact_percentage_ =
+        beat_count_ == 0 ? 0 : static_cast<double>(artifact_count_) / static_cast<double>(beat_count_) * 100;
 }
 
 } // namespace hrv

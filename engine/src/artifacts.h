@@ -3,6 +3,7 @@
 
 #include "memory.h"
 #include "steps.h"
+#include "workspace.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,27 @@ struct BeatClassification {
 // Levels outside 1 … 5 classify nothing: every beat normal.
 BeatClassification classify_beats(const double *rr, std::size_t n, int32_t level);
 
+// Where classify_into writes: classes and median hold n values; the two thresholds n values at the
+// automatic level (unused otherwise); window holds classification_window(n, level) values.
+struct ClassificationStorage {
+    int32_t *classes;
+    double *median;
+    double *jump_threshold;
+    double *deviation_threshold;
+    double *window;
+};
+std::size_t classification_window(std::size_t n, int32_t level);
+// classify_beats into storage the caller keeps.
+void classify_into(const double *rr, std::size_t n, int32_t level, const ClassificationStorage &storage);
+// The pieces of a manual level's classification: the half-width of its running median over n >= 4
+// values, and the rule walk from that median (which writes every class).
+std::size_t manual_median_half_width(std::size_t n);
+void classify_manual_walk(const double *rr, std::size_t n, int32_t level, const double *median,
+                          int32_t *classes);
+// Diagnostics of n >= 5 intervals from their classes at the medium level.
+hrv_core_signal_diagnostics signal_diagnostics_from_classes(const double *rr, std::size_t n,
+                                                            const int32_t *medium_classes);
+
 // Class counts and the percentage from the result's beats.
 void count_artifacts(CorrectionResult &result);
 
@@ -42,6 +64,51 @@ void count_artifacts(CorrectionResult &result);
 // `normals` holds the ascending positions of the normal beats.
 Vec<double> interpolate_linear_over_normals(const double *times, const double *rr, std::size_t n,
                                             const Vec<std::size_t> &normals);
+
+// correct_artifacts without its own storage: the working arrays live in the workspace and the
+// beats are written where the caller wants them once their number is known.
+class CorrectionInto {
+  public:
+    // Classifies; level codes as for correct_artifacts.
+    CorrectionInto(const double *rr_ms, std::size_t n, int32_t level, Workspace &workspace);
+    std::size_t beat_count() const { return beat_count_; }
+    // Writes beat_count() beats to `beats` and their corrected intervals to corrected() (class codes
+    // outside 0 … 4 written as 0), and counts the artifacts.
+    void emit(hrv_core_beat *beats);
+    const double *corrected() const;
+    int64_t artifact_count() const { return artifact_count_; }
+    double artifact_percentage() const { return artifact_percentage_; }
+    // The classes of the input at the medium level, when the level is medium.
+    const int32_t *medium_classes() const;
+
+  private:
+    bool merges(std::size_t i) const;
+    std::size_t split_into(std::size_t i) const;
+    double replaced(std::size_t k);
+
+    const double *rr_;
+    std::size_t n_;
+    int32_t level_;
+    Workspace &ws_;
+    bool classifying_ = false;
+    bool reshape_ = false;
+    std::size_t normal_count_ = 0;
+    std::size_t beat_count_ = 0;
+    // Interpolation over the normal beats, built on first need.
+    enum class Interpolation {
+        unprepared,
+        single,
+        spline,
+        linear
+    } interpolation_ = Interpolation::unprepared;
+    int64_t artifact_count_ = 0;
+    double artifact_percentage_ = 0;
+};
+
+// signal_diagnostics with its working storage in the workspace; `medium_classes`, when given, are the
+// classes of the same intervals at the medium level, already at hand.
+hrv_core_signal_diagnostics signal_diagnostics(const double *rr_ms, std::size_t n, Workspace &workspace,
+                                               const int32_t *medium_classes);
 
 // The bounds of every interval the correction invents; NaN lands on the lower bound.
 inline double clamp_replaced_interval(double v) {

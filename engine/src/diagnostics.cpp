@@ -13,23 +13,29 @@ constexpr double kMediumPercentage = 1.5;
 constexpr int64_t kMediumEctopicCount = 3;
 } // namespace
 
-hrv_core_signal_diagnostics signal_diagnostics(const double *rr, std::size_t n) {
+namespace {
+
+// Too short to judge: only the count and the largest value, NaN ignored (0 when there is none).
+hrv_core_signal_diagnostics short_series_diagnostics(const double *rr, std::size_t n) {
     hrv_core_signal_diagnostics d{};
     d.total_beats = static_cast<int64_t>(n);
-    if (n < kMinimumBeats) {
-        // The largest value, NaN ignored; 0 when there is none.
-        bool found = false;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (rr[i] != rr[i]) continue;
-            if (!found || rr[i] > d.max_interval_ms) d.max_interval_ms = rr[i];
-            found = true;
-        }
-        return d;
+    bool found = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (rr[i] != rr[i]) continue;
+        if (!found || rr[i] > d.max_interval_ms) d.max_interval_ms = rr[i];
+        found = true;
     }
+    return d;
+}
 
-    // At the medium level the classes are those of the correction, one per interval.
-    const BeatClassification cls = classify_beats(rr, n, HRV_CORE_LEVEL_MEDIUM);
-    for (int32_t c : cls.classes) {
+} // namespace
+
+hrv_core_signal_diagnostics signal_diagnostics_from_classes(const double *rr, std::size_t n,
+                                                            const int32_t *classes) {
+    hrv_core_signal_diagnostics d{};
+    d.total_beats = static_cast<int64_t>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int32_t c = classes[i];
         switch (c) {
         case HRV_CORE_BEAT_ECTOPIC:
             ++d.ectopic_count;
@@ -64,6 +70,26 @@ hrv_core_signal_diagnostics signal_diagnostics(const double *rr, std::size_t n) 
     else
         d.suggested_level = HRV_CORE_LEVEL_LOW;
     return d;
+}
+
+hrv_core_signal_diagnostics signal_diagnostics(const double *rr, std::size_t n) {
+    if (n < kMinimumBeats) return short_series_diagnostics(rr, n);
+    // At the medium level the classes are those of the correction, one per interval.
+    const BeatClassification cls = classify_beats(rr, n, HRV_CORE_LEVEL_MEDIUM);
+    return signal_diagnostics_from_classes(rr, n, cls.classes.data());
+}
+
+hrv_core_signal_diagnostics signal_diagnostics(const double *rr, std::size_t n, Workspace &ws,
+                                               const int32_t *medium_classes) {
+    if (n < kMinimumBeats) return short_series_diagnostics(rr, n);
+    if (!medium_classes) {
+        int32_t *classes = ws.medium_classes.get(n);
+        classify_into(rr, n, HRV_CORE_LEVEL_MEDIUM,
+                      {classes, ws.median.get(n), nullptr, nullptr,
+                       ws.window.get(classification_window(n, HRV_CORE_LEVEL_MEDIUM))});
+        medium_classes = classes;
+    }
+    return signal_diagnostics_from_classes(rr, n, medium_classes);
 }
 
 } // namespace hrv

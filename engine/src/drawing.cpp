@@ -61,8 +61,11 @@ Vec<BandSlice> build_band_slices(const Vec<double> &f, const Vec<double> &psd, h
 }
 
 Vec<hrv_core_artifact_segment> build_artifact_segments(const Vec<hrv_core_beat> &beats) {
+    return build_artifact_segments(beats.data(), beats.size());
+}
+
+Vec<hrv_core_artifact_segment> build_artifact_segments(const hrv_core_beat *beats, std::size_t n) {
     Vec<hrv_core_artifact_segment> segments;
-    const std::size_t n = beats.size();
     if (n < 2) return segments;
     const int64_t last_beat = static_cast<int64_t>(n) - 1;
     bool open = false;
@@ -90,9 +93,14 @@ Vec<hrv_core_artifact_segment> build_artifact_segments(const Vec<hrv_core_beat> 
 }
 
 std::pair<double, double> rr_axis_domain(const Vec<hrv_core_beat> &beats) {
+    return rr_axis_domain(beats.data(), beats.size());
+}
+
+std::pair<double, double> rr_axis_domain(const hrv_core_beat *beats, std::size_t n) {
     double lowest = 0, highest = 0;
     bool any = false;
-    for (const hrv_core_beat &b : beats) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const hrv_core_beat &b = beats[i];
         // A value that cannot be drawn must not make the whole axis unusable.
         if (!std::isfinite(b.corrected_rr_ms)) continue;
         if (!any || b.corrected_rr_ms < lowest) lowest = b.corrected_rr_ms;

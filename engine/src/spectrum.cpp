@@ -4,9 +4,11 @@
 #include "detrend.h"
 #include "fft.h"
 #include "spline.h"
+#include "welch_lanes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace hrv {
 
@@ -154,6 +156,7 @@ SpectrumResult welch_of_samples(const double *x, std::size_t m, double fs, hrv_c
     for (std::size_t b = 0; b < kBins; ++b)
         s.frequencies_hz[b] = static_cast<double>(b) * df;
     s.cutoffs = cutoffs;
+    s.computed = true;
     fill_band_values(s, df);
     return s;
 }
@@ -176,6 +179,128 @@ SpectrumResult welch_psd(const double *rr_ms, std::size_t n, double fs, DetrendO
     }
     // Any other method code leaves the series as it is.
     return welch_of_samples(x.data(), x.size(), fs, cutoffs);
+}
+
+namespace {
+
+typedef double SegmentPair __attribute__((vector_size(16), may_alias));
+
+void prepare_welch_tables(WelchTables &t, std::size_t standard) {
+    if (t.ready) return;
+    t.twiddles = make_fft_twiddles(kTransformLength);
+    std::size_t *reversed = t.bit_reversed.get(kTransformLength);
+    // The permutation of fft_radix2: position j receives sample i and the other way round.
+    reversed[0] = 0;
+    for (std::size_t i = 1, j = 0; i < kTransformLength; ++i) {
+        std::size_t bit = kTransformLength >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        reversed[i] = j;
+    }
+    double *w = t.hann.get(standard);
+    double energy = 0;
+    for (std::size_t i = 0; i < standard; ++i) {
+        w[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(standard));
+        energy += w[i] * w[i];
+    }
+    t.hann_energy = energy;
+    t.ready = true;
+}
+
+bool wide_vectors() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool available = __builtin_cpu_supports("avx");
+    return available;
+#else
+    return false;
+#endif
+}
+
+// Storage for kTransformLength vectors of `lanes` doubles, aligned for them.
+double *lane_storage(Scratch<double> &scratch, std::size_t lanes) {
+    const std::size_t bytes = lanes * sizeof(double);
+    double *raw = scratch.get(kTransformLength * lanes + lanes);
+    const auto address = reinterpret_cast<std::uintptr_t>(raw);
+    return reinterpret_cast<double *>((address + bytes - 1) / bytes * bytes);
+}
+
+} // namespace
+
+bool welch_psd_values(const double *x, std::size_t m, double fs, Workspace &ws, double *psd, bool &degraded,
+                      WelchLanes lanes) {
+    degraded = false;
+    if (!(fs > 0) || m == 0 || !x) return false;
+    const double segment = std::floor(kSegmentSeconds * fs);
+    if (!(segment >= 1) || segment > static_cast<double>(kTransformLength)) return false;
+    const std::size_t standard = static_cast<std::size_t>(segment);
+
+    std::size_t n, hop, segments;
+    if (m < standard) {
+        n = m;
+        hop = 0;
+        segments = 1;
+        degraded = true;
+    } else {
+        n = standard;
+        hop = standard / 2;
+        segments = hop == 0 ? 1 : (m - standard) / hop + 1;
+    }
+    const std::size_t used = (segments - 1) * hop + n;
+    bool finite = true;
+    for (std::size_t i = 0; i < used; ++i)
+        finite &= std::isfinite(x[i]);
+    if (!finite || standard != kTransformLength) {
+        // Non-finite samples need the products the paired transform leaves out (0 · ∞ is NaN).
+        const SpectrumResult s = welch_of_samples(x, m, fs, {});
+        for (std::size_t b = 0; b < kSpectrumBins; ++b)
+            psd[b] = s.computed ? s.psd[b] : 0.0;
+        degraded = s.is_degraded_resolution;
+        return s.computed;
+    }
+
+    WelchTables &tables = ws.welch;
+    prepare_welch_tables(tables, standard);
+    const double *window = tables.hann.data();
+    double energy = tables.hann_energy;
+    if (n != standard) {
+        double *w = ws.window.get(n);
+        energy = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            w[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n));
+            energy += w[i] * w[i];
+        }
+        window = w;
+    }
+    if (energy <= 1e-12) return false;
+
+    double *power = ws.power.get(kBins);
+    std::fill(power, power + kBins, 0.0);
+    double dc = 0, nyquist = 0;
+    const WelchLaneJob job{x,
+                           hop,
+                           n,
+                           window,
+                           tables.bit_reversed.data(),
+                           tables.twiddles.re.data(),
+                           tables.twiddles.im.data(),
+                           fs * energy,
+                           power,
+                           &dc,
+                           &nyquist};
+    if (!(lanes == WelchLanes::widest && segments >= 4 && wide_vectors() &&
+          run_welch_lanes_wide(job, segments, lane_storage(ws.transform_re, 4),
+                               lane_storage(ws.transform_im, 4))))
+        run_welch_lanes<SegmentPair, 2>(job, 0, segments,
+                                        reinterpret_cast<SegmentPair *>(lane_storage(ws.transform_re, 2)),
+                                        reinterpret_cast<SegmentPair *>(lane_storage(ws.transform_im, 2)));
+
+    const double count = static_cast<double>(segments);
+    psd[0] = dc / count;
+    for (std::size_t b = 1; b + 1 < kBins; ++b)
+        psd[b] = 2 * power[b] / (count * fs * energy);
+    psd[kBins - 1] = nyquist / count;
+    return true;
 }
 
 } // namespace hrv

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "steps.h"
+#include "workspace.h"
 
 #include <cstddef>
 
@@ -16,5 +17,16 @@ double band_power(const Vec<double> &frequencies_hz, const Vec<double> &psd, dou
 
 // Band powers, ratio, normalised units and peaks of a spectrum whose bins and PSD are filled.
 void fill_band_values(SpectrumResult &spectrum, double bin_width_hz);
+
+constexpr std::size_t kSpectrumBins = 513;
+
+// The PSD of welch_of_samples alone, into `psd` (kSpectrumBins values), with its transforms run on
+// two or four segments at a time (welch_lanes.h): each lane does exactly the operations of
+// fft_radix2 on its own segment, and the first two stages leave out the products with the all-zero
+// imaginary input, so the values are those of welch_of_samples. Returns whether a spectrum was
+// computed (false where welch_of_samples answers with the empty one); `degraded` receives its flag.
+enum class WelchLanes { widest, two };
+bool welch_psd_values(const double *x, std::size_t m, double fs, Workspace &workspace, double *psd,
+                      bool &degraded, WelchLanes lanes = WelchLanes::widest);
 
 } // namespace hrv

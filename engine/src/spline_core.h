@@ -73,6 +73,79 @@ template <class X> bool second_order(X x, const double *y, std::size_t n, double
     return true;
 }
 
+// second_order for knots whose every step x(k+1) − x(k) comes out as exactly h (k·h or k / rate
+// for a power-of-two rate), with the same operations on the same numbers. The middle rows of the
+// elimination all have the same coefficients, so their pivots settle on a fixed point within a
+// few dozen rows; from there the pivot is reused instead of recomputed, leaving one division per
+// row. `scratch` (n values) is touched only when the pivots fail to settle.
+template <class X>
+bool second_order_uniform(X x, double h, const double *y, std::size_t n, double *c, double *scratch) {
+    constexpr std::size_t kSettleRows = 64;
+    if (n < 4) return second_order(x, y, n, c, scratch);
+    auto s = [&](std::size_t k) { return (y[k + 1] - y[k]) / h; };
+    const std::size_t m = n - 2;
+    double v[kSettleRows];   // v_r of the rows before the pivots settle
+    std::size_t settled = m; // first middle row from which v_r stays v_settled
+    double v_settled = 0, pivot_settled = 0;
+    double v_prev = 0, w_prev = 0;
+    auto unusable = [](double pivot) { return std::fabs(pivot) < kPivotFloor || std::isnan(pivot); };
+
+    // First row.
+    double s_r = s(0), s_next = s(1);
+    {
+        const double diag = h + 2 * h, sup = h - h, rhs = 3 * (s_next - s_r) * h / (h + h);
+        const double pivot = diag;
+        if (unusable(pivot)) return false;
+        v[0] = sup / pivot;
+        c[1] = rhs / pivot;
+        v_prev = v[0];
+        w_prev = c[1];
+    }
+    // Middle rows.
+    const double sub = h, diag = 2 * (h + h), sup = h;
+    for (std::size_t r = 1; r + 1 < m; ++r) {
+        s_r = s_next;
+        s_next = s(r + 1);
+        const double rhs = 3 * (s_next - s_r);
+        double pivot, v_r;
+        if (r < settled) {
+            pivot = diag - sub * v_prev;
+            if (unusable(pivot)) return false;
+            v_r = sup / pivot;
+            if (r < kSettleRows) {
+                v[r] = v_r;
+                if (v_r == v_prev) {
+                    // The next pivot is diag − sub·v_r again: the same pivot and v from here on.
+                    settled = r;
+                    v_settled = v_r;
+                    pivot_settled = pivot;
+                }
+            } else {
+                return second_order(x, y, n, c, scratch);
+            }
+        } else {
+            pivot = pivot_settled;
+            v_r = v_settled;
+        }
+        c[r + 1] = (rhs - sub * w_prev) / pivot;
+        v_prev = v_r;
+        w_prev = c[r + 1];
+    }
+    // Last row.
+    {
+        const double sub_last = h - h, diag_last = 2 * h + h;
+        const double rhs = 3 * (s(n - 2) - s(n - 3)) * h / (h + h);
+        const double pivot = diag_last - sub_last * v_prev;
+        if (unusable(pivot)) return false;
+        c[m] = (rhs - sub_last * w_prev) / pivot;
+    }
+    for (std::size_t r = m - 1; r-- > 0;)
+        c[r + 1] = c[r + 1] - (r < settled ? v[r] : v_settled) * c[r + 2];
+    c[0] = c[1] - (c[2] - c[1]) * h / h;
+    c[n - 1] = c[n - 2] + (c[n - 2] - c[n - 3]) * h / h;
+    return true;
+}
+
 // First- and third-order coefficients of segment k.
 template <class X>
 void segment_coefficients(X x, const double *y, const double *c, std::size_t k, double &b, double &d) {
@@ -85,6 +158,12 @@ void segment_coefficients(X x, const double *y, const double *c, std::size_t k, 
 inline double segment_value(double a, double b, double c, double d, double t) {
     return (a + b * t) + c * t * t + d * t * t * t;
 }
+
+// Knot positions held in an array.
+struct ArrayKnots {
+    const double *t;
+    double operator()(std::size_t k) const { return t[k]; }
+};
 
 // Evaluates the spline without extrapolation at non-decreasing positions.
 template <class X> class ClampedWalker {

@@ -42,6 +42,9 @@ struct DetrendOptions {
 Vec<double> detrended_rr_with_mean(const double *rr_ms, std::size_t n);
 hrv_core_time_domain compute_time_domain(const double *rr_ms, std::size_t n, DetrendOptions options,
                                          const Vec<double> *detrended);
+// The same with the ready series as an array of detrended_count values (null for none).
+hrv_core_time_domain compute_time_domain(const double *rr_ms, std::size_t n, DetrendOptions options,
+                                         const double *detrended, std::size_t detrended_count);
 
 // ---- Welch spectrum (spectrum.cpp) ----
 struct SpectrumResult {
@@ -51,6 +54,7 @@ struct SpectrumResult {
     Vec<double> psd;
     hrv_core_band_cutoffs cutoffs{};
     bool is_degraded_resolution = false;
+    bool computed = false; // false for empty_frequency_domain, whose band values are not read from it
 };
 SpectrumResult empty_frequency_domain(hrv_core_band_cutoffs cutoffs);
 SpectrumResult welch_psd(const double *rr_ms, std::size_t n, double fs, DetrendOptions options,
@@ -66,7 +70,9 @@ struct BandSlice {
 Vec<BandSlice> build_band_slices(const Vec<double> &frequencies_hz, const Vec<double> &psd,
                                  hrv_core_band_cutoffs cutoffs, double upper_hz);
 Vec<hrv_core_artifact_segment> build_artifact_segments(const Vec<hrv_core_beat> &beats);
+Vec<hrv_core_artifact_segment> build_artifact_segments(const hrv_core_beat *beats, std::size_t n);
 std::pair<double, double> rr_axis_domain(const Vec<hrv_core_beat> &beats);
+std::pair<double, double> rr_axis_domain(const hrv_core_beat *beats, std::size_t n);
 
 // ---- Normative evaluation (norms.cpp) ----
 struct MetricEvaluation {

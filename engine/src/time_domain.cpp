@@ -42,6 +42,12 @@ Vec<double> detrended_rr_with_mean(const double *rr, std::size_t n) {
 
 hrv_core_time_domain compute_time_domain(const double *rr, std::size_t n, DetrendOptions options,
                                          const Vec<double> *detrended) {
+    return detrended ? compute_time_domain(rr, n, options, detrended->data(), detrended->size())
+                     : compute_time_domain(rr, n, options, nullptr, 0);
+}
+
+hrv_core_time_domain compute_time_domain(const double *rr, std::size_t n, DetrendOptions options,
+                                         const double *detrended, std::size_t detrended_count) {
     hrv_core_time_domain t{};
     if (n == 0 || !rr) return t;
     t.mean_rr_ms = mean_of(rr, n);
@@ -51,8 +57,8 @@ hrv_core_time_domain compute_time_domain(const double *rr, std::size_t n, Detren
 
     // SDNN on the detrended series, so that a slow drift of the heart rate is not variability.
     if (n >= 4 && options.method == kDetrendSmoothnessPriors) {
-        if (detrended && detrended->size() == n) {
-            t.sdnn_ms = standard_deviation_about(detrended->data(), n, mean_of(detrended->data(), n));
+        if (detrended && detrended_count == n) {
+            t.sdnn_ms = standard_deviation_about(detrended, n, mean_of(detrended, n));
         } else {
             const Vec<double> s = detrend_nonuniform_series(rr, n, kGridRateHz, options.lambda);
             t.sdnn_ms = standard_deviation_about(s.data(), n, mean_of(s.data(), n));

@@ -115,5 +115,16 @@ int main(int argc, char **argv) {
             save(chart, QString("%1/%2_released.png").arg(out, name));
         }
     }
+    // The marker editor in both modes.
+    for (const auto mode : {MarkerEditorMode::create, MarkerEditorMode::edit}) {
+        const ChronogramMarker marker{QUuid::createUuid(), 3725.4, std::nullopt,
+                                      mode == MarkerEditorMode::edit ? QStringLiteral("Standing")
+                                                                     : QString()};
+        ChronogramMarkerEditor editor(marker, mode, {}, {});
+        editor.show();
+        save(editor, QString("%1/marker_editor_%2.png")
+                         .arg(out, mode == MarkerEditorMode::create ? QStringLiteral("create")
+                                                                    : QStringLiteral("edit")));
+    }
     return 0;
 }

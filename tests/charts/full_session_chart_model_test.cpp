@@ -5,6 +5,7 @@
 #include "session/in_memory_analysis_preferences.h"
 
 #include <QLocale>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,13 @@ TEST(ChronogramMarks, FlagsShowTheShortenedLabelOrTheTimeAndOnlyInsideThePlot) {
         flags << runTexts(flag->box.lines);
     // The plot starts at the first beat (1 s): the marker at 0.5 s has neither rule nor flag.
     EXPECT_EQ(flags, (QStringList{QString("Twenty-five characte") + QChar(0x2026), "01:05"}));
+    const ChronogramLayout layout = layoutFor(r.session, ChartMetric::rr);
+    QSet<double> ruleCentres;
+    for (const auto *dash : marksOf<plot::RectMark>(marks, "marker-rule"))
+        ruleCentres.insert(std::round(dash->rect.center().x() * 1000) / 1000);
+    const auto rounded = [](double x) { return std::round(x * 1000) / 1000; };
+    EXPECT_EQ(ruleCentres,
+              (QSet<double>{rounded(layout.plot->pixelX(20)), rounded(layout.plot->pixelX(65))}));
 }
 
 TEST(ChronogramMarks, APlacementHintOnlyWhileArmed) {

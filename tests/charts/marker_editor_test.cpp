@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -112,7 +113,8 @@ TEST(MarkerEditorPopover, ClosesOnceWhateverClosesIt) {
         anchor.resize(200, 100);
         anchor.show();
         QStringList saved;
-        auto *popover = new MarkerEditorPopover(
+        // Closing deletes it, possibly while the outside click is still being delivered.
+        QPointer<MarkerEditorPopover> popover = new MarkerEditorPopover(
             makeMarker(30, "L"), MarkerEditorMode::edit, {}, [&](const QString &label) { saved << label; },
             &anchor);
         int closed = 0;
@@ -126,6 +128,6 @@ TEST(MarkerEditorPopover, ClosesOnceWhateverClosesIt) {
         if (way == 2) QTest::mouseClick(anchor.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
         EXPECT_EQ(closed, 1) << way;
         EXPECT_EQ(saved, way == 1 ? QStringList{"L"} : QStringList{}) << way;
-        EXPECT_FALSE(popover->isVisible());
+        EXPECT_FALSE(popover && popover->isVisible());
     }
 }

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -85,8 +88,8 @@ TEST(ArtifactPrimitives, RunningQuartileDeviationUsesTruncatedPositions) {
     EXPECT_EQ(to_std(hrv::running_quartile_deviation(flat.data(), 30, 30)), std::vector<double>(30, 3.0));
 }
 
-// The sliding order statistics must equal a fresh sort of every window, ties, NaN and
-// infinities included.
+// The sliding order statistics (and the selection network for windows of 11) must equal a fresh
+// sort of every window, ties, NaN and infinities included.
 TEST(ArtifactPrimitives, SlidingWindowsMatchSortingEachWindow) {
     uint32_t state = 7;
     auto next = [&state] {
@@ -95,14 +98,22 @@ TEST(ArtifactPrimitives, SlidingWindowsMatchSortingEachWindow) {
     };
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (std::size_t n : {4u, 5u, 12u, 90u, 91u, 92u, 400u}) {
-        for (int variant = 0; variant < 3; ++variant) {
+    // Variant 4 is 0/1 values only: its windows of 11 run through every one of the 2048 patterns
+    // (with overwhelming likelihood), which shows the median of 11 right for any input. Series of
+    // few distinct values are kept as counts; variant 5 has too many distinct values for that and
+    // variant 6 signed zeros, which both go through the sorted window.
+    for (std::size_t n : {4u, 5u, 11u, 12u, 13u, 90u, 91u, 92u, 400u, 20000u}) {
+        for (int variant = 0; variant < 7; ++variant) {
+            if ((n == 20000) != (variant == 4 || variant == 5)) continue;
             std::vector<double> x(n);
             for (double &v : x) {
                 const uint32_t r = next();
                 v = variant == 0 ? 700.0 + r % 300 : 800.0 + (r % 5) * 10; // variant 1: many ties
                 if (variant == 2 && r % 17 == 0) v = nan;
-                if (variant == 2 && r % 23 == 0) v = (r & 1) ? inf : -inf;
+                if ((variant == 2 || variant == 3) && r % 23 == 0) v = (r & 1) ? inf : -inf;
+                if (variant == 4) v = (r >> 5) & 1;
+                if (variant == 5) v = 300.0 + (r % 100000) / 64.0;
+                if (variant == 6) v = r % 3 == 0 ? -0.0 : r % 3 == 1 ? 0.0 : (r & 8 ? 5.0 : -5.0);
             }
             for (std::size_t w : {std::size_t{11}, std::min<std::size_t>(n, 91)}) {
                 const std::size_t h = hrv::centred_half_width(n, w);
@@ -120,6 +131,37 @@ TEST(ArtifactPrimitives, SlidingWindowsMatchSortingEachWindow) {
                     ASSERT_TRUE(same(qd[i], expected_qd)) << "n=" << n << " w=" << w << " i=" << i;
                 }
             }
+        }
+    }
+}
+
+// The automatic level's statistics on real recordings (intervals and successive differences, day
+// long, quantised by their sampling rate) against a fresh sort of every window of 91, bit for bit.
+TEST(ArtifactPrimitives, RecordingWindowsMatchSortingEachWindow) {
+    for (const char *name : {"nsr2db_nsr001_24h.txt", "ltdb_14046_allbeats.txt", "nsrdb_pyhrv_1h.txt",
+                             "polar_h10_detectPVC_10min.txt"}) {
+        std::ifstream file(std::string(RYTHMORA_DATA_DIR) + "/recordings/" + name);
+        std::vector<double> rr;
+        for (double v; file >> v;)
+            rr.push_back(v);
+        if (rr.size() < 91) continue;
+        std::vector<double> differences(rr.size(), 0.0);
+        for (std::size_t i = 1; i < rr.size(); ++i)
+            differences[i] = rr[i] - rr[i - 1];
+        for (const std::vector<double> *x : {&rr, &differences}) {
+            const std::size_t n = x->size(), h = 45;
+            const Vec<double> padded = hrv::pad_reflect(x->data(), n, h);
+            const Vec<double> median = hrv::running_median(x->data(), n, 91);
+            const Vec<double> qd = hrv::running_quartile_deviation(x->data(), n, 91);
+            std::vector<double> expected_median(n), expected_qd(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                std::vector<double> window(padded.begin() + i, padded.begin() + i + 91);
+                std::sort(window.begin(), window.end());
+                expected_median[i] = window[45];
+                expected_qd[i] = std::max((window[67] - window[22]) / 2, 3.0);
+            }
+            EXPECT_EQ(std::memcmp(median.data(), expected_median.data(), n * sizeof(double)), 0) << name;
+            EXPECT_EQ(std::memcmp(qd.data(), expected_qd.data(), n * sizeof(double)), 0) << name;
         }
     }
 }

@@ -1,9 +1,12 @@
 // Feeds arbitrary interval arrays, levels, demographics and cutoffs to hrv_core_analyze and checks
-// that the result is sound and released cleanly.
+// that the result is sound, released cleanly, and bit for bit that of the plain composition of the
+// steps, also when it comes (in part) from what the engine kept of the previous call.
 //
 // Input layout: byte 0 flags (bits 0-2 level 0 … 7, bit 3 negates the level, bit 4 reads three
 // cutoffs from the input, bit 5 passes display names, bit 7 reads intervals as 16-bit ms instead
 // of raw doubles), byte 1 age bracket, byte 2 sex, then the optional cutoffs, then the intervals.
+#include "../engine/result_equality.h"
+#include "analysis_pipeline.h"
 #include "hrv_core.h"
 
 #include <cstddef>
@@ -64,6 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
 
     hrv_core_analysis_result r{};
     check(hrv_core_analyze(&in, &r) == HRV_CORE_OK);
+    {
+        hrv_core_analysis_result plain{}, again{};
+        check(hrv::analyze_reference(&in, &plain) == HRV_CORE_OK);
+        check(result_equality::difference(r, plain).empty());
+        // The same series with other bands: the kept part and freshly computed bands.
+        hrv_core_analysis_input other = in;
+        other.cutoffs.lf_hf_hz += 0.01;
+        check(hrv_core_analyze(&other, &again) == HRV_CORE_OK);
+        hrv_core_free(&plain);
+        check(hrv::analyze_reference(&other, &plain) == HRV_CORE_OK);
+        check(result_equality::difference(again, plain).empty());
+        hrv_core_free(&plain);
+        hrv_core_free(&again);
+    }
     check(r.raw_rr_count == rr.size());
     check(r.correction_level == level);
     check(r.diagnostics.total_beats == static_cast<int64_t>(rr.size()));

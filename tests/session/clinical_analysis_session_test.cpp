@@ -308,3 +308,65 @@ TEST_F(SessionTest, BreathingResultsTravelWithEveryReport) {
         EXPECT_EQ(session.report().respirationCoherence(), coherence);
     }
 }
+
+// A run that changes only the cutoffs or the profile takes the beats over from the run before
+// (same identifiers); a change of the intervals or of the level converts them anew. Either way
+// the report is the one a session created with those settings computes.
+TEST_F(SessionTest, BeatsAreTakenOverOnlyWhileIntervalsAndLevelStay) {
+    QList<double> rr = restingSeries(600);
+    rr[100] = 1900; // artifacts, so that segments are taken over too
+    rr[300] = 420;
+    const DemographicProfile older(QUuid::createUuid(), AgeBracket::age55_64, BiologicalSex::female);
+    ClinicalAnalysisSession session(rr, prefs, {.filterLevel = ArtifactCorrectionLevel::medium});
+    ASSERT_FALSE(session.report().rawArtifactSegments().isEmpty());
+
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+        bool beatsKept;
+    };
+    const Step steps[] = {
+        {"cutoffs",
+         [&] {
+             session.setBandCutoffs({0.04, 0.21, 0.4});
+         },
+         true},
+        {"profile", [&] { session.setProfile(older); }, true},
+        {"level", [&] { session.setFilterLevel(ArtifactCorrectionLevel::strong); }, false},
+        {"cutoffs again",
+         [&] {
+             session.setBandCutoffs({0.03, 0.15, 0.4});
+         },
+         true},
+        {"window",
+         [&] {
+             session.setAnalysisRange(IntervalRange{50, 550});
+         },
+         false},
+        {"cutoffs in the window",
+         [&] {
+             session.setBandCutoffs({0.04, 0.15, 0.4});
+         },
+         true},
+        {"same window anew",
+         [&] {
+             session.setAnalysisRange(IntervalRange{51, 550});
+         },
+         false},
+        {"whole record", [&] { session.resetAnalysisRange(); }, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const QUuid before = session.report().beats()[0].id;
+        step.change();
+        EXPECT_EQ(session.report().beats()[0].id == before, step.beatsKept);
+
+        ClinicalAnalysisSession fresh(rr, prefs,
+                                      {.filterLevel = session.filterLevel(),
+                                       .profile = session.profile(),
+                                       .cutoffs = session.bandCutoffs()});
+        if (session.analysisRange()) fresh.setAnalysisRange(session.analysisRange());
+        EXPECT_EQ(session.report(), fresh.report());
+        EXPECT_EQ(session.signalDiagnostic(), fresh.signalDiagnostic());
+    }
+}

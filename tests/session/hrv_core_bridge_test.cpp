@@ -90,6 +90,29 @@ TEST(HRVCoreBridge, BeatIdentifiersAreUniqueFreshAndNeverNil) {
     EXPECT_EQ(a.report.beats(), b.report.beats());
 }
 
+// An earlier outcome of the same series lends its beats (identifiers and all) to a run with other
+// cutoffs; one whose counts disagree with the engine's result is not used.
+TEST(HRVCoreBridge, BeatsOfTheSameSeriesAreTakenOver) {
+    const QList<double> rr = modulatedSeries(600, 0.1, 30);
+    const DemographicProfile profile(QUuid::createUuid(), AgeBracket::age25_34, BiologicalSex::female);
+    const auto first = bridge::analyze(rr, ArtifactCorrectionLevel::medium, profile,
+                                       FrequencyBandCutoffs::taskForceStandard(), kTexts, {});
+    const auto other = bridge::analyze(rr.mid(10), ArtifactCorrectionLevel::medium, profile,
+                                       FrequencyBandCutoffs::taskForceStandard(), kTexts, {});
+    const auto plain =
+        bridge::analyze(rr, ArtifactCorrectionLevel::medium, profile, {0.04, 0.2, 0.4}, kTexts, {});
+
+    const auto kept =
+        bridge::analyze(rr, ArtifactCorrectionLevel::medium, profile, {0.04, 0.2, 0.4}, kTexts, {}, &first);
+    EXPECT_EQ(kept, plain);
+    EXPECT_EQ(kept.report.beats()[0].id, first.report.beats()[0].id);
+
+    const auto refused =
+        bridge::analyze(rr, ArtifactCorrectionLevel::medium, profile, {0.04, 0.2, 0.4}, kTexts, {}, &other);
+    EXPECT_EQ(refused, plain);
+    EXPECT_NE(refused.report.beats()[0].id, other.report.beats()[0].id);
+}
+
 TEST(HRVCoreBridge, OverridesReachTheEvaluations) {
     const QList<double> rr = modulatedSeries(300, 0.25, 30);
     const NormativeOverrides overrides{{40, 50}, {1, 2}, {3, 4}, {5, 6}};

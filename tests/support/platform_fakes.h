@@ -5,9 +5,12 @@
 #include "platform/alert_presenter.h"
 #include "platform/file_chooser.h"
 #include "platform/file_revealer.h"
+#include "platform/mail_composer.h"
 #include "platform/updater.h"
 #include "platform/url_opener.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -102,6 +105,33 @@ class FakeAlertPresenter final : public AlertPresenter {
         Shown first = std::move(open.front());
         open.erase(open.begin());
         if (first.done) first.done(buttonIndex);
+        return true;
+    }
+};
+
+// Keeps every draft with its completion; finish() answers the oldest one still waiting. The
+// attachment's bytes are read when it is asked, as a mail client would.
+class FakeMailComposer final : public MailComposer {
+  public:
+    struct Asked {
+        MailDraft draft;
+        QByteArray attachment; // empty when the file could not be read
+    };
+    std::vector<Asked> asked;
+    std::vector<Completion> waiting;
+
+    void compose(const MailDraft &draft, Completion done) override {
+        QByteArray bytes;
+        QFile file(draft.attachmentPath);
+        if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+        asked.push_back({draft, bytes});
+        waiting.push_back(std::move(done));
+    }
+    bool finish(MailComposeResult result) {
+        if (waiting.empty()) return false;
+        Completion first = std::move(waiting.front());
+        waiting.erase(waiting.begin());
+        if (first) first(result);
         return true;
     }
 };

@@ -8,9 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace rythmora {
 namespace {
@@ -74,6 +78,25 @@ TEST_F(ApplicationServicesTest, AnUnreadableWorkspaceIsAnnouncedOnTheDesktop) {
     EXPECT_TRUE(service.notices().first().body.startsWith("The list of opened records could not be read."));
     for (const QString &kept : QDir(applicationDataFolder()).entryList({"opened_records.unreadable-*"}))
         QFile::remove(applicationDataFolder() + "/" + kept);
+}
+
+TEST_F(ApplicationServicesTest, OldMailAttachmentsGoAtStart) {
+    const QString base = MailAttachmentStore::defaultBaseFolder();
+    const MailAttachmentStore store(base);
+    const auto old = store.write(QStringLiteral("Rapport-HRV-2026-12-14.pdf"), "%PDF-old");
+    const auto fresh = store.write(QStringLiteral("Rapport-HRV-2026-12-15.pdf"), "%PDF-new");
+    ASSERT_TRUE(old.path && fresh.path);
+    // Its folder was written a day and a minute ago.
+    const QString oldFolder = QFileInfo(*old.path).path();
+    const timespec when{static_cast<time_t>(QDateTime::currentSecsSinceEpoch() - (24 * 3600 + 60)), 0};
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(oldFolder).constData(), times, 0), 0);
+
+    const auto services = makeApplicationServices();
+    EXPECT_FALSE(QFileInfo::exists(oldFolder));
+    EXPECT_TRUE(QFileInfo::exists(*fresh.path));
+    EXPECT_EQ(services->mailAttachments->baseFolder(), base);
+    QDir(base).removeRecursively();
 }
 
 // The view model tells the developer when notices would go nowhere; the answer comes from the bus.

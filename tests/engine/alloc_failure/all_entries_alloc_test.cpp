@@ -46,6 +46,7 @@ void exercise_every_allocation(const std::string &name, Call call, Release relea
 }
 
 TEST(AllEntriesAllocationFailure, EveryEntryEndsCleanlyAtEveryAllocationPoint) {
+    const failing_allocator::NothingRetained nothing_retained;
     // R-R analysis, with an ectopic beat every so often so that correction has work to do.
     std::vector<double> rr(300);
     for (std::size_t i = 0; i < rr.size(); ++i)

@@ -40,6 +40,7 @@ std::vector<std::vector<double>> artifact_series() {
 // Fails every allocation point in turn: each must end as status 2, zero-filled, nothing leaked;
 // once the count is past the last allocation the call succeeds.
 TEST(AnalyzeAllocationFailure, EveryAllocationPointEndsCleanly) {
+    const failing_allocator::NothingRetained nothing_retained;
     std::vector<std::vector<double>> all_series = {synthetic_rr(0), synthetic_rr(1), synthetic_rr(40),
                                                    synthetic_rr(400)};
     for (const auto &series : artifact_series())

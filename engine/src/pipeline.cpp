@@ -1,0 +1,205 @@
+// The R-R analysis as hrv_core_analyze runs it. Same values as analyze_plain; what differs is where
+// the work and the storage go:
+// - the time domain's per-beat detrending and the spectrum resample the corrected intervals onto
+//   the same 4 Hz grid and solve the same smoothness-priors system, so that is done once;
+// - working arrays come from the thread's workspace and the beats are written straight into the
+//   result;
+// - the part that does not depend on the cutoffs, the subject, the overrides or the texts is
+//   cached (analysis_cache.h), so a cutoff drag only recomputes bands, peaks, slices and norms.
+#include "analysis_cache.h"
+#include "analysis_pipeline.h"
+#include "artifacts.h"
+#include "detrend.h"
+#include "spectrum.h"
+#include "spline_core.h"
+#include "workspace.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace hrv {
+
+namespace {
+
+constexpr double kLambda = 500;
+constexpr double kGridStep = 0.25; // 1 / kSpectrumRateHz, exact, as is every k · step
+// The resampling and the per-beat detrending give up beyond this many grid points.
+constexpr double kMaxGridPoints = 8388608.0;
+constexpr double kBinWidthHz = kSpectrumRateHz * (1.0 / 1024);
+
+// The corrected series' time domain and spectrum by the steps themselves.
+void analyze_corrected_plainly(const double *rr, std::size_t n, PreparedAnalysis &p) {
+    const DetrendOptions options{kDetrendSmoothnessPriors, kLambda};
+    const Vec<double> detrended = detrended_rr_with_mean(rr, n);
+    p.time_domain = compute_time_domain(rr, n, options, &detrended);
+    const SpectrumResult s = welch_psd(rr, n, kSpectrumRateHz, options, {});
+    p.has_spectrum = s.computed;
+    p.degraded_resolution = s.is_degraded_resolution;
+    if (s.computed) p.psd.assign(s.psd.begin(), s.psd.end());
+}
+
+double mean_of(const double *v, std::size_t n) {
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        sum += v[i];
+    return sum / static_cast<double>(n);
+}
+
+// Time domain and spectrum of the corrected intervals. For intervals that are all finite and at
+// least 1 ms, the resampling (which advances time by at least 1 ms) and the per-beat detrending
+// (which advances it by 1 s for unusable intervals) place the beats at the same times, build the
+// same spline and the same grid, and solve the same system: the spectrum takes grid − trend, the
+// per-beat form the trend. Any other series goes through the steps one by one.
+void analyze_corrected(const double *rr, std::size_t n, Workspace &ws, PreparedAnalysis &p) {
+    bool usable = n >= 4;
+    for (std::size_t i = 0; usable && i < n; ++i)
+        usable = std::isfinite(rr[i]) && rr[i] >= 1;
+    if (!usable) return analyze_corrected_plainly(rr, n, p);
+
+    double *t = ws.beat_times.get(n);
+    double clock = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        clock += rr[i] / 1000.0;
+        t[i] = clock;
+    }
+    const double total = t[n - 1];
+    auto knot = [t](std::size_t k) { return t[k]; };
+    const double grid_points = kSpectrumRateHz * total;
+    if (!std::isfinite(total) || !(total >= kGridStep) || grid_points > kMaxGridPoints ||
+        !(std::floor(grid_points) + 1 >= 4) || !spline_core::increasing(knot, n))
+        return analyze_corrected_plainly(rr, n, p);
+    const std::size_t m = static_cast<std::size_t>(std::floor(grid_points)) + 1;
+    double *c = ws.spline_c.get(n);
+    if (!spline_core::second_order(knot, rr, n, c, ws.spline_v.get(n)))
+        return analyze_corrected_plainly(rr, n, p);
+
+    // The grid is resampled as the solve takes it in.
+    double *grid = ws.grid.get(m);
+    double *trend = ws.trend.get(m);
+    resample_and_solve_kept(t, rr, c, n, kGridStep, grid, m, kLambda, trend, grid, ws.forward,
+                            ws.factor_rows);
+
+    // Spectrum: grid − trend, its mean removed.
+    const double grid_mean = mean_of(grid, m);
+    for (std::size_t k = 0; k < m; ++k)
+        grid[k] -= grid_mean;
+    p.psd.resize(kSpectrumBins);
+    p.has_spectrum = welch_psd_values(grid, m, kSpectrumRateHz, ws, p.psd.data(), p.degraded_resolution);
+    if (!p.has_spectrum) p.psd.clear();
+
+    // Per-beat detrending: the trend carried back to the beats by a spline through the grid.
+    double *detrended = ws.per_beat.get(n);
+    auto grid_time = [](std::size_t k) { return static_cast<double>(k) * kGridStep; };
+    double *grid_c = ws.forward.get(m); // the forward sweep is spent
+    if (spline_core::second_order_uniform(grid_time, kGridStep, trend, m, grid_c, grid)) {
+        spline_core::ClampedWalker walk(grid_time, trend, grid_c, m);
+        for (std::size_t i = 0; i < n; ++i)
+            detrended[i] = rr[i] - walk(t[i]);
+    } else {
+        const DetrendResult uniform = smoothness_priors_detrend(rr, n, kLambda);
+        std::memcpy(detrended, uniform.detrended.data(), n * sizeof(double));
+    }
+    const double rr_mean = mean_of(rr, n);
+    for (std::size_t i = 0; i < n; ++i)
+        detrended[i] += rr_mean;
+    p.time_domain = compute_time_domain(rr, n, {kDetrendSmoothnessPriors, kLambda}, detrended, n);
+}
+
+// Everything of `p` but the key and the beats, which go straight into the result.
+void prepare(const IntervalsKey &key, int32_t level, PreparedAnalysis &p, hrv_core_analysis_result &r) {
+    const double *rr = key.rr;
+    const std::size_t n = key.n;
+    WorkspaceLease ws;
+    CorrectionInto correction(rr, n, level, *ws);
+    r.beat_count = correction.beat_count();
+    r.beats = allocate_array<hrv_core_beat>(r.beat_count);
+    if (!r.beats) throw std::bad_alloc();
+    correction.emit(r.beats);
+    p.artifact_count = correction.artifact_count();
+    p.artifact_percentage = correction.artifact_percentage();
+    p.segments = build_artifact_segments(r.beats, r.beat_count);
+    const auto axis = rr_axis_domain(r.beats, r.beat_count);
+    p.y_axis_lower_ms = axis.first;
+    p.y_axis_upper_ms = axis.second;
+
+    // The diagnostics depend on the intervals alone: kept from another level's analysis, or at the
+    // medium level the very classification the correction made.
+    if (!analysis_cache_diagnostics(key, p.diagnostics))
+        p.diagnostics = signal_diagnostics(rr, n, *ws, correction.medium_classes());
+
+    analyze_corrected(correction.corrected(), r.beat_count, *ws, p);
+}
+
+// Steps 8 to 13 from a prepared analysis; the beats are in the result already.
+hrv_core_status fill_from(const hrv_core_analysis_input &input, const PreparedAnalysis &p,
+                          hrv_core_analysis_result &r) {
+    r.time_domain = p.time_domain;
+    SpectrumResult spectrum;
+    if (p.has_spectrum) {
+        spectrum.frequencies_hz.resize(kSpectrumBins);
+        for (std::size_t b = 0; b < kSpectrumBins; ++b)
+            spectrum.frequencies_hz[b] = static_cast<double>(b) * kBinWidthHz;
+        spectrum.psd.assign(p.psd.begin(), p.psd.end());
+        spectrum.cutoffs = input.cutoffs;
+        spectrum.is_degraded_resolution = p.degraded_resolution;
+        spectrum.computed = true;
+        fill_band_values(spectrum, kBinWidthHz);
+    } else {
+        spectrum = empty_frequency_domain(input.cutoffs);
+    }
+    if (!copy_spectrum(spectrum, r.frequency_domain)) return HRV_CORE_ALLOCATION_FAILED;
+    if (!copy_slices(build_band_slices(spectrum.frequencies_hz, spectrum.psd, input.cutoffs, kSliceUpperHz),
+                     r))
+        return HRV_CORE_ALLOCATION_FAILED;
+
+    r.total_duration_seconds = r.beat_count == 0 ? 0 : r.beats[r.beat_count - 1].time_seconds;
+    r.artifact_count = p.artifact_count;
+    r.artifact_percentage = p.artifact_percentage;
+    if (!copy_segments(p.segments, r)) return HRV_CORE_ALLOCATION_FAILED;
+    r.y_axis_lower_ms = p.y_axis_lower_ms;
+    r.y_axis_upper_ms = p.y_axis_upper_ms;
+    if (!fill_evaluations(input, r)) return HRV_CORE_ALLOCATION_FAILED;
+    fill_diagnostics(p.diagnostics, r);
+    return HRV_CORE_OK;
+}
+
+} // namespace
+
+hrv_core_status analyze_pipeline(const hrv_core_analysis_input &input, hrv_core_analysis_result &r) {
+    if (!fill_echo(input, r)) return HRV_CORE_ALLOCATION_FAILED;
+    const double *rr = input.rr_ms;
+    const std::size_t n = input.rr_count;
+    if (n < 2) {
+        if (!fill_short_series(input, r)) return HRV_CORE_ALLOCATION_FAILED;
+        fill_diagnostics(signal_diagnostics(rr, n), r);
+        return HRV_CORE_OK;
+    }
+    const int32_t level = effective_level(input.correction_level);
+    const IntervalsKey key(rr, n);
+
+    if (const PreparedHandle cached = analysis_cache_find(key, level)) {
+        r.beat_count = cached->beats.size();
+        r.beats = allocate_array<hrv_core_beat>(r.beat_count);
+        if (!r.beats) return HRV_CORE_ALLOCATION_FAILED;
+        std::memcpy(r.beats, cached->beats.data(), r.beat_count * sizeof(hrv_core_beat));
+        return fill_from(input, *cached, r);
+    }
+
+    if (!retention_enabled()) {
+        PreparedAnalysis p;
+        prepare(key, level, p, r);
+        return fill_from(input, p, r);
+    }
+    const std::shared_ptr<PreparedAnalysis> entry =
+        std::allocate_shared<PreparedAnalysis>(EngineAllocator<PreparedAnalysis>());
+    prepare(key, level, *entry, r);
+    entry->rr.assign(rr, rr + n);
+    entry->level = level;
+    entry->beats.assign(r.beats, r.beats + r.beat_count);
+    analysis_cache_store(entry);
+    return fill_from(input, *entry, r);
+}
+
+} // namespace hrv

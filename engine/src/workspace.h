@@ -1,0 +1,139 @@
+// Working storage of the R-R analysis, kept per thread between calls.
+//
+// A day-long analysis needs about 15 MB of grid- and beat-sized arrays. Allocated afresh on every
+// call, the C library hands large blocks back to the system when they are freed, so each call pays
+// for fresh zeroed pages again (a tenth of the analysis time). Each thread therefore keeps its
+// arrays after a call and grows them when a longer series comes; storage beyond
+// kRetainedBytesLimit is released at the end of the call instead of being kept.
+#pragma once
+
+#include "fft.h"
+#include "memory.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+namespace hrv {
+
+// Uninitialised storage for n values of a trivially copyable type, through engine_allocate.
+// get() keeps nothing of the previous contents when it has to grow.
+template <class T> class Scratch {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+  public:
+    Scratch() = default;
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+    ~Scratch() { release(); }
+
+    // Throws std::bad_alloc on a shortage.
+    T *get(std::size_t n) {
+        if (n <= capacity_) return data_;
+        // A recording that grows between analyses should not reallocate on every call.
+        std::size_t wanted = capacity_ + capacity_ / 2;
+        if (wanted < n) wanted = n;
+        T *fresh = allocate_array<T>(wanted);
+        if (!fresh) throw std::bad_alloc();
+        release();
+        data_ = fresh;
+        capacity_ = wanted;
+        return data_;
+    }
+    T *data() const { return data_; }
+    std::size_t bytes() const { return capacity_ * sizeof(T); }
+    void release() {
+        engine_release(data_);
+        data_ = nullptr;
+        capacity_ = 0;
+    }
+
+  private:
+    T *data_ = nullptr;
+    std::size_t capacity_ = 0;
+};
+
+// The fixed tables of the Welch transform, built once per workspace.
+struct WelchTables {
+    bool ready = false;
+    FftTwiddles twiddles;
+    Scratch<std::size_t> bit_reversed; // position of sample i after the transform's permutation
+    Scratch<double> hann;              // periodic Hann window of the standard segment
+    double hann_energy = 0;
+};
+
+struct Workspace {
+    // One value per input interval or corrected beat.
+    Scratch<double> times, corrected, knot_times, knot_values, spline_c, spline_v, per_beat, beat_times;
+    Scratch<double> median, jump_threshold, deviation_threshold, window;
+    Scratch<int32_t> classes, medium_classes;
+    Scratch<std::size_t> normals;
+    // One value per point of the 4 Hz grid.
+    Scratch<double> grid, trend, forward, factor_rows;
+    // Transform buffers of segments side by side, and the power accumulator.
+    Scratch<double> transform_re, transform_im, power;
+    WelchTables welch;
+
+    std::size_t retained_bytes();
+    void release();
+
+  private:
+    // Every member's storage, listed once for counting and releasing.
+    template <class F> void each(F f) {
+        for (Scratch<double> *s : {&times,
+                                   &corrected,
+                                   &knot_times,
+                                   &knot_values,
+                                   &spline_c,
+                                   &spline_v,
+                                   &per_beat,
+                                   &beat_times,
+                                   &median,
+                                   &jump_threshold,
+                                   &deviation_threshold,
+                                   &window,
+                                   &grid,
+                                   &trend,
+                                   &forward,
+                                   &factor_rows,
+                                   &transform_re,
+                                   &transform_im,
+                                   &power,
+                                   &welch.hann})
+            f(*s);
+        f(classes);
+        f(medium_classes);
+        f(normals);
+        f(welch.bit_reversed);
+    }
+};
+
+// Storage kept by a thread is released after a call that left more than this.
+constexpr std::size_t kRetainedBytesLimit = std::size_t{64} << 20;
+
+// The calling thread's workspace, or a private one for this call when retention is off.
+class WorkspaceLease {
+  public:
+    WorkspaceLease();
+    ~WorkspaceLease();
+    WorkspaceLease(const WorkspaceLease &) = delete;
+    WorkspaceLease &operator=(const WorkspaceLease &) = delete;
+    Workspace &operator*() const { return *workspace_; }
+    Workspace *operator->() const { return workspace_; }
+
+  private:
+    Workspace local_;
+    Workspace *workspace_;
+};
+
+// Keeping storage and results between calls is on by default. Tests that account for every
+// allocation of one call switch it off; nothing is kept while it is off.
+void set_retention(bool enabled);
+bool retention_enabled();
+// Releases the calling thread's workspace and every cached analysis.
+void release_retained_storage();
+// What the calling thread's workspace holds now.
+std::size_t thread_workspace_bytes();
+
+} // namespace hrv
