@@ -119,11 +119,13 @@ ClinicalAnalysisSession::~ClinicalAnalysisSession() = default;
 QList<double> ClinicalAnalysisSession::beatTimes(const QList<double> &intervals) {
     QList<double> times;
     times.reserve(intervals.size());
-    double total = 0;
+    // Summed in milliseconds and divided once: whole-millisecond intervals then give times that a
+    // marker line's three decimals carry exactly, so a marker tied to a beat reads back unchanged.
+    double totalMs = 0;
     for (double interval : intervals) {
         // std::max keeps the floor for NaN, which compares false.
-        total += std::max(kMinimumBeatStepMs, interval) / 1000.0;
-        times.append(total);
+        totalMs += std::max(kMinimumBeatStepMs, interval);
+        times.append(totalMs / 1000.0);
     }
     return times;
 }

@@ -98,7 +98,8 @@ class ClinicalAnalysisSession : public QObject {
     ~ClinicalAnalysisSession() override;
 
     // Element i is the end of interval i: the running sum of the intervals, each counted as at
-    // least 100 ms (NaN too) so the time axis always moves forward.
+    // least 100 ms (NaN too) so the time axis always moves forward, in seconds. Exact to the
+    // millisecond for whole-millisecond intervals.
     static QList<double> beatTimes(const QList<double> &intervals);
     // Prior rest set, everything else clear.
     static ConfoundingFactors defaultConfoundingFactors();

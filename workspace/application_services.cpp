@@ -1,6 +1,7 @@
 #include "workspace/application_services.h"
 
 #include "acquisition/core_bluetooth_strap_radio.h"
+#include "platform/recent_documents.h"
 #include "preferences/key_value_store.h"
 
 #include <QDBusConnection>
@@ -62,6 +63,7 @@ std::unique_ptr<HeartRateViewModel> makeHeartRateViewModel(ApplicationServices &
     collaborators.bookmarks = services.bookmarks;
     collaborators.folders = services.folders;
     collaborators.fileChooser = fileChooser;
+    collaborators.recentDocuments = std::make_shared<FreedesktopRecentDocuments>();
     Scheduler *scheduler = services.scheduler.get();
     collaborators.makeRadio = [scheduler] {
         return std::make_unique<CoreBluetoothStrapRadio>(true, scheduler);

@@ -3,6 +3,7 @@
 
 #include "platform/bookmark_service.h"
 #include "platform/folder_access.h"
+#include "platform/recent_documents.h"
 #include "platform/recording_notifying.h"
 #include "preferences/preferences_store.h"
 #include "workspace/workspace_log.h"
@@ -37,7 +38,7 @@ HeartRateViewModel::HeartRateViewModel(Collaborators collaborators, QObject *par
       openedRecordsStore_(required(collaborators.openedRecordsStore, "a workspace storage")),
       notifier_(required(collaborators.notifier, "a notifier")),
       bookmarks_(std::move(collaborators.bookmarks)), folders_(std::move(collaborators.folders)),
-      fileChooser_(collaborators.fileChooser) {
+      fileChooser_(collaborators.fileChooser), recentDocuments_(std::move(collaborators.recentDocuments)) {
     statusText_ = QCoreApplication::translate("HeartRateViewModel", "Searching for straps\u2026");
     scheduler_ = collaborators.scheduler;
     if (!scheduler_) {
@@ -46,6 +47,7 @@ HeartRateViewModel::HeartRateViewModel(Collaborators collaborators, QObject *par
     }
     if (!bookmarks_) bookmarks_ = std::make_shared<PathBookmarkService>();
     if (!folders_) folders_ = std::make_shared<SystemFolderAccess>();
+    if (!recentDocuments_) recentDocuments_ = std::make_shared<FreedesktopRecentDocuments>();
 
     recordingFolderURL_ = preferences_.recordingFolderURL();
     recordingDurationMinutes_ = preferences_.recordingDurationMinutes();

@@ -55,6 +55,7 @@ class BookmarkService;
 class FileChooser;
 class FolderAccess;
 class PreferencesStore;
+class RecentDocuments;
 class RecordingNotifying;
 class WorkspaceStorage;
 
@@ -108,6 +109,8 @@ class HeartRateViewModel : public QObject {
         std::shared_ptr<FolderAccess> folders = {};
         // The import panel; without one the panel never opens. Must outlive the view model.
         FileChooser *fileChooser = nullptr;
+        // Where imported files are noted as recently used; the desktop's list when empty.
+        std::shared_ptr<RecentDocuments> recentDocuments = {};
         // Owned from here on. Absent ones are created: the recording coordinator over the
         // scheduler, the notifier and the platform services above; the acquisition coordinator
         // over a radio from makeRadio (a simulated one, powered on, without it), with the strap
@@ -200,17 +203,64 @@ class HeartRateViewModel : public QObject {
     // ---- Live history, markers and recording controls ----
     // The intervals of one strap notification (ms), synchronously from the coordinator.
     void handleMeasurement(const QList<double> &rrIntervals);
+    // The live time axis: the seconds of every interval taken into the live history since it was
+    // last emptied (not published).
+    double cumulativeTimeSeconds() const { return cumulativeTimeSeconds_; }
+    // Dismisses the window's alert and the recording coordinator's.
+    void clearAlerts();
+    // Start a recording into the recording folder, timed (for the given minutes, else the
+    // current duration) or open-ended, with the live view in front and the markers and samples
+    // of the last one cleared. Refused, changing nothing, while a recording runs or its end has
+    // not been taken in yet: a second start would otherwise drop the running recording (or what
+    // its completion still needs) without a file.
+    void startRecording(std::optional<int> durationMinutes = std::nullopt);
+    void startOpenEndedRecording();
+    // Empties the live view. A running recording goes on and keeps its markers and samples.
+    void startNewAcquisition();
+    // A live marker (also a recording marker, tied to a beat, while recording); none while a
+    // record is displayed. At the newest beat, or at a time on the live axis.
+    std::optional<ChronogramMarker> addMarkerAtCurrentTime(const QString &label);
+    std::optional<ChronogramMarker> addMarker(double atSeconds, const QString &label);
+    // The recorded beat nearest before a live time; none outside a recording.
+    std::optional<int64_t> beatIndex(double atLiveSeconds) const;
+    // On the displayed record's session, else on the live and recording markers.
+    void renameMarker(const QUuid &id, const QString &label);
+    void removeMarker(const QUuid &id);
 
     // ---- Recording completion ----
-    // Every state the recording coordinator publishes, one turn later.
+    // Every state the recording coordinator publishes, one turn later. A completed recording
+    // becomes the displayed record, its file rewritten in full with its breathing results.
     void handleRecordingState(const RecordingSessionState &state);
+    // The recording's markers on its own time axis, for its file and record.
+    QList<ChronogramMarker> savedMarkers() const;
 
     // ---- The R-R text file ----
     // Writes the displayed recorded record's file from its session, now.
     void rewriteRecordedFile();
 
     // ---- Import and reload of record files ----
-    // Re-reads the record's file, at most once per launch.
+    // Opens the import panel (one text file); the chosen file is imported when the panel closes.
+    void presentImportPanel();
+    // Each file in order; a failure is reported for that file and the others go on.
+    void importFiles(const QList<QUrl> &urls);
+    // Reads a local file and adds it as an imported record, or displays the record already open
+    // for it. Only a regular file of at most kMaximumRecordFileBytes of UTF-8 text is read; any
+    // failure is reported through the notifier and adds nothing.
+    void importFile(const QUrl &url);
+    // The text of a file (or of something like one) as a new displayed record, or the display of
+    // the record already open for it. False when the text holds no interval (reported) and
+    // nothing was imported.
+    bool importParsedFile(const QString &text, const QString &displayName, const std::optional<QUrl> &fileURL,
+                          const std::optional<QByteArray> &bookmarkData,
+                          const std::optional<QDateTime> &fileCreationDate);
+    // Whether the record stands for that file: the same location, or the same name with the same
+    // intervals.
+    bool recordMatchesFile(const OpenedRecord &record, const std::optional<QUrl> &url,
+                           const QString &displayName, const QList<double> &intervals) const;
+    // Re-reads the record's file, at most once per launch, and rebuilds the record (same
+    // identifier, correction level and band cutoffs) when the file says otherwise. A file that
+    // is gone takes the record out of the list; one that cannot be read now (its disk or its
+    // permission missing, no interval left) leaves the record as it is, with an alert.
     void reloadRecord(std::shared_ptr<OpenedRecord> record);
     // Raises "File Not Found" and takes the record out of the list.
     void reportMissingFile(std::shared_ptr<OpenedRecord> record);
@@ -233,8 +283,17 @@ class HeartRateViewModel : public QObject {
     void selectAllRecords();
 
     // ---- Record removal and Trash ----
+    // Asks for the confirmation of a removal of the given records (the selected ones when none
+    // are given) in pendingSidebarRemoval; nothing when none of them is listed.
+    void requestRemoval(bool moveToTrash, const std::optional<QSet<QUuid>> &recordIDs = std::nullopt);
+    // Carries out the pending request, if any.
+    void confirmPendingRemoval();
     // Takes the records out of the list and repairs the selection.
     void removeRecords(const QSet<QUuid> &ids);
+    // Moves the records' files to the Trash and takes out of the list every record whose file
+    // went there, had no location or no longer exists. Records whose file the Trash refused
+    // stay; their names reach sidebarRemovalError one turn later.
+    void moveRecordsToTrash(const QSet<QUuid> &ids);
 
   signals:
     // Before any published property changes, and within each announcement of the displayed session.
@@ -330,8 +389,18 @@ class HeartRateViewModel : public QObject {
     QCollator nameCollator() const;
     bool precedes(const OpenedRecord &a, const OpenedRecord &b, const QCollator &collator) const;
 
+    // Import and reload.
+    void reportUnreadableRecordFile(const OpenedRecord &record);
+    // Removal.
+    void reportTrashFailure(const QString &message);
+
     // A batch of samples, kept while recording.
     template <typename Sample> void appendSamples(const QList<Sample> &samples, QList<Sample> &buffer);
+    // A recording runs, or has ended without this view model having taken its end in yet.
+    bool isRecordingUnderWay() const;
+    void startRecordingFor(std::optional<int> durationMinutes);
+    void appendLiveMarker(const ChronogramMarker &marker);
+    void completeRecording(const RecordingSessionState::Completed &completed);
 
     // ---- Collaborators ----
     PreferencesStore &preferences_;
@@ -342,7 +411,8 @@ class HeartRateViewModel : public QObject {
     std::shared_ptr<BookmarkService> bookmarks_;
     std::shared_ptr<FolderAccess> folders_;
     // The import panel's.
-    [[maybe_unused]] FileChooser *fileChooser_ = nullptr;
+    FileChooser *fileChooser_ = nullptr;
+    std::shared_ptr<RecentDocuments> recentDocuments_;
     std::unique_ptr<RecordingSessionCoordinator> recordingCoordinator_;
     std::unique_ptr<StrapAcquisitionCoordinator> coordinator_;
 

@@ -1,5 +1,10 @@
-// The recording coordinator's states as the window follows them.
+// The recording coordinator's states as the window follows them, and the completion of a
+// recording into an annotated file and a displayed record.
 #include "workspace/heart_rate_view_model.h"
+
+#include "platform/bookmark_service.h"
+#include "preferences/preferences_store.h"
+#include "workspace/recording_completion.h"
 
 namespace rythmora {
 
@@ -9,6 +14,83 @@ void HeartRateViewModel::handleRecordingState(const RecordingSessionState &state
     setElapsedSeconds(state.elapsedSeconds());
     // The live view stays in front while a recording runs.
     if (state.isRecording() && selectedRecordID_) select(std::nullopt);
+    if (const auto *completed = state.as<RecordingSessionState::Completed>()) completeRecording(*completed);
+}
+
+QList<ChronogramMarker> HeartRateViewModel::savedMarkers() const {
+    if (recordingMarkers_.isEmpty()) return {};
+    // Timed by the intervals as written, so that the markers sit on the record's own beats.
+    return markersOnRecording(recordingMarkers_,
+                              writtenIntervals(recordingCoordinator_->recordedIntervalsMs()));
+}
+
+void HeartRateViewModel::completeRecording(const RecordingSessionState::Completed &completed) {
+    const QUrl &fileURL = completed.fileURL;
+    // The record holds exactly what its file holds, so that reading the file back finds nothing
+    // to change.
+    const QList<double> intervals = writtenIntervals(completed.intervals);
+
+    const std::optional<QByteArray> bookmark = bookmarks_->createBookmark(fileURL);
+    const BreathingResults breathing =
+        analyseBreathing(recordingAccSamples_, recordingEcgSamples_, intervals);
+    recordingAccSamples_.clear();
+    recordingEcgSamples_.clear();
+
+    const DemographicProfile profile(QUuid::createUuid(), preferences_.defaultAgeBracket(),
+                                     preferences_.defaultBiologicalSex());
+    const ConfoundingFactors factors = ClinicalAnalysisSession::defaultConfoundingFactors();
+    QList<ChronogramMarker> markers = savedMarkers();
+    // In the order the record's session keeps them, so that the file lists them the same way.
+    std::stable_sort(
+        markers.begin(), markers.end(),
+        [](const ChronogramMarker &a, const ChronogramMarker &b) { return a.timeSeconds < b.timeSeconds; });
+
+    // A failed write leaves the bare file; the record is made all the same.
+    writeRRFile(fileURL, breathing.metrics, breathing.coherence, profile, factors, markers, intervals,
+                rrFileWriteContext());
+
+    const QString displayName = fileURL.fileName();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+
+    std::shared_ptr<OpenedRecord> existing;
+    for (const std::shared_ptr<OpenedRecord> &record : std::as_const(openedRecords_)) {
+        if (recordMatchesFile(*record, fileURL, displayName, intervals)) {
+            existing = record;
+            break;
+        }
+    }
+    if (existing) {
+        select(existing->id());
+    } else {
+        OpenedRecord::Contents contents;
+        contents.id = QUuid::createUuid();
+        contents.displayName = displayName;
+        contents.origin = RecordOrigin::recorded;
+        contents.intervals = intervals;
+        contents.initialFilterLevel = preferences_.defaultFilterLevel();
+        contents.initialProfile = profile;
+        contents.initialConfoundingFactors = factors;
+        contents.initialCutoffs = FrequencyBandCutoffs::taskForceStandard();
+        contents.initialMarkers = markers;
+        contents.respirationMetrics = breathing.metrics;
+        contents.respirationCoherence = breathing.coherence;
+        contents.fileURL = fileURL;
+        contents.bookmarkData = bookmark;
+        contents.dateAdded = now;
+        contents.fileCreationDate = now;
+        const auto record = std::make_shared<OpenedRecord>(std::move(contents), preferences_);
+
+        RecordList records = openedRecords_;
+        records.append(record);
+        setOpenedRecords(records);
+        saveWorkspace();
+        // Made from what was just written: no need to read the file back.
+        recordsReloadedThisLaunch_.insert(record->id());
+        select(record->id());
+    }
+
+    recordingMarkers_.clear();
+    setLiveMarkers({});
 }
 
 } // namespace rythmora

@@ -58,7 +58,9 @@ void HeartRateViewModel::applyStrapState(const StrapAcquisitionState &state) {
         setRRHistory({});
         cumulativeTimeSeconds_ = 0;
         setLiveMarkers({});
-        recordingMarkers_.clear();
+        // A recording that this disconnection ends is completed a turn later: its file and
+        // record still get the markers placed during it.
+        if (!isRecordingUnderWay()) recordingMarkers_.clear();
         setIsMarkerPlacementArmed(false);
         recordingCoordinator_->handleStrapDisconnected();
     }

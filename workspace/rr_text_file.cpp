@@ -174,6 +174,24 @@ bool rewriteRecordedFile(const OpenedRecord *selectedRecord, const RRFileWriteCo
                        session.markers(), selectedRecord->intervals(), context);
 }
 
+namespace {
+
+template <typename Value> bool sameHeaderLines(const std::optional<Value> &a, const std::optional<Value> &b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || formattedHeaderLines(*a) == formattedHeaderLines(*b);
+}
+
+} // namespace
+
+bool sameInHeader(const std::optional<RespirationMetrics> &a, const std::optional<RespirationMetrics> &b) {
+    return sameHeaderLines(a, b);
+}
+
+bool sameInHeader(const std::optional<RespirationCoherence> &a,
+                  const std::optional<RespirationCoherence> &b) {
+    return sameHeaderLines(a, b);
+}
+
 ParsedRRFile parseRRText(QStringView text) {
     ParsedRRFile parsed;
     // The header codecs look only at lines that begin with "#" once trimmed, and such a line is

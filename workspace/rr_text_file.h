@@ -80,6 +80,14 @@ bool writeRRFile(const QUrl &url, const std::optional<RespirationMetrics> &respi
 // was not recorded by us (imported files are never written). True when the file was written.
 bool rewriteRecordedFile(const OpenedRecord *selectedRecord, const RRFileWriteContext &context = {});
 
+// Whether two breathing results read the same in a file's header: equal in what the header
+// carries (fixed decimals, spectra as 32-bit floats) whatever they hold beyond it (full
+// precision, the waveform). Two absent results are the same; an absent and a present one are not.
+// A record whose breathing results were written to its file is thus the same as what the file
+// reads back.
+bool sameInHeader(const std::optional<RespirationMetrics> &a, const std::optional<RespirationMetrics> &b);
+bool sameInHeader(const std::optional<RespirationCoherence> &a, const std::optional<RespirationCoherence> &b);
+
 // The intervals and header values of a file's text. Never fails: lines that are neither a number
 // nor a header line of one of the codecs are ignored. A line is an interval when, trimmed of
 // horizontal white space, it is a whole decimal number in the C locale (optional sign, digits with

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace rythmora;
@@ -62,6 +65,27 @@ TEST(SessionBeatTimesTest, RunningSumWithA100MsFloor) {
         ASSERT_EQ(times.size(), c.expected.size());
         for (qsizetype i = 0; i < times.size(); ++i)
             EXPECT_DOUBLE_EQ(times[i], c.expected[i]);
+    }
+}
+
+// A marker tied to a beat is stored with that beat's time and written with three decimals; for
+// whole-millisecond intervals the time must read back as the very same double, or the record
+// differs from its own file. A running sum of seconds drifts off the millisecond grid within a
+// few beats.
+TEST(SessionBeatTimesTest, WholeMillisecondIntervalsGiveTimesThatThreeDecimalsCarryExactly) {
+    QList<double> intervals;
+    for (int i = 0; i < 2000; ++i)
+        intervals.append(std::round(800 + 40 * std::sin(i * 0.3)));
+    intervals.append({60, 1e6}); // the floor, and a long pause
+    const QList<double> times = ClinicalAnalysisSession::beatTimes(intervals);
+    ASSERT_EQ(times.size(), intervals.size());
+    // The marker line's text, spelled out from whole milliseconds.
+    int64_t totalMs = 0;
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        totalMs += std::max<int64_t>(100, static_cast<int64_t>(intervals[i]));
+        const std::string written =
+            std::to_string(totalMs / 1000) + "." + std::to_string(1000 + totalMs % 1000).substr(1);
+        ASSERT_EQ(times[i], std::strtod(written.c_str(), nullptr)) << "beat " << i << ": " << written;
     }
 }
 

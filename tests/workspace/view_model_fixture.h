@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/bookmark_service.h"
+#include "platform/recent_documents.h"
 #include "platform/recording_notifying.h"
 #include "platform/scheduler.h"
 #include "preferences/key_value_store.h"
@@ -35,6 +36,12 @@ class CollectingNotifier final : public RecordingNotifying {
     void recordingFailed(const QString &message) override { failures << message; }
 };
 
+class CollectingRecentDocuments final : public RecentDocuments {
+  public:
+    QList<QUrl> noted;
+    void noteDocument(const QUrl &url) override { noted << url; }
+};
+
 // The real workspace file, with every save counted.
 class CountingStorage final : public WorkspaceStorage {
   public:
@@ -50,8 +57,8 @@ class CountingStorage final : public WorkspaceStorage {
     OpenedRecordsStore &store_;
 };
 
-// Bookmarks as paths; every write of an R-R file opens access to it once, so the accesses count
-// the writes of each file.
+// Bookmarks as paths; every write of an R-R file opens access to it once, and so does every read
+// of a record's file, so the accesses count the writes of a file once it has been read.
 class CountingBookmarks final : public BookmarkService {
   public:
     QHash<QString, int> accesses;
@@ -105,6 +112,7 @@ struct ViewModelOptions {
     BluetoothState radioState = BluetoothState::poweredOn;
     // Handed in instead of letting the view model make its own.
     std::unique_ptr<StrapAcquisitionCoordinator> coordinator = {};
+    std::unique_ptr<RecordingSessionCoordinator> recordingCoordinator = {};
     HeartRateViewModel::NotificationProbe probe = {};
 };
 
@@ -159,7 +167,9 @@ class ViewModelFixture : public ::testing::Test {
         collaborators.scheduler = &clock;
         collaborators.bookmarks = bookmarks;
         collaborators.fileChooser = &chooser;
+        collaborators.recentDocuments = recents;
         collaborators.coordinator = std::move(options.coordinator);
+        collaborators.recordingCoordinator = std::move(options.recordingCoordinator);
         collaborators.probeNotifications = std::move(options.probe);
         const BluetoothState radioState = options.radioState;
         collaborators.makeRadio = [this, radioState] {
@@ -184,6 +194,7 @@ class ViewModelFixture : public ::testing::Test {
     std::unique_ptr<OpenedRecordsStore> store;
     std::unique_ptr<CountingStorage> storage;
     FakeFileChooser chooser;
+    std::shared_ptr<CollectingRecentDocuments> recents = std::make_shared<CollectingRecentDocuments>();
     // The radio of the last view model that made its own.
     CountingRadio *radio = nullptr;
 };
