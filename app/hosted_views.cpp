@@ -1,0 +1,60 @@
+#include "app/hosted_views.h"
+
+#include "app/recent_files_sidebar.h"
+#include "report/report_export_sheet.h"
+#include "workspace/heart_rate_view_model.h"
+
+#include <QPointer>
+
+namespace rythmora {
+
+QWidget *makeSidebarView(RootView &window, QWidget *parent, const HostedViewServices &services) {
+    if (!services.alerts || !services.revealer) return nullptr;
+    return new RecentFilesSidebar(window.viewModel(), *services.alerts, *services.revealer, parent);
+}
+
+QWidget *makeMonitoringView(RootView &, QWidget *, const HostedViewServices &) { return nullptr; }
+
+QWidget *makeInspectorView(RootView &, QWidget *, const HostedViewServices &) { return nullptr; }
+
+QWidget *makeStatusToolbarItem(RootView &, QWidget *, const HostedViewServices &) { return nullptr; }
+
+QWidget *makeRecordingToolbarItem(RootView &, QWidget *, const HostedViewServices &) { return nullptr; }
+
+bool presentReportExportSheet(RootView &window, const ReportExportContext &context,
+                              const HostedViewServices &services) {
+    if (!services.preferences || !services.fileChooser || !services.mailComposer || !services.alerts)
+        return false;
+    QPointer<RootView> owner(&window);
+    openReportExportSheet(
+        &window, context,
+        {*services.preferences, *services.fileChooser, *services.mailComposer, *services.alerts}, [owner] {
+            if (owner) owner->reportExportDismissed();
+        });
+    return true;
+}
+
+RootView::HostedViews makeHostedViews(const HostedViewServices &services) {
+    RootView::HostedViews hosted;
+    hosted.sidebar = [services](RootView &window, QWidget *parent) {
+        return makeSidebarView(window, parent, services);
+    };
+    hosted.monitoring = [services](RootView &window, QWidget *parent) {
+        return makeMonitoringView(window, parent, services);
+    };
+    hosted.inspector = [services](RootView &window, QWidget *parent) {
+        return makeInspectorView(window, parent, services);
+    };
+    hosted.statusToolbarItem = [services](RootView &window, QWidget *parent) {
+        return makeStatusToolbarItem(window, parent, services);
+    };
+    hosted.recordingToolbarItem = [services](RootView &window, QWidget *parent) {
+        return makeRecordingToolbarItem(window, parent, services);
+    };
+    hosted.reportExport = [services](RootView &window, const ReportExportContext &context) {
+        if (!presentReportExportSheet(window, context, services)) window.reportExportDismissed();
+    };
+    return hosted;
+}
+
+} // namespace rythmora
