@@ -32,8 +32,9 @@ void UpperRRChartView::setInput(const UpperChartInput &input) {
 void UpperRRChartView::discard(QWidget *&widget) {
     if (!widget) return;
     layout()->removeWidget(widget);
-    widget->hide();
-    widget->deleteLater();
+    // At once, not later: a record's chart reads its session on every resize and paint, and the
+    // view model lets the previous session go as soon as the new one is handed over.
+    delete widget;
     widget = nullptr;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -20,13 +21,40 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace rythmora {
 
 namespace {
 
+// Scrolls vertically only, so it asks its host for the width its content needs: narrower, the
+// content would be cut off at the right.
+class VerticalScrollArea final : public QScrollArea {
+  public:
+    using QScrollArea::QScrollArea;
+
+    QSize minimumSizeHint() const override {
+        QSize hint = QScrollArea::minimumSizeHint();
+        if (const QWidget *content = widget()) {
+            int width = content->minimumSizeHint().width() + 2 * frameWidth();
+            if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                width += verticalScrollBar()->sizeHint().width();
+            hint.setWidth(std::max(hint.width(), width));
+        }
+        return hint;
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        // The content's needs changed (new texts): the host lays this out again.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
 // A vertical scroll view whose content keeps the view's width.
 QScrollArea *makeVerticalScroll(QWidget *content, bool showIndicators, QWidget *parent) {
-    auto *scroll = new QScrollArea(parent);
+    auto *scroll = new VerticalScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

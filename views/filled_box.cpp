@@ -51,9 +51,14 @@ void FilledBox::paintEvent(QPaintEvent *) {
 namespace {
 class Divider final : public QWidget {
   public:
-    explicit Divider(QWidget *parent) : QWidget(parent) {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    Divider(Qt::Orientation orientation, QWidget *parent) : QWidget(parent) {
+        if (orientation == Qt::Horizontal) {
+            setFixedHeight(1);
+            setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        } else {
+            setFixedWidth(1);
+            setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        }
     }
 
   protected:
@@ -66,6 +71,8 @@ class Divider final : public QWidget {
 };
 } // namespace
 
-QWidget *makeDivider(QWidget *parent) { return new Divider(parent); }
+QWidget *makeDivider(QWidget *parent) { return new Divider(Qt::Horizontal, parent); }
+
+QWidget *makeVerticalDivider(QWidget *parent) { return new Divider(Qt::Vertical, parent); }
 
 } // namespace rythmora

@@ -39,5 +39,7 @@ class FilledBox : public QWidget {
 
 // A thin horizontal rule between sections.
 QWidget *makeDivider(QWidget *parent = nullptr);
+// The same rule standing upright between the parts of a row; as tall as the row unless fixed.
+QWidget *makeVerticalDivider(QWidget *parent = nullptr);
 
 } // namespace rythmora

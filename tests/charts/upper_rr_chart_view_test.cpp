@@ -97,13 +97,13 @@ TEST_F(UpperViewFixture, ARecordShowsItsChartKeptWhileTheSameRecordStaysSelected
     EXPECT_TRUE(stub()->armed);
     EXPECT_EQ(built, 1);
 
-    // Another record: a new chart; the old one (with whatever it was doing) goes.
+    // Another record: a new chart; the old one (with whatever it was doing) goes at once, before
+    // its session can go.
     view.setInput(record(second, b));
-    EXPECT_NE(view.recordChart(), chartOfA.data());
+    EXPECT_FALSE(chartOfA);
     EXPECT_EQ(stub()->session, &second);
     EXPECT_EQ(built, 2);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(chartOfA);
+    EXPECT_EQ(view.findChildren<StubRecordChart *>().size(), 1);
 }
 
 TEST_F(UpperViewFixture, TheLiveChartComesBackAtRest) {

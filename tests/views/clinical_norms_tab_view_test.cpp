@@ -251,3 +251,26 @@ TEST(NormsTabEmptyTest, NoEvaluationsLeaveFourEmptyPlaces) {
     }
     EXPECT_TRUE(view.findChild<QWidget *>("normsHeader")->isVisible());
 }
+
+// In a host narrower than the tab needs (the tabs column scrolls then), the cards keep the width
+// their texts need instead of being cut off at the right of their own scroll view.
+TEST(NormsTabNarrowHost, CardsKeepTheWidthTheyNeed) {
+    viewtest::SessionFixture fixture{viewtest::restingSeries(400)};
+    for (std::optional<SizeClass> sizeClass :
+         {std::optional<SizeClass>(), std::optional(SizeClass::compact)}) {
+        QScrollArea host;
+        host.setWidgetResizable(true);
+        auto *view = new ClinicalNormsTabView(*fixture.session);
+        view->setHorizontalSizeClass(sizeClass);
+        host.setWidget(view);
+        host.resize(sizeClass ? 240 : 420, 600);
+        host.show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        for (const NormativeCard *card : view->findChildren<NormativeCard *>()) {
+            EXPECT_GE(card->width(), card->minimumSizeHint().width()) << card->objectName().toStdString();
+            // The whole card lies inside the tab.
+            EXPECT_LE(card->mapTo(view, QPoint(card->width(), 0)).x(), view->width());
+        }
+    }
+}

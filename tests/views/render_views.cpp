@@ -9,10 +9,16 @@
 #include "tests/views/view_test_support.h"
 #include "ui/text_styles.h"
 #include "views/clinical_norms_tab_view.h"
+#include "views/clinical_tabs_view.h"
+#include "views/monitoring_view.h"
 #include "views/spectrum_tab_view.h"
+#include "views/workspace_filter_bar.h"
+#include "workspace/heart_rate_view_model.h"
+#include "workspace/workspace_storage.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPixmap>
 
 #include <cmath>
@@ -50,6 +56,60 @@ QList<EcgSample> readEcg(const QString &name) {
     return samples;
 }
 
+// The stored workspace a view model starts from: the recordings as opened records.
+class FixedStorage final : public WorkspaceStorage {
+  public:
+    explicit FixedStorage(PersistedWorkspaceState state) : state_(std::move(state)) {}
+    PersistedWorkspaceState load() override { return state_; }
+    void save(const PersistedWorkspaceState &) override {}
+
+  private:
+    PersistedWorkspaceState state_;
+};
+
+// The monitoring screen over a view model that displays each recording in turn, at the widths of
+// the filter bar's rows, then in the compact layout; and the live view.
+void renderMonitoring(const QString &out, const QStringList &recordings) {
+    PersistedWorkspaceState state;
+    for (const QString &name : recordings) {
+        PersistedOpenedRecord record;
+        record.id = QUuid::createUuid();
+        record.displayName = name;
+        record.intervals = viewtest::readRecording(name);
+        record.dateAdded = QDateTime::currentDateTimeUtc();
+        if (!record.intervals.isEmpty()) state.records.append(record);
+    }
+    testsupport::MemoryPreferences memoryPreferences;
+    FixedStorage storage(state);
+    HeartRateViewModel::Collaborators collaborators;
+    collaborators.preferences = &memoryPreferences.store;
+    collaborators.openedRecordsStore = &storage;
+    collaborators.notifier = &memoryPreferences.notices;
+    HeartRateViewModel viewModel(std::move(collaborators));
+
+    MonitoringView screen(viewModel, memoryPreferences.store);
+    save(screen, QSize(1100, 760), out + QStringLiteral("/monitoring-live.png"));
+    for (const PersistedOpenedRecord &record : state.records) {
+        viewModel.select(record.id);
+        screen.clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::timeDomain);
+        const QString stem = QFileInfo(record.displayName).completeBaseName();
+        for (int width : {1280, 940, 640, 480}) {
+            screen.resize(width, 800);
+            save(screen, QSize(width, 800),
+                 out + QStringLiteral("/monitoring-%1-%2-%3.png")
+                           .arg(stem)
+                           .arg(width)
+                           .arg(WorkspaceFilterBar::tierName(screen.filterBar()->layoutTier())));
+        }
+        screen.clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::frequencyDomain);
+        save(screen, QSize(1100, 820), out + QStringLiteral("/monitoring-%1-spectrum.png").arg(stem));
+    }
+    screen.setHorizontalSizeClass(SizeClass::compact);
+    save(screen, QSize(520, 900), out + QStringLiteral("/monitoring-compact.png"));
+    viewModel.select(std::nullopt);
+    save(screen, QSize(520, 900), out + QStringLiteral("/monitoring-compact-live.png"));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -71,6 +131,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     viewtest::SessionFixture fixture(rr);
+    renderMonitoring(out, {QStringLiteral("polar_h10_detectPVC_10min.txt"),
+                           QStringLiteral("nsrdb_pyhrv_1h.txt"), QStringLiteral("nsr2db_nsr001_24h.txt")});
 
     for (const auto &[name, size] :
          {std::pair{"wide", QSize(1100, 560)}, std::pair{"narrow", QSize(700, 520)}}) {
@@ -96,6 +158,31 @@ int main(int argc, char **argv) {
         save(spectrum, QSize(1000, 480), out + QStringLiteral("/spectrum-drag.png"));
         fixture.session->handleSpectralDragEnd(0.19);
         fixture.session->handleSpectralHover(std::nullopt);
+    }
+
+    // The filter bar at the widths of its four rows, with and without a record; the tabs around it.
+    {
+        WorkspaceFilterBar bar(preferences);
+        bar.show(); // a hidden bar gets its resize, and picks its row, only when shown
+        for (bool withRecord : {false, true}) {
+            bar.setAnalysisSession(withRecord ? fixture.session.get() : nullptr);
+            for (int width : {1100, 820, 640, 480, 400}) {
+                bar.resize(width, WorkspaceFilterBar::barHeight);
+                save(bar, QSize(width, WorkspaceFilterBar::barHeight),
+                     out + QStringLiteral("/filterbar-%1-%2-%3.png")
+                               .arg(withRecord ? "record" : "live")
+                               .arg(width)
+                               .arg(WorkspaceFilterBar::tierName(bar.layoutTier())));
+            }
+        }
+        ClinicalTabsView tabs(preferences);
+        save(tabs, QSize(1000, 520), out + QStringLiteral("/tabs-awaiting.png"));
+        tabs.setAnalysisSession(fixture.session.get());
+        tabs.selectClinicalTab(ClinicalWorkspaceTab::frequencyDomain);
+        save(tabs, QSize(1100, 560), out + QStringLiteral("/tabs-spectrum.png"));
+        tabs.setHorizontalSizeClass(SizeClass::compact);
+        tabs.selectClinicalTab(ClinicalWorkspaceTab::timeDomain);
+        save(tabs, QSize(560, 900), out + QStringLiteral("/tabs-compact.png"));
     }
 
     // A strap recording with the breathing taken from its ECG.

@@ -1,0 +1,222 @@
+#include "views/monitoring_view.h"
+
+#include "charts/full_session_rr_chart.h"
+#include "charts/time_domain_metrics_row.h"
+#include "preferences/preferences_store.h"
+#include "session/clinical_analysis_session.h"
+#include "views/clinical_tabs_view.h"
+#include "views/filled_box.h"
+#include "views/workspace_filter_bar.h"
+#include "workspace/heart_rate_view_model.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace rythmora {
+
+namespace {
+
+QList<LiveChartPoint> livePoints(const QList<RRPoint> &history) {
+    QList<LiveChartPoint> points;
+    points.reserve(history.size());
+    for (const RRPoint &point : history)
+        points.append({point.id, point.time, point.valueMs});
+    return points;
+}
+
+// The compact layout's chart: at its ideal height inside the scrolling column, never below its
+// minimum.
+class CompactChartHolder final : public QWidget {
+  public:
+    explicit CompactChartHolder(QWidget *chart, QWidget *parent) : QWidget(parent) {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(chart);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setMinimumHeight(MonitoringView::compactChartMinimumHeight);
+    }
+    QSize sizeHint() const override { return {0, MonitoringView::compactChartIdealHeight}; }
+    QSize minimumSizeHint() const override { return {0, MonitoringView::compactChartMinimumHeight}; }
+};
+
+} // namespace
+
+double upperRegionHeight(double detailHeight) {
+    const double share = MonitoringView::upperRegionShare * detailHeight;
+    // Written so that a height that is not a number gives the floor.
+    return share > MonitoringView::upperRegionFloor ? share : MonitoringView::upperRegionFloor;
+}
+
+MonitoringView::MonitoringView(HeartRateViewModel &viewModel, PreferencesStore &preferences,
+                               std::optional<SizeClass> sizeClass, QWidget *parent)
+    : QWidget(parent), viewModel_(viewModel), preferences_(preferences), sizeClass_(sizeClass) {
+    setObjectName(QStringLiteral("monitoringView"));
+    setMinimumSize(minimumContentWidth, minimumContentHeight);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    chartInput_.analysisSession = viewModel_.analysisSession();
+    chartInput_.selectedRecordID = viewModel_.selectedRecordID().value_or(QUuid());
+    chartInput_.rrHistory = livePoints(viewModel_.rrHistory());
+    chartInput_.liveMarkers = viewModel_.liveMarkers();
+    chartInput_.instantaneousBPM = viewModel_.instantaneousBPM();
+    chartInput_.isMarkerPlacementArmed = viewModel_.isMarkerPlacementArmed();
+    chartInput_.metric = preferences_.chartMetric();
+    observeViewModel();
+    build();
+}
+
+WorkspaceFilterBar *MonitoringView::filterBar() const { return filterBar_; }
+
+TimeDomainMetricsRow *MonitoringView::metricsRow() const {
+    return metricsRow_ && chartInput_.analysisSession ? metricsRow_.data() : nullptr;
+}
+
+ClinicalTabsView *MonitoringView::clinicalTabs() const { return clinicalTabs_; }
+
+void MonitoringView::setStrap(const DiscoveredStrap &strap) { setWindowTitle(strap.name); }
+
+void MonitoringView::setHorizontalSizeClass(std::optional<SizeClass> sizeClass) {
+    sizeClass_ = sizeClass;
+    build();
+}
+
+void MonitoringView::observeViewModel() {
+    HeartRateViewModel *vm = &viewModel_;
+    // Announced before it is stored, while the previous session still exists: hand it over now.
+    connect(vm, &HeartRateViewModel::analysisSessionWillChange, this,
+            [this](ClinicalAnalysisSession *session) { showSession(session); });
+    // The displayed record's identifier changes just before its session; the chart takes both
+    // together with the session.
+    connect(vm, &HeartRateViewModel::selectedRecordIDWillChange, this,
+            [this](const std::optional<QUuid> &id) { chartInput_.selectedRecordID = id.value_or(QUuid()); });
+    connect(vm, &HeartRateViewModel::isRecordingWillChange, this, [this](bool recording) {
+        if (filterBar_) filterBar_->setRecording(recording);
+        if (clinicalTabs_) clinicalTabs_->setRecording(recording);
+    });
+    connect(vm, &HeartRateViewModel::rrHistoryWillChange, this, [this](const QList<RRPoint> &history) {
+        chartInput_.rrHistory = livePoints(history);
+        pushChartInput();
+    });
+    connect(vm, &HeartRateViewModel::liveMarkersWillChange, this,
+            [this](const QList<ChronogramMarker> &markers) {
+                chartInput_.liveMarkers = markers;
+                pushChartInput();
+            });
+    connect(vm, &HeartRateViewModel::instantaneousBPMWillChange, this, [this](int bpm) {
+        chartInput_.instantaneousBPM = bpm;
+        pushChartInput();
+    });
+    connect(vm, &HeartRateViewModel::isMarkerPlacementArmedWillChange, this, [this](bool armed) {
+        chartInput_.isMarkerPlacementArmed = armed;
+        pushChartInput();
+    });
+    connect(&preferences_, &PreferencesStore::chartMetricWillChange, this, [this](ChartMetric metric) {
+        chartInput_.metric = metric;
+        pushChartInput();
+    });
+}
+
+void MonitoringView::showSession(ClinicalAnalysisSession *session) {
+    chartInput_.analysisSession = session;
+    if (filterBar_) filterBar_->setAnalysisSession(session);
+    if (clinicalTabs_) clinicalTabs_->setAnalysisSession(session);
+    if (metricsRow_) {
+        metricsRow_->setSession(session);
+        metricsRow_->setVisible(session != nullptr);
+    }
+    pushChartInput();
+}
+
+void MonitoringView::pushChartInput() {
+    if (upperChart_) upperChart_->setInput(chartInput_);
+}
+
+void MonitoringView::build() {
+    const bool compact = isCompactLayout();
+    if (builtCompact_ == compact) return;
+    builtCompact_ = compact;
+    // Each layout has children of its own: the old ones go, with their presentation state.
+    delete content_;
+
+    auto *content = new QWidget(this);
+    content->setObjectName(compact ? QStringLiteral("monitoringCompact")
+                                   : QStringLiteral("monitoringRegular"));
+    auto *stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    auto *filterBar = new WorkspaceFilterBar(preferences_, content);
+    filterBar->setRecording(viewModel_.isRecording());
+    auto *upperChart = new UpperRRChartView;
+    upperChart->setRecordChartFactory(fullSessionRRChartFactory());
+    connect(upperChart, &UpperRRChartView::markerPlacementArmedChanged, this,
+            [this](bool armed) { viewModel_.setIsMarkerPlacementArmed(armed); });
+    auto *metricsRow = new TimeDomainMetricsRow;
+    metricsRow->setObjectName(QStringLiteral("timeDomainMetricsRow"));
+    metricsRow->setCompact(compact);
+    auto *tabs = new ClinicalTabsView(preferences_, sizeClass_);
+    tabs->setRecording(viewModel_.isRecording());
+
+    stack->addWidget(filterBar);
+    stack->addWidget(makeDivider(content));
+    if (compact) {
+        auto *column = new QWidget;
+        column->setObjectName(QStringLiteral("monitoringScrollColumn"));
+        auto *items = new QVBoxLayout(column);
+        items->setContentsMargins(0, 0, 0, 0);
+        items->setSpacing(8);
+        items->addWidget(new CompactChartHolder(upperChart, column));
+        items->addWidget(metricsRow);
+        items->addWidget(makeDivider(column));
+        tabs->setMinimumHeight(compactTabsMinimumHeight);
+        tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        items->addWidget(tabs, 1);
+        auto *scroll = new QScrollArea(content);
+        scroll->setObjectName(QStringLiteral("monitoringScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->setWidget(column);
+        stack->addWidget(scroll, 1);
+        chartRegion_ = nullptr;
+    } else {
+        auto *region = new QWidget(content);
+        region->setObjectName(QStringLiteral("chartRegion"));
+        auto *items = new QVBoxLayout(region);
+        items->setContentsMargins(0, 0, 0, 0);
+        items->setSpacing(4);
+        upperChart->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        items->addWidget(upperChart, 1);
+        items->addWidget(metricsRow);
+        stack->addWidget(region);
+        stack->addWidget(makeDivider(content));
+        tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        stack->addWidget(tabs, 1);
+        chartRegion_ = region;
+    }
+    layout()->addWidget(content);
+    content_ = content;
+    filterBar_ = filterBar;
+    upperChart_ = upperChart;
+    metricsRow_ = metricsRow;
+    clinicalTabs_ = tabs;
+    fitChartRegion();
+    showSession(chartInput_.analysisSession);
+}
+
+void MonitoringView::fitChartRegion() {
+    if (chartRegion_)
+        chartRegion_->setFixedHeight(static_cast<int>(std::lround(upperRegionHeight(height()))));
+}
+
+void MonitoringView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fitChartRegion();
+}
+
+} // namespace rythmora
