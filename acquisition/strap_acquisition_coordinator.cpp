@@ -90,7 +90,16 @@ void StrapAcquisitionCoordinator::stopScanning() {
 }
 
 void StrapAcquisitionCoordinator::clearDiscoveredStraps() {
-    assign({.discoveredStraps = QList<DiscoveredStrap>{}});
+    // A connected strap stops advertising, so a rescan would not hear it again: it stays listed
+    // (as last heard) rather than vanish from the list while it is in use.
+    QList<DiscoveredStrap> kept;
+    if (state_.connectedStrap) {
+        const auto listed =
+            std::find_if(state_.discoveredStraps.cbegin(), state_.discoveredStraps.cend(),
+                         [&](const DiscoveredStrap &s) { return s.id == state_.connectedStrap->id; });
+        kept.append(listed != state_.discoveredStraps.cend() ? *listed : *state_.connectedStrap);
+    }
+    assign({.discoveredStraps = kept});
 }
 
 void StrapAcquisitionCoordinator::connect(const QUuid &strapID) {
@@ -154,7 +163,13 @@ void StrapAcquisitionCoordinator::scheduleScanTimeout(double timeoutSeconds) {
     const double ms = std::min(std::ceil(timeoutSeconds * 1000.0), double(std::numeric_limits<int>::max()));
     scanTimeout_ = scheduler_->schedule(std::chrono::milliseconds(static_cast<int>(ms)), [this] {
         scanTimeout_ = 0;
-        if (state_.isScanning()) stopScanning();
+        // A scan asked for while connected keeps the connected status, yet the radio scans all
+        // the same: it is stopped too, or it would go on draining the battery for ever.
+        if (state_.isScanning()) {
+            stopScanning();
+        } else {
+            radio_->stopScan();
+        }
     });
 }
 

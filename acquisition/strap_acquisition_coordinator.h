@@ -48,9 +48,11 @@ class StrapAcquisitionCoordinator : public QObject, public StrapRadioDelegate {
     int minRssiThreshold() const { return minRssiThreshold_; }
     void setMinRssiThreshold(int dBm) { minRssiThreshold_ = dBm; }
 
-    // A time-out of 0, below 0 or NaN lets the scan run until something stops it.
+    // A time-out of 0, below 0 or NaN lets the scan run until something stops it. At the time-out
+    // the radio stops scanning whatever the status; the status only leaves scanning.
     void startScanning(double timeoutSeconds);
     void stopScanning();
+    // Empties the strap list, all but the connected strap, which no scan hears while connected.
     void clearDiscoveredStraps();
     // These two hide QObject::connect/disconnect inside this class: use QObject:: there.
     void connect(const QUuid &strapID);

@@ -1,6 +1,9 @@
 #include "app/hosted_views.h"
 
 #include "app/recent_files_sidebar.h"
+#include "app/recording_controls.h"
+#include "app/status_toolbar_button.h"
+#include "app/strap_inspector.h"
 #include "report/report_export_sheet.h"
 #include "workspace/heart_rate_view_model.h"
 
@@ -15,11 +18,18 @@ QWidget *makeSidebarView(RootView &window, QWidget *parent, const HostedViewServ
 
 QWidget *makeMonitoringView(RootView &, QWidget *, const HostedViewServices &) { return nullptr; }
 
-QWidget *makeInspectorView(RootView &, QWidget *, const HostedViewServices &) { return nullptr; }
+QWidget *makeInspectorView(RootView &window, QWidget *parent, const HostedViewServices &) {
+    return new StrapInspectorView(window.viewModel(), parent);
+}
 
-QWidget *makeStatusToolbarItem(RootView &, QWidget *, const HostedViewServices &) { return nullptr; }
+QWidget *makeStatusToolbarItem(RootView &window, QWidget *parent, const HostedViewServices &) {
+    return new StatusToolbarButton(
+        window.viewModel(), [&window] { window.toggleInspector(); }, parent);
+}
 
-QWidget *makeRecordingToolbarItem(RootView &, QWidget *, const HostedViewServices &) { return nullptr; }
+QWidget *makeRecordingToolbarItem(RootView &window, QWidget *parent, const HostedViewServices &) {
+    return new RecordingToolbarAction(window.viewModel(), parent);
+}
 
 bool presentReportExportSheet(RootView &window, const ReportExportContext &context,
                               const HostedViewServices &services) {

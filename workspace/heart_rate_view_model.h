@@ -162,6 +162,8 @@ class HeartRateViewModel : public QObject {
     // ---- Published state: the recording ----
     const QUrl &recordingFolderURL() const { return recordingFolderURL_; }
     int recordingDurationMinutes() const { return recordingDurationMinutes_; }
+    // The recording controls set the default length here as well as in the preferences.
+    void setRecordingDurationMinutes(int minutes);
     bool isRecording() const { return isRecording_; }
     const std::optional<int64_t> &remainingSeconds() const { return remainingSeconds_; }
     int64_t elapsedSeconds() const { return elapsedSeconds_; }
@@ -346,7 +348,6 @@ class HeartRateViewModel : public QObject {
     void setIsScanning(bool scanning);
     void setBatteryLevel(const std::optional<int64_t> &level);
     void setRecordingFolderURL(const QUrl &folder);
-    void setRecordingDurationMinutes(int minutes);
     // Leaving a recording also takes in the recording preferences that changed during it.
     void setIsRecording(bool recording);
     void setRemainingSeconds(const std::optional<int64_t> &seconds);

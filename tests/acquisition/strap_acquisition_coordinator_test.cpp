@@ -374,7 +374,9 @@ TEST_F(CoordinatorTest, ConnectionWithinTheTimeOutStopsTheReportingRadiosScan) {
     EXPECT_EQ(radioCalls, (QStringList{"startScan", "stopScan"}));
 }
 
-TEST_F(CoordinatorTest, ScanningWhileConnectedKeepsTheStatusAndTheTimeOutLeavesTheRadioScanning) {
+// The status stays connected during the scan, so a time-out that only ended "scanning" statuses
+// would leave the radio scanning for good.
+TEST_F(CoordinatorTest, ScanningWhileConnectedKeepsTheStatusAndTheTimeOutStillStopsTheRadio) {
     make();
     connectTo({kA, "A", -50});
     radioCalls.clear();
@@ -383,9 +385,56 @@ TEST_F(CoordinatorTest, ScanningWhileConnectedKeepsTheStatusAndTheTimeOutLeavesT
     EXPECT_EQ(published.size(), before); // nothing assigned
     EXPECT_EQ(state().status, StrapConnectionStatus::connected(kA, "A"));
     EXPECT_TRUE(radio->isScanning());
-    clock.advance(15s);
+    clock.advance(14999ms);
     EXPECT_TRUE(radio->isScanning());
-    EXPECT_EQ(radioCalls, QStringList{"startScan"});
+    clock.advance(1ms);
+    EXPECT_FALSE(radio->isScanning());
+    EXPECT_EQ(radioCalls, (QStringList{"startScan", "stopScan"}));
+    EXPECT_EQ(state().status, StrapConnectionStatus::connected(kA, "A"));
+    EXPECT_EQ(published.size(), before); // still nothing assigned
+}
+
+// A connected strap no longer advertises: clearing the list for a rescan keeps its row, as last
+// heard, while every other strap goes until it is heard again.
+TEST_F(CoordinatorTest, ClearingTheListKeepsOnlyTheConnectedStrap) {
+    struct Row {
+        const char *name;
+        std::function<void(CoordinatorTest &)> setUp;
+        QStringList expected;
+    };
+    const std::vector<Row> rows = {
+        {"nothing connected",
+         [](CoordinatorTest &t) {
+             t.scanAndHear({{kA, "A", -50}, {kB, "B", -70}});
+         },
+         {}},
+        {"connected and listed",
+         [](CoordinatorTest &t) {
+             t.scanAndHear({{kA, "A", -50}, {kB, "B", -70}});
+             t.connectTo({kB, "B", -61}); // the radio's report; the list keeps what the scan heard
+         },
+         {"0000000b B -70"}},
+        {"connected without being listed",
+         [](CoordinatorTest &t) {
+             t.scanAndHear({{kA, "A", -50}});
+             t.radio->simulateConnectionSuccess({kC, "C", -40});
+         },
+         {"0000000c C -40"}},
+        {"only connecting",
+         [](CoordinatorTest &t) {
+             t.scanAndHear({{kA, "A", -50}});
+             t.coordinator->connect(kA);
+         },
+         {}},
+    };
+    for (const Row &row : rows) {
+        make();
+        row.setUp(*this);
+        const StrapConnectionStatus status = state().status;
+        coordinator->clearDiscoveredStraps();
+        EXPECT_EQ(listed(), row.expected) << row.name;
+        EXPECT_EQ(state().status, status) << row.name;
+    }
 }
 
 TEST_F(CoordinatorTest, ScanningWhileBluetoothIsDisabledOnlyPublishesTheReason) {

@@ -1,8 +1,11 @@
 // The main window built with the application's hosted views: the sidebar in its column, the
-// window's stand-ins wherever no view is installed, and an export that has no sheet to open
+// strap views in the inspector and the toolbar, and an export that has no sheet to open
 // leaves no request behind (a later export would otherwise look pending).
 #include "app/hosted_views.h"
 #include "app/recent_files_sidebar.h"
+#include "app/recording_controls.h"
+#include "app/status_toolbar_button.h"
+#include "app/strap_inspector.h"
 #include "tests/app/app_test_support.h"
 
 #include <QAction>
@@ -45,15 +48,19 @@ TEST_F(HostedViewsTest, TheSidebarTakesItsColumnAndFollowsTheWindowsViewModel) {
     EXPECT_EQ(window->monitoringStrap()->name, QStringLiteral("second.txt"));
 }
 
-TEST_F(HostedViewsTest, SlotsWithoutAViewKeepTheirStandInsAndAnExportWithoutSheetLeavesNothingPending) {
+TEST_F(HostedViewsTest, TheStrapViewsTakeTheirSlotsAndAnExportWithoutSheetLeavesNothingPending) {
     const auto record = storedRecord(QStringLiteral("rest.txt"));
     prepare({{record}, std::nullopt, std::nullopt, std::nullopt});
     auto window = makeHostedWindow();
     for (const char *slot :
          {RootView::kInspectorSlotName, RootView::kStatusSlotName, RootView::kRecordingSlotName}) {
         SCOPED_TRACE(slot);
-        EXPECT_NE(window->findChild<QWidget *>(QString::fromLatin1(slot) + QStringLiteral("Empty")), nullptr);
+        EXPECT_EQ(window->findChild<QWidget *>(QString::fromLatin1(slot) + QStringLiteral("Empty")), nullptr);
     }
+    EXPECT_TRUE(window->findChild<QWidget *>(QString::fromLatin1(RootView::kInspectorSlotName))
+                    ->isAncestorOf(window->findChild<StrapInspectorView *>()));
+    EXPECT_NE(window->findChild<StatusToolbarButton *>(), nullptr);
+    EXPECT_NE(window->findChild<RecordingToolbarAction *>(), nullptr);
     window->viewModel().select(record.id);
     settle(*window);
     EXPECT_NE(window->findChild<QWidget *>(QStringLiteral("monitoringStandIn")), nullptr);

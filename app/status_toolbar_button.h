@@ -1,0 +1,83 @@
+// The toolbar item that tells at a glance whether a strap is connected, what the acquisition is
+// doing and how full the strap's battery is. A click toggles the strap inspector; while a strap is
+// connected, the connection indicator at its front turns into a disconnect button under the
+// pointer, and a click there disconnects without toggling the inspector.
+//
+// Reads the view model on the turn after it announces a change; its own state is only whether
+// the pointer is over the item and over the indicator.
+#pragma once
+
+#include "app/status_toolbar_button_logic.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+
+class QFrame;
+class QLabel;
+
+namespace rythmora {
+
+class ConnectionIndicator;
+class HeartRateViewModel;
+class MiddleElidedLabel;
+class SymbolLabel;
+
+// A battery symbol followed by the level, in one colour: red when low.
+class BatteryLabel : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit BatteryLabel(const QFont &font, QWidget *parent = nullptr);
+    void setReadout(const BatteryReadout &readout);
+    const BatteryReadout &readout() const { return readout_; }
+    QString text() const;
+    QColor color() const;
+
+  private:
+    BatteryReadout readout_;
+    SymbolLabel *symbol_ = nullptr;
+    QLabel *text_ = nullptr;
+};
+
+class StatusToolbarButton : public QAbstractButton {
+    Q_OBJECT
+
+  public:
+    static constexpr const char *kObjectName = "statusToolbarButton";
+    static constexpr const char *kStatusTextName = "statusText";
+    static constexpr const char *kBatteryDividerName = "batteryDivider";
+    static constexpr const char *kBatteryName = "batteryReadout";
+
+    StatusToolbarButton(HeartRateViewModel &viewModel, std::function<void()> onToggleInspector,
+                        QWidget *parent = nullptr);
+
+    bool isHovering() const { return isHovering_; }
+    bool isHoveringIcon() const { return isHoveringIcon_; }
+    ConnectionIndicator *indicator() const { return indicator_; }
+
+    // Reads the view model now rather than on the next turn.
+    void refresh();
+
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+  private:
+    void scheduleRefresh();
+    void setHoveringIcon(bool hovering);
+
+    HeartRateViewModel &viewModel_;
+    std::function<void()> onToggleInspector_;
+    ConnectionIndicator *indicator_ = nullptr;
+    MiddleElidedLabel *statusText_ = nullptr;
+    QFrame *divider_ = nullptr;
+    BatteryLabel *battery_ = nullptr;
+    bool isHovering_ = false;
+    bool isHoveringIcon_ = false;
+    bool refreshScheduled_ = false;
+};
+
+} // namespace rythmora
