@@ -3,7 +3,9 @@
 // marker), a report saved as a PDF, then a quit and a new start that finds the records, the
 // selection, the markers and the analysis settings again;
 // and a recording from a (simulated) strap from start to its saved file and record.
+#include "app/form_parts.h"
 #include "app/recording_controls.h"
+#include "app/status_toolbar_button.h"
 #include "charts/full_session_rr_chart.h"
 #include "report/report_export_sheet.h"
 #include "tests/app/application_harness.h"
@@ -363,6 +365,20 @@ TEST_F(ApplicationEndToEnd, ARecordingFromTheStrapBecomesTheDisplayedRecordWithI
         << "the marker on the newest beat when it was added";
     ASSERT_EQ(record->session().markers().size(), 1);
     EXPECT_NE(harness->window().findChild<MonitoringView *>(), nullptr);
+}
+
+// The toolbar gives the status text the room of each new text (up to its cap), not of the first.
+TEST_F(ApplicationEndToEnd, TheToolbarStatusTextIsShownWholeAfterItChanges) {
+    auto harness = start();
+    ASSERT_NE(harness->radio, nullptr);
+    auto *status = harness->window().findChild<MiddleElidedLabel *>(
+        QString::fromLatin1(StatusToolbarButton::kStatusTextName));
+    ASSERT_NE(status, nullptr);
+    for (BluetoothState state : {BluetoothState::poweredOff, BluetoothState::poweredOn}) {
+        harness->radio->simulateBluetoothState(state);
+        harness->settle();
+        EXPECT_EQ(status->shownText(), status->text()) << int(state);
+    }
 }
 
 } // namespace

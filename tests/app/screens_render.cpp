@@ -17,8 +17,6 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
@@ -96,38 +94,35 @@ int main(int argc, char **argv) {
         failures += !save(window, out + QStringLiteral("/monitoring-24h.png"));
     }
 
-    // The strap recording: norms under the time domain, then the spectrum with its bands, a read-out
-    // under the pointer, the breathing spectrum and the coherence card.
-    if (const auto id = recordNamed(harness.viewModel(), strap10)) {
-        harness.viewModel().select(*id);
-        harness.settle();
-        auto *monitoring = window.findChild<MonitoringView *>();
-        if (monitoring && monitoring->clinicalTabs()) {
-            monitoring->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::timeDomain);
-            failures += !save(window, out + QStringLiteral("/norms.png"));
-            monitoring->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::frequencyDomain);
-            if (ClinicalAnalysisSession *session = harness.viewModel().analysisSession())
-                session->handleSpectralHover(0.1);
-            failures += !save(window, out + QStringLiteral("/spectrum.png"));
-            if (ClinicalAnalysisSession *session = harness.viewModel().analysisSession())
-                session->handleSpectralHover(std::nullopt);
-            // The breathing spectrum and the coherence card sit below the band editor.
-            for (auto *scroll : monitoring->findChildren<QScrollArea *>())
-                if (scroll->isVisible())
-                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            failures += !save(window, out + QStringLiteral("/breathing-coherence.png"));
-        }
-    }
-
-    // The narrower widths of the filter bar, on the short record.
+    // The short record: norms under the time domain, then the spectrum with its bands and a
+    // read-out under the pointer, then with the breathing analysis turned on in the preferences.
     if (const auto id = recordNamed(harness.viewModel(), short5)) {
         harness.viewModel().select(*id);
         harness.settle();
-        if (auto *monitoring = window.findChild<MonitoringView *>())
+        auto *monitoring = window.findChild<MonitoringView *>();
+        ClinicalAnalysisSession *session = harness.viewModel().analysisSession();
+        if (monitoring && monitoring->clinicalTabs() && session) {
             monitoring->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::timeDomain);
+            failures += !save(window, out + QStringLiteral("/norms.png"));
+            monitoring->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::frequencyDomain);
+            session->handleSpectralHover(0.27);
+            failures += !save(window, out + QStringLiteral("/spectrum.png"));
+            session->handleSpectralHover(std::nullopt);
+            harness.services->preferences->setShowRespirationAnalysis(true);
+            harness.settle();
+            failures += !save(window, out + QStringLiteral("/breathing-coherence.png"));
+            harness.services->preferences->setShowRespirationAnalysis(false);
+            monitoring->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::timeDomain);
+        }
+    }
+
+    // The narrower widths of the filter bar, on the strap's recording.
+    if (const auto id = recordNamed(harness.viewModel(), strap10)) {
+        harness.viewModel().select(*id);
+        harness.settle();
         for (int width : {1100, 900}) {
             window.resize(width, 860);
-            failures += !save(window, out + QStringLiteral("/monitoring-5min-%1.png").arg(width));
+            failures += !save(window, out + QStringLiteral("/monitoring-strap-%1.png").arg(width));
         }
         window.resize(1400, 900);
     }
