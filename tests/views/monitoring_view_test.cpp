@@ -224,7 +224,7 @@ TEST_F(MonitoringViewTest, TheChartFollowsTheMetricAndThePlacementFlag) {
     settle();
     auto *chart = qobject_cast<FullSessionRRChart *>(screen->upperChart()->recordChart());
     ASSERT_NE(chart, nullptr);
-    EXPECT_EQ(chart->chartMetric(), ChartMetric::heartRate);
+    EXPECT_EQ(chart->metric(), ChartMetric::heartRate);
     viewModel->setIsMarkerPlacementArmed(true);
     EXPECT_TRUE(chart->isMarkerPlacementArmed());
     // The chart's own disarming goes back to the view model.
