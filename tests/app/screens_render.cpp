@@ -110,7 +110,7 @@ int main(int argc, char **argv) {
             session->handleSpectralHover(std::nullopt);
             harness.services->preferences->setShowRespirationAnalysis(true);
             harness.settle();
-            failures += !save(window, out + QStringLiteral("/breathing-coherence.png"));
+            failures += !save(window, out + QStringLiteral("/breathing-imported.png"));
             harness.services->preferences->setShowRespirationAnalysis(false);
             monitoring->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::timeDomain);
         }
@@ -149,6 +149,47 @@ int main(int argc, char **argv) {
         if (auto *inspector = window.findChild<StrapInspectorView *>())
             failures += !save(*inspector, out + QStringLiteral("/strap-inspector-panel.png"));
         window.toggleInspector();
+
+        // Four minutes recorded from the strap, breathing at 15 per minute: the chest's motion in
+        // the accelerometer and the same rhythm in the intervals give the breathing analysis.
+        harness.viewModel().startOpenEndedRecording();
+        harness.settle();
+        const double breathingHz = 0.25;
+        double t = 0;
+        while (t < 240) {
+            const double rr = 900 + 60 * std::sin(2 * M_PI * breathingHz * t);
+            t += rr / 1000;
+            harness.radio->simulateRR({rr}, 67);
+        }
+        QList<AccSample> acc;
+        for (int i = 0; i < 240 * 200; ++i) {
+            const double seconds = i / 200.0;
+            acc << AccSample{
+                static_cast<uint64_t>((1.0 + seconds) * 1e9), 12, -30,
+                static_cast<int16_t>(std::lround(1000 + 40 * std::sin(2 * M_PI * breathingHz * seconds)))};
+        }
+        harness.radio->simulateAcc(acc);
+        harness.settle();
+        harness.viewModel().recordingCoordinator().stopEarly();
+        (void)QTest::qWaitFor(
+            [&] {
+                harness.settle(1);
+                return !harness.viewModel().isRecording() && harness.viewModel().analysisSession();
+            },
+            10000);
+        ClinicalAnalysisSession *recorded = harness.viewModel().analysisSession();
+        auto *monitoring = window.findChild<MonitoringView *>();
+        if (recorded && monitoring && monitoring->clinicalTabs()) {
+            harness.services->preferences->setShowRespirationAnalysis(true);
+            monitoring->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::frequencyDomain);
+            harness.settle();
+            std::printf("breathing measured: %s, coherence: %s\n",
+                        recorded->respirationMetrics() ? "yes" : "no",
+                        recorded->respirationCoherence() ? "yes" : "no");
+            failures += !save(window, out + QStringLiteral("/breathing-coherence.png"));
+            harness.services->preferences->setShowRespirationAnalysis(false);
+            monitoring->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::timeDomain);
+        }
     }
 
     harness.app->showPreferences();
