@@ -1,5 +1,6 @@
 #include "app/form_parts.h"
 
+#include "model/numeric.h"
 #include "ui/system_colors.h"
 #include "ui/text_styles.h"
 #include "views/filled_box.h"
@@ -11,9 +12,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace rythmora {
 
@@ -42,7 +45,10 @@ void MiddleElidedLabel::setColor(const QColor &color) {
 
 QSize MiddleElidedLabel::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text_), metrics.height()};
+    // Eliding measures with fractional advances: a width of the rounded advance can cut a text that
+    // fits, so the hint leaves the rounding's pixel.
+    const int width = clampedInt(std::ceil(QFontMetricsF(font()).horizontalAdvance(text_))) + 1;
+    return {text_.isEmpty() ? 0 : width, metrics.height()};
 }
 
 QSize MiddleElidedLabel::minimumSizeHint() const {

@@ -5,6 +5,7 @@
 #include "app/status_toolbar_button.h"
 #include "app/strap_inspector.h"
 #include "report/report_export_sheet.h"
+#include "views/monitoring_view.h"
 #include "workspace/heart_rate_view_model.h"
 
 #include <QPointer>
@@ -16,7 +17,14 @@ QWidget *makeSidebarView(RootView &window, QWidget *parent, const HostedViewServ
     return new RecentFilesSidebar(window.viewModel(), *services.alerts, *services.revealer, parent);
 }
 
-QWidget *makeMonitoringView(RootView &, QWidget *, const HostedViewServices &) { return nullptr; }
+QWidget *makeMonitoringView(RootView &window, QWidget *parent, const HostedViewServices &services) {
+    if (!services.preferences) return nullptr;
+    auto *view =
+        new MonitoringView(window.viewModel(), *services.preferences, window.horizontalSizeClass(), parent);
+    if (const auto &strap = window.monitoringStrap()) view->setStrap(*strap);
+    QObject::connect(&window, &RootView::monitoringStrapChanged, view, &MonitoringView::setStrap);
+    return view;
+}
 
 QWidget *makeInspectorView(RootView &window, QWidget *parent, const HostedViewServices &) {
     return new StrapInspectorView(window.viewModel(), parent);
@@ -36,11 +44,16 @@ bool presentReportExportSheet(RootView &window, const ReportExportContext &conte
     if (!services.preferences || !services.fileChooser || !services.mailComposer || !services.alerts)
         return false;
     QPointer<RootView> owner(&window);
-    openReportExportSheet(
-        &window, context,
-        {*services.preferences, *services.fileChooser, *services.mailComposer, *services.alerts}, [owner] {
-            if (owner) owner->reportExportDismissed();
-        });
+    openReportExportSheet(&window, context,
+                          {*services.preferences,
+                           *services.fileChooser,
+                           *services.mailComposer,
+                           *services.alerts,
+                           {},
+                           services.mailAttachments},
+                          [owner] {
+                              if (owner) owner->reportExportDismissed();
+                          });
     return true;
 }
 

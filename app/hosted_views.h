@@ -14,6 +14,7 @@ namespace rythmora {
 class AlertPresenter;
 class FileChooser;
 class FileRevealer;
+class MailAttachmentStore;
 class MailComposer;
 class PreferencesStore;
 
@@ -24,6 +25,8 @@ struct HostedViewServices {
     FileRevealer *revealer = nullptr;
     FileChooser *fileChooser = nullptr;
     MailComposer *mailComposer = nullptr;
+    // The private folders of the report's mail attachments; the default store when null.
+    std::shared_ptr<const MailAttachmentStore> mailAttachments;
 };
 
 // Sidebar column (object name of the slot: "sidebarSlot").

@@ -66,8 +66,8 @@ int main(int argc, char **argv) {
     });
     hostedServices.revealer = &revealer;
     hostedServices.fileChooser = &fileChooser;
-    XdgEmailComposer mailComposer;
-    hostedServices.mailComposer = &mailComposer;
+    hostedServices.mailComposer = services->mailComposer.get();
+    hostedServices.mailAttachments = services->mailAttachments;
     setup.hostedViews = makeHostedViews(hostedServices);
     setup.makePreferencesContent = [&services, &fileChooser](QWidget *parent) {
         return new PreferencesView(*services->preferences, fileChooser, parent);

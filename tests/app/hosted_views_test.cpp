@@ -1,12 +1,13 @@
 // The main window built with the application's hosted views: the sidebar in its column, the
-// strap views in the inspector and the toolbar, and an export that has no sheet to open
-// leaves no request behind (a later export would otherwise look pending).
+// monitoring screen for the displayed record, the strap views in the inspector and the toolbar, and an export
+// that has no sheet to open leaves no request behind (a later export would otherwise look pending).
 #include "app/hosted_views.h"
 #include "app/recent_files_sidebar.h"
 #include "app/recording_controls.h"
 #include "app/status_toolbar_button.h"
 #include "app/strap_inspector.h"
 #include "tests/app/app_test_support.h"
+#include "views/monitoring_view.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -48,7 +49,8 @@ TEST_F(HostedViewsTest, TheSidebarTakesItsColumnAndFollowsTheWindowsViewModel) {
     EXPECT_EQ(window->monitoringStrap()->name, QStringLiteral("second.txt"));
 }
 
-TEST_F(HostedViewsTest, TheStrapViewsTakeTheirSlotsAndAnExportWithoutSheetLeavesNothingPending) {
+TEST_F(HostedViewsTest,
+       TheStrapViewsAndTheMonitoringScreenTakeTheirSlotsAndAnExportWithoutSheetLeavesNothingPending) {
     const auto record = storedRecord(QStringLiteral("rest.txt"));
     prepare({{record}, std::nullopt, std::nullopt, std::nullopt});
     auto window = makeHostedWindow();
@@ -63,7 +65,13 @@ TEST_F(HostedViewsTest, TheStrapViewsTakeTheirSlotsAndAnExportWithoutSheetLeaves
     EXPECT_NE(window->findChild<RecordingToolbarAction *>(), nullptr);
     window->viewModel().select(record.id);
     settle(*window);
-    EXPECT_NE(window->findChild<QWidget *>(QStringLiteral("monitoringStandIn")), nullptr);
+    // The displayed record gets the monitoring screen, titled with the record's name, not the stand-in.
+    EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("monitoringStandIn")), nullptr);
+    auto *monitoring = window->findChild<MonitoringView *>();
+    ASSERT_NE(monitoring, nullptr);
+    EXPECT_TRUE(window->findChild<QWidget *>(QString::fromLatin1(RootView::kMonitoringSlotName))
+                    ->isAncestorOf(monitoring));
+    EXPECT_EQ(monitoring->windowTitle(), QStringLiteral("rest.txt"));
     ASSERT_TRUE(window->hasExportAction());
     window->presentReportExport();
     EXPECT_FALSE(window->exportContext());

@@ -1,0 +1,97 @@
+// The application as main() assembles it: the real stores in the process's (temporary) home, the
+// main window with its hosted views and the preferences window, with only what reaches outside
+// the program replaced: a simulated strap radio, the file panels, alerts, mail and URL opening.
+// Destroying it and building a new one is a quit and a fresh start over the same files.
+#pragma once
+
+#include "acquisition/strap_radio.h"
+#include "app/hosted_views.h"
+#include "app/preferences_view.h"
+#include "app/root_view.h"
+#include "app/rythmora_app.h"
+#include "platform/recent_documents.h"
+#include "tests/support/platform_fakes.h"
+#include "workspace/application_services.h"
+#include "workspace/heart_rate_view_model.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <memory>
+
+namespace rythmora::testsupport {
+
+class ApplicationHarness {
+  public:
+    ApplicationHarness() {
+        services = makeApplicationServices();
+        RythmoraApp::Setup setup;
+        setup.preferences = services->preferences.get();
+        setup.updater = std::make_unique<FakeUpdater>();
+        setup.urlOpener = std::make_shared<FakeUrlOpener>();
+        setup.alerts = alerts;
+        setup.makeViewModel = [this](RootView &) {
+            HeartRateViewModel::Collaborators collaborators;
+            collaborators.preferences = services->preferences.get();
+            collaborators.openedRecordsStore = services->workspaceStorage.get();
+            collaborators.notifier = services->notifier.get();
+            collaborators.scheduler = services->scheduler.get();
+            collaborators.bookmarks = services->bookmarks;
+            collaborators.folders = services->folders;
+            collaborators.fileChooser = &fileChooser;
+            collaborators.recentDocuments = std::make_shared<FreedesktopRecentDocuments>();
+            collaborators.makeRadio = [this] {
+                auto simulated = std::make_unique<SimulatedStrapRadio>(BluetoothState::poweredOn);
+                radio = simulated.get();
+                return simulated;
+            };
+            collaborators.probeNotifications = [](std::function<void(bool)> answer) { answer(false); };
+            return std::make_unique<HeartRateViewModel>(std::move(collaborators));
+        };
+        HostedViewServices hosted;
+        hosted.preferences = services->preferences.get();
+        hosted.alerts = alerts;
+        hosted.revealer = &revealer;
+        hosted.fileChooser = &fileChooser;
+        hosted.mailComposer = &mail;
+        hosted.mailAttachments = services->mailAttachments;
+        setup.hostedViews = makeHostedViews(hosted);
+        setup.makePreferencesContent = [this](QWidget *parent) {
+            return new PreferencesView(*services->preferences, fileChooser, parent);
+        };
+        app = std::make_unique<RythmoraApp>(std::move(setup));
+    }
+
+    ~ApplicationHarness() {
+        // The window and its view model write what is pending through the stores: they go first.
+        app.reset();
+        services.reset();
+    }
+
+    ApplicationHarness(const ApplicationHarness &) = delete;
+    ApplicationHarness &operator=(const ApplicationHarness &) = delete;
+
+    RootView &window() const { return *app->mainWindow(); }
+    HeartRateViewModel &viewModel() const { return window().viewModel(); }
+
+    // Lets the view model's deliveries, the window's refresh and the hosted views' layouts happen.
+    void settle(int passes = 10) const {
+        for (int i = 0; i < passes; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        window().refresh();
+        QCoreApplication::processEvents();
+    }
+
+    std::shared_ptr<FakeAlertPresenter> alerts = std::make_shared<FakeAlertPresenter>();
+    FakeFileChooser fileChooser;
+    FakeFileRevealer revealer;
+    FakeMailComposer mail;
+    // Set once the view model has made its radio; owned by the acquisition coordinator.
+    SimulatedStrapRadio *radio = nullptr;
+    std::unique_ptr<ApplicationServices> services;
+    std::unique_ptr<RythmoraApp> app;
+};
+
+} // namespace rythmora::testsupport
