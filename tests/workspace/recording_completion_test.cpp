@@ -93,6 +93,72 @@ TEST(RecordingCompletion, TooFewSamplesGiveNoBreathingResults) {
     EXPECT_FALSE(results.coherence);
 }
 
+// Chest motion breathing at 0.25 Hz on the z axis, as the strap streams it at `rateHz`.
+QList<AccSample> breathingAcc(double rateHz, double seconds, uint64_t firstNs) {
+    QList<AccSample> samples;
+    const auto count = static_cast<qsizetype>(seconds * rateHz);
+    for (qsizetype i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / rateHz;
+        samples.append({firstNs + static_cast<uint64_t>(std::llround(t * 1e9)), 12, -30,
+                        static_cast<int16_t>(std::lround(1000 + 40 * std::sin(2 * M_PI * 0.25 * t)))});
+    }
+    return samples;
+}
+
+// A 130 Hz ECG with one spike a second whose height swings with 0.25 Hz breathing.
+QList<EcgSample> breathingEcg(double seconds, uint64_t firstNs) {
+    constexpr double rateHz = 130;
+    const auto count = static_cast<qsizetype>(seconds * rateHz);
+    QList<int32_t> values(count, 0);
+    for (qsizetype beat = 65; beat + 1 < count; beat += 130) {
+        const double t = static_cast<double>(beat) / rateHz;
+        const double height = 1000 + 200 * std::sin(2 * M_PI * 0.25 * t);
+        values[beat] = static_cast<int32_t>(std::lround(height));
+        values[beat + 1] = static_cast<int32_t>(std::lround(-height / 5));
+    }
+    QList<EcgSample> samples;
+    for (qsizetype i = 0; i < count; ++i)
+        samples.append({firstNs + static_cast<uint64_t>(std::llround(static_cast<double>(i) * 1e9 / rateHz)),
+                        values[i]});
+    return samples;
+}
+
+// The engine reads accelerometer samples at the 25 Hz the strap is started with, whatever their
+// timestamps say; a stream at another rate moves the peak by 25 / rate.
+TEST(RecordingCompletion, BreathingAtFifteenPerMinuteIsMeasuredFromEitherStream) {
+    constexpr uint64_t start = 750'000'000'125'000'000ull;
+    constexpr double seconds = 240;
+    const QList<double> intervals(240, 1000.0);
+    struct Case {
+        const char *name;
+        QList<AccSample> acc;
+        QList<EcgSample> ecg;
+        RespirationExtractionMethod method;
+        double rateCpm;
+    };
+    const Case cases[] = {
+        {"accelerometer at 25 Hz",
+         breathingAcc(25, seconds, start),
+         {},
+         RespirationExtractionMethod::accelerometer,
+         15},
+        {"accelerometer at 50 Hz",
+         breathingAcc(50, seconds, start),
+         {},
+         RespirationExtractionMethod::accelerometer,
+         15 * 25.0 / 50},
+        {"ECG at 130 Hz", {}, breathingEcg(seconds, start), RespirationExtractionMethod::edr, 15},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BreathingResults results = analyseBreathing(c.acc, c.ecg, intervals);
+        ASSERT_TRUE(results.metrics);
+        EXPECT_EQ(results.metrics->method, c.method);
+        // Within one bin of the transform (25 Hz / 8192 or 10 Hz / 4096: under 0.19 per minute).
+        EXPECT_NEAR(results.metrics->respirationRateCpm, c.rateCpm, 0.19);
+    }
+}
+
 TEST(RecordingCompletion, MarkersAreTimedByTheBeatTheyAreTiedTo) {
     const QUuid id = QUuid::createUuid();
     struct Case {
