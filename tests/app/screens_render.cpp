@@ -161,9 +161,11 @@ int main(int argc, char **argv) {
             t += rr / 1000;
             harness.radio->simulateRR({rr}, 67);
         }
+        // At the strap's 25 Hz: the engine reads the accelerometer at that rate whatever the
+        // timestamps say, so a faster stream would move the breathing peak.
         QList<AccSample> acc;
-        for (int i = 0; i < 240 * 200; ++i) {
-            const double seconds = i / 200.0;
+        for (int i = 0; i < 240 * 25; ++i) {
+            const double seconds = i / 25.0;
             acc << AccSample{
                 static_cast<uint64_t>((1.0 + seconds) * 1e9), 12, -30,
                 static_cast<int16_t>(std::lround(1000 + 40 * std::sin(2 * M_PI * breathingHz * seconds)))};
@@ -183,8 +185,10 @@ int main(int argc, char **argv) {
             harness.services->preferences->setShowRespirationAnalysis(true);
             monitoring->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::frequencyDomain);
             harness.settle();
-            std::printf("breathing measured: %s, coherence: %s\n",
+            std::printf("breathing measured: %s (%.2f per minute), coherence: %s\n",
                         recorded->respirationMetrics() ? "yes" : "no",
+                        recorded->respirationMetrics() ? recorded->respirationMetrics()->respirationRateCpm
+                                                       : 0.0,
                         recorded->respirationCoherence() ? "yes" : "no");
             failures += !save(window, out + QStringLiteral("/breathing-coherence.png"));
             harness.services->preferences->setShowRespirationAnalysis(false);
