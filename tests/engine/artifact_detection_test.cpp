@@ -154,8 +154,10 @@ TEST(ArtifactPrimitives, RecordingWindowsMatchSortingEachWindow) {
             const Vec<double> median = hrv::running_median(x->data(), n, 91);
             const Vec<double> qd = hrv::running_quartile_deviation(x->data(), n, 91);
             std::vector<double> expected_median(n), expected_qd(n);
+            // One buffer for every window: an allocation per beat makes this check slow under ASan.
+            std::vector<double> window(91);
             for (std::size_t i = 0; i < n; ++i) {
-                std::vector<double> window(padded.begin() + i, padded.begin() + i + 91);
+                std::copy(padded.begin() + i, padded.begin() + i + 91, window.begin());
                 std::sort(window.begin(), window.end());
                 expected_median[i] = window[45];
                 expected_qd[i] = std::max((window[67] - window[22]) / 2, 3.0);
