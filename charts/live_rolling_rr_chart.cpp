@@ -203,18 +203,9 @@ void LiveRollingRRChart::openEditor(const ChronogramMarker &marker) {
 }
 
 void LiveRollingRRChart::openDeleteConfirmation(const ChronogramMarker &marker) {
-    auto *box = new QMessageBox(this);
-    box->setObjectName(QStringLiteral("deleteMarkerAlert"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(localizedText("Delete Marker"));
-    box->setText(localizedText("Delete Marker"));
-    box->setInformativeText(deleteMarkerAlertMessage(marker));
-    QPushButton *remove = box->addButton(localizedText("Delete"), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("deleteMarkerConfirm"));
-    QPushButton *cancel = box->addButton(localizedText("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("deleteMarkerCancel"));
-    box->setDefaultButton(cancel);
+    const DeleteMarkerAlert alert = makeDeleteMarkerAlert(this, marker);
+    QMessageBox *box = alert.box;
+    QPushButton *remove = alert.confirm;
     connect(box, &QMessageBox::finished, this, [this, box, remove] {
         deleteAlert_ = nullptr;
         if (box->clickedButton() == remove)

@@ -1,5 +1,7 @@
 #include "charts/marker_editor_popover.h"
 
+#include "charts/chart_helpers.h"
+
 #include "ui/formatting.h"
 #include "ui/readout_texts.h"
 #include "ui/symbols.h"
@@ -199,6 +201,22 @@ void MarkerEditorPopover::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QFrame::keyPressEvent(event);
+}
+
+DeleteMarkerAlert makeDeleteMarkerAlert(QWidget *parent, const ChronogramMarker &marker) {
+    auto *box = new QMessageBox(parent);
+    box->setObjectName(QStringLiteral("deleteMarkerAlert"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(localizedText("Delete Marker"));
+    box->setText(localizedText("Delete Marker"));
+    box->setInformativeText(deleteMarkerAlertMessage(marker));
+    QPushButton *remove = box->addButton(localizedText("Delete"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("deleteMarkerConfirm"));
+    QPushButton *cancel = box->addButton(localizedText("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("deleteMarkerCancel"));
+    box->setDefaultButton(cancel);
+    return {box, remove};
 }
 
 } // namespace rythmora

@@ -6,6 +6,7 @@
 #include "model/chronogram_marker.h"
 
 #include <QFrame>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -102,5 +103,13 @@ class MarkerEditorPopover : public QFrame {
     QPointer<QWidget> editor_;
     bool reportedClosing_ = false;
 };
+
+// The "Delete Marker" confirmation both charts ask, Cancel by default; it deletes itself once
+// closed, and the caller opens it after connecting to its answer.
+struct DeleteMarkerAlert {
+    QMessageBox *box;
+    QPushButton *confirm;
+};
+DeleteMarkerAlert makeDeleteMarkerAlert(QWidget *parent, const ChronogramMarker &marker);
 
 } // namespace rythmora
