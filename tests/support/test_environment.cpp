@@ -1,5 +1,6 @@
 #include "tests/support/test_environment.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -64,13 +65,16 @@ void IsolatedEnvironment::startBus() {
     setVariable("DBUS_SESSION_BUS_ADDRESS", bus_.address());
 }
 
-int runQtTests(int argc, char **argv, bool withSessionBus) {
+int runQtTests(int argc, char **argv, bool withSessionBus, TestApplication application) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests (at build time) needs neither a bus nor an application.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     IsolatedEnvironment environment(withSessionBus);
     int result = 0;
-    {
+    if (application == TestApplication::widgets) {
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    } else {
         QGuiApplication app(argc, argv);
         result = RUN_ALL_TESTS();
     }

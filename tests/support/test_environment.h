@@ -27,8 +27,11 @@ class IsolatedEnvironment {
     PrivateBusDaemon bus_;
 };
 
-// The body of every Qt test main: isolates the process, creates a QGuiApplication on the
-// offscreen platform and runs the tests.
-int runQtTests(int argc, char **argv, bool withSessionBus);
+enum class TestApplication { gui, widgets };
+
+// The body of every Qt test main (tests/support/test_main.cpp): isolates the process, creates the
+// application object on the offscreen platform and runs the tests.
+int runQtTests(int argc, char **argv, bool withSessionBus,
+               TestApplication application = TestApplication::gui);
 
 } // namespace rythmora::testsupport
