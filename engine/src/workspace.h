@@ -69,8 +69,8 @@ struct Workspace {
     Scratch<double> median, jump_threshold, deviation_threshold, window;
     Scratch<int32_t> classes, medium_classes;
     Scratch<std::size_t> normals;
-    // One value per point of the 4 Hz grid.
-    Scratch<double> grid, trend, forward, factor_rows;
+    // One value per point of the 4 Hz grid; spline_scratch only where the grid is in use beside it.
+    Scratch<double> grid, trend, forward, factor_rows, spline_scratch;
     // Transform buffers of segments side by side, and the power accumulator.
     Scratch<double> transform_re, transform_im, power;
     WelchTables welch;
@@ -97,6 +97,7 @@ struct Workspace {
                                    &trend,
                                    &forward,
                                    &factor_rows,
+                                   &spline_scratch,
                                    &transform_re,
                                    &transform_im,
                                    &power,
@@ -131,7 +132,11 @@ class WorkspaceLease {
 // allocation of one call switch it off; nothing is kept while it is off.
 void set_retention(bool enabled);
 bool retention_enabled();
-// Releases the calling thread's workspace and every cached analysis.
+// The calling thread's storage for the parts of its analysis that run beside it (side_tasks.h),
+// one workspace per part so that parts never share an array. Kept like the thread's own workspace.
+enum class SidePart { diagnostics, spectrum };
+Workspace &side_workspace(SidePart part);
+// Releases the calling thread's workspaces and every cached analysis.
 void release_retained_storage();
 // What the calling thread's workspace holds now.
 std::size_t thread_workspace_bytes();

@@ -7,6 +7,7 @@
 #include "detrend.h"
 #include "hrv_core.h"
 #include "result_equality.h"
+#include "side_tasks.h"
 #include "spectrum.h"
 #include "spline_core.h"
 #include "workspace.h"
@@ -388,6 +389,45 @@ TEST_F(AnalysisPipeline, ConcurrentAnalysesKeepTheirOwnResults) {
                     hrv_core_analysis_input in = input_for(jobs[j].rr, jobs[j].level);
                     in.cutoffs.lf_hf_hz = jobs[j].lf_hf;
                     const std::string d = against_reference(in, *expected[j]);
+                    if (!d.empty() && failures[t].empty())
+                        failures[t] = "job " + std::to_string(j) + ": " + d;
+                }
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const std::string &f : failures)
+        EXPECT_EQ(f, "");
+}
+
+// Long series, whose independent parts go to the engine's helper threads, analysed on several
+// threads at once: the helpers are shared, each call still gets the plain path's values.
+TEST_F(AnalysisPipeline, LongAnalysesOnSeveralThreadsShareTheHelpers) {
+    struct Job {
+        std::vector<double> rr;
+        int32_t level;
+    };
+    const std::vector<Job> jobs = {{rhythm(5 * 3600, 61), HRV_CORE_LEVEL_NONE},
+                                   {rhythm(5 * 3600, 62), HRV_CORE_LEVEL_AUTOMATIC},
+                                   {rhythm(5 * 3600, 63), HRV_CORE_LEVEL_MEDIUM},
+                                   {rhythm(6 * 3600, 64), HRV_CORE_LEVEL_STRONG}};
+    std::vector<std::unique_ptr<Result>> expected;
+    for (const Job &j : jobs) {
+        ASSERT_TRUE(hrv::side_tasks_pay_off(j.rr.size()));
+        expected.push_back(reference(input_for(j.rr, j.level)));
+    }
+    std::vector<std::string> failures(3);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < failures.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                for (std::size_t k = 0; k < jobs.size(); ++k) {
+                    const std::size_t j = (k + t) % jobs.size();
+                    // Nothing kept: each call does the whole analysis.
+                    hrv::release_retained_storage();
+                    const std::string d =
+                        against_reference(input_for(jobs[j].rr, jobs[j].level), *expected[j]);
                     if (!d.empty() && failures[t].empty())
                         failures[t] = "job " + std::to_string(j) + ": " + d;
                 }
