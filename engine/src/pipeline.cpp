@@ -105,10 +105,10 @@ void analyze_corrected(const double *rr, std::size_t n, Workspace &ws, Workspace
     double *detrended = ws.per_beat.get(n);
     auto grid_time = [](std::size_t k) { return static_cast<double>(k) * kGridStep; };
     double *grid_c = ws.forward.get(m); // the forward sweep is spent
-    // The grid is the spectrum's input while the transforms run beside: the spline's rarely
-    // needed scratch goes elsewhere then.
-    double *scratch = spectrum_ws ? ws.spline_scratch.get(m) : grid;
-    if (spline_core::second_order_uniform(grid_time, kGridStep, trend, m, grid_c, scratch)) {
+    // The grid is the spline's scratch, which it writes only when its pivots do not settle: while
+    // the transforms read the grid beside, they finish first in that case.
+    if (beside && spline_core::uniform_needs_scratch(kGridStep, m)) beside->join();
+    if (spline_core::second_order_uniform(grid_time, kGridStep, trend, m, grid_c, grid)) {
         spline_core::ClampedWalker walk(grid_time, trend, grid_c, m);
         for (std::size_t i = 0; i < n; ++i)
             detrended[i] = rr[i] - walk(t[i]);

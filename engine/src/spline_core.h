@@ -146,6 +146,25 @@ bool second_order_uniform(X x, double h, const double *y, std::size_t n, double 
     return true;
 }
 
+// Whether second_order_uniform over n knots of step h would fall back to the general elimination,
+// the only case in which it writes its scratch: the same pivot steps, without the right sides.
+inline bool uniform_needs_scratch(double h, std::size_t n) {
+    constexpr std::size_t kSettleRows = 64;
+    if (n < 4) return false;
+    const std::size_t m = n - 2;
+    const double sub = h, diag = 2 * (h + h), sup = h;
+    double v_prev = (h - h) / (h + 2 * h);
+    for (std::size_t r = 1; r + 1 < m; ++r) {
+        const double pivot = diag - sub * v_prev;
+        if (std::fabs(pivot) < kPivotFloor || std::isnan(pivot)) return false;
+        const double v_r = sup / pivot;
+        if (r >= kSettleRows) return true;
+        if (v_r == v_prev) return false;
+        v_prev = v_r;
+    }
+    return false;
+}
+
 // First- and third-order coefficients of segment k.
 template <class X>
 void segment_coefficients(X x, const double *y, const double *c, std::size_t k, double &b, double &d) {

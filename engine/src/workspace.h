@@ -69,8 +69,8 @@ struct Workspace {
     Scratch<double> median, jump_threshold, deviation_threshold, window;
     Scratch<int32_t> classes, medium_classes;
     Scratch<std::size_t> normals;
-    // One value per point of the 4 Hz grid; spline_scratch only where the grid is in use beside it.
-    Scratch<double> grid, trend, forward, factor_rows, spline_scratch;
+    // One value per point of the 4 Hz grid.
+    Scratch<double> grid, trend, forward, factor_rows;
     // Transform buffers of segments side by side, and the power accumulator.
     Scratch<double> transform_re, transform_im, power;
     WelchTables welch;
@@ -97,7 +97,6 @@ struct Workspace {
                                    &trend,
                                    &forward,
                                    &factor_rows,
-                                   &spline_scratch,
                                    &transform_re,
                                    &transform_im,
                                    &power,

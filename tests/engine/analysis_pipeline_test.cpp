@@ -469,6 +469,27 @@ TEST(UniformSpline, EqualsTheGeneralSplineBitForBit) {
     }
 }
 
+// The uniform spline's scratch holds the spectrum's input while the transforms run beside it: the
+// check that it stays untouched must say exactly when the spline writes it.
+TEST(UniformSpline, SaysWhenItWritesItsScratch) {
+    const double sentinel = -12345.5;
+    bool some_untouched = false;
+    for (double h : {0.25, 1.0, 1.0 / 3, 1e-3, 7e5, 1e-310, 5e-324}) {
+        for (std::size_t n : {3, 4, 5, 66, 67, 68, 200}) {
+            const std::vector<double> y = noise_series(n, 7);
+            auto x = [h](std::size_t k) { return static_cast<double>(k) * h; };
+            std::vector<double> c(n), scratch(n, sentinel);
+            hrv::spline_core::second_order_uniform(x, h, y.data(), n, c.data(), scratch.data());
+            bool written = false;
+            for (double v : scratch)
+                written |= !same_bits(v, sentinel);
+            EXPECT_EQ(hrv::spline_core::uniform_needs_scratch(h, n), written) << "h " << h << " n " << n;
+            some_untouched |= !written;
+        }
+    }
+    EXPECT_TRUE(some_untouched);
+}
+
 // The solve with its forward sweep kept equals the block-wise one, with and without looked-up
 // factor rows, at block edges, for both outputs at once and in place.
 TEST(KeptSolve, EqualsTheBlockwiseSolveBitForBit) {
