@@ -455,9 +455,10 @@ std::vector<double> noise_series(std::size_t n, uint32_t seed) {
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The spline through an even grid equals the general one, coefficient for coefficient, from the
-// shortest lengths (no middle row at all) to long ones far past the settling of the pivots.
+// shortest lengths (no middle row at all) to long ones far past the settling of the pivots, whose
+// settled rows run as interleaved stretches (from 8,192 of them, split evenly or not).
 TEST(UniformSpline, EqualsTheGeneralSplineBitForBit) {
-    for (std::size_t n : {2, 3, 4, 5, 6, 7, 20, 63, 64, 65, 66, 500, 20000}) {
+    for (std::size_t n : {2, 3, 4, 5, 6, 7, 20, 63, 64, 65, 66, 500, 8259, 8260, 20000, 345601}) {
         const std::vector<double> y = noise_series(n, static_cast<uint32_t>(n));
         auto grid_time = [](std::size_t k) { return static_cast<double>(k) / 4; };
         std::vector<double> general(n), fast(n), scratch(n);
