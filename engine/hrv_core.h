@@ -25,6 +25,9 @@
  * - per calling thread, the working arrays of the last analysis (15 to 30 MB for a day-long
  *   record), so that the next one does not pay for fresh memory; a thread keeps at most 64 MiB and
  *   releases them when it ends.
+ * - two helper threads, started by the first analysis of 16,384 intervals or more and joined at
+ *   exit, to which such analyses hand independent parts of their work. A call returns only when all
+ *   of its work is done, and never waits for a helper busy with another call.
  */
 #ifndef HRV_CORE_H
 #define HRV_CORE_H

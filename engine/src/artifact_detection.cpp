@@ -1,6 +1,7 @@
 // Beat classification: running medians and quartile deviations, then the adaptive rule of the
 // automatic level or the fixed thresholds of the manual levels.
 #include "artifacts.h"
+#include "side_tasks.h"
 #include "sliding_window.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -154,8 +156,23 @@ void classify_automatic(const double *rr, std::size_t n, const ClassificationSto
     auto interval = [rr](std::size_t i) { return rr[i]; };
     auto difference = [rr](std::size_t i) { return i == 0 ? 0.0 : rr[i] - rr[i - 1]; };
     if (n >= 4) {
+        // The two series' statistics are independent: for a long series the differences' go beside,
+        // with a window of their own.
+        Vec<double> beside_window;
+        auto differences = [&] {
+            running_statistics(difference, n, w, nullptr, th1,
+                               beside_window.empty() ? out.window : beside_window.data());
+        };
+        std::optional<SideTask> beside;
+        if (side_tasks_pay_off(n)) {
+            beside_window.resize(w);
+            beside.emplace(differences);
+        }
         running_statistics(interval, n, w, med, th2, out.window);
-        running_statistics(difference, n, w, nullptr, th1, out.window);
+        if (beside)
+            beside->join();
+        else
+            differences();
     } else {
         const double m = n == 1 ? rr[0] : whole_list_median(rr, n);
         std::fill(med, med + n, m);

@@ -142,7 +142,8 @@ CorrectionResult correct_artifacts(const double *rr, std::size_t n, int32_t leve
         if (cls.classes[k] == HRV_CORE_BEAT_NORMAL) normals.push_back(k);
 
     // The value an artifact beat k takes: the single normal interval, the spline through the
-    // normal beats extended beyond the first and last, or the linear fallback.
+    // normal beats (held at its end values before the first and after the last), or the linear
+    // fallback.
     // Built on first need: a clean stretch, or one whose artifacts are all split or merged,
     // never pays for the spline.
     std::optional<CubicSpline> spline;
@@ -160,7 +161,7 @@ CorrectionResult correct_artifacts(const double *rr, std::size_t n, int32_t leve
             spline = build_cubic_spline(knot_t.data(), knot_rr.data(), normals.size());
             if (!spline) linear = interpolate_linear_over_normals(times.data(), rr, n, normals);
         }
-        if (spline) return clamp_replaced_interval(evaluate_cubic_spline(*spline, true, times[k]));
+        if (spline) return clamp_replaced_interval(evaluate_cubic_spline(*spline, false, times[k]));
         return linear[k];
     };
 
@@ -319,24 +320,20 @@ double CorrectionInto::replaced(std::size_t k) {
     const double *knot_t = ws_.knot_times.data(), *knot_rr = ws_.knot_values.data();
     const double *c = ws_.spline_c.data();
     auto knot = [knot_t](std::size_t j) { return knot_t[j]; };
-    // Beyond the first and last normal beat the end polynomials are extended.
+    // Before the first and after the last normal beat the end value holds: an end cubic carried
+    // past its knots runs away within a few beats, and a correction must not invent variability.
     const double x = times[k];
-    std::size_t segment;
-    if (x <= knot_t[0]) {
-        segment = 0;
-    } else if (x >= knot_t[count - 1]) {
-        segment = count - 2;
-    } else {
-        std::size_t lo = 0, hi = count - 1;
-        while (lo < hi - 1) {
-            const std::size_t mid = (lo + hi) / 2;
-            if (x >= knot_t[mid])
-                lo = mid;
-            else
-                hi = mid;
-        }
-        segment = lo;
+    if (x <= knot_t[0]) return clamp_replaced_interval(knot_rr[0]);
+    if (x >= knot_t[count - 1]) return clamp_replaced_interval(knot_rr[count - 1]);
+    std::size_t lo = 0, hi = count - 1;
+    while (lo < hi - 1) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (x >= knot_t[mid])
+            lo = mid;
+        else
+            hi = mid;
     }
+    const std::size_t segment = lo;
     double b, d;
     spline_core::segment_coefficients(knot, knot_rr, c, segment, b, d);
     return clamp_replaced_interval(

@@ -10,6 +10,7 @@
 #include "analysis_pipeline.h"
 #include "artifacts.h"
 #include "detrend.h"
+#include "side_tasks.h"
 #include "spectrum.h"
 #include "spline_core.h"
 #include "workspace.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace hrv {
 
@@ -52,7 +54,9 @@ double mean_of(const double *v, std::size_t n) {
 // (which advances it by 1 s for unusable intervals) place the beats at the same times, build the
 // same spline and the same grid, and solve the same system: the spectrum takes grid − trend, the
 // per-beat form the trend. Any other series goes through the steps one by one.
-void analyze_corrected(const double *rr, std::size_t n, Workspace &ws, PreparedAnalysis &p) {
+// With `spectrum_ws`, the Welch transforms run beside the per-beat detrending in that storage.
+void analyze_corrected(const double *rr, std::size_t n, Workspace &ws, Workspace *spectrum_ws,
+                       PreparedAnalysis &p) {
     bool usable = n >= 4;
     for (std::size_t i = 0; usable && i < n; ++i)
         usable = std::isfinite(rr[i]) && rr[i] >= 1;
@@ -86,13 +90,24 @@ void analyze_corrected(const double *rr, std::size_t n, Workspace &ws, PreparedA
     for (std::size_t k = 0; k < m; ++k)
         grid[k] -= grid_mean;
     p.psd.resize(kSpectrumBins);
-    p.has_spectrum = welch_psd_values(grid, m, kSpectrumRateHz, ws, p.psd.data(), p.degraded_resolution);
-    if (!p.has_spectrum) p.psd.clear();
+    bool has_spectrum = false, degraded = false;
+    auto spectrum = [&] {
+        has_spectrum = welch_psd_values(grid, m, kSpectrumRateHz, spectrum_ws ? *spectrum_ws : ws,
+                                        p.psd.data(), degraded);
+    };
+    std::optional<SideTask> beside;
+    if (spectrum_ws)
+        beside.emplace(spectrum);
+    else
+        spectrum();
 
     // Per-beat detrending: the trend carried back to the beats by a spline through the grid.
     double *detrended = ws.per_beat.get(n);
     auto grid_time = [](std::size_t k) { return static_cast<double>(k) * kGridStep; };
     double *grid_c = ws.forward.get(m); // the forward sweep is spent
+    // The grid is the spline's scratch, which it writes only when its pivots do not settle: while
+    // the transforms read the grid beside, they finish first in that case.
+    if (beside && spline_core::uniform_needs_scratch(kGridStep, m)) beside->join();
     if (spline_core::second_order_uniform(grid_time, kGridStep, trend, m, grid_c, grid)) {
         spline_core::ClampedWalker walk(grid_time, trend, grid_c, m);
         for (std::size_t i = 0; i < n; ++i)
@@ -105,6 +120,11 @@ void analyze_corrected(const double *rr, std::size_t n, Workspace &ws, PreparedA
     for (std::size_t i = 0; i < n; ++i)
         detrended[i] += rr_mean;
     p.time_domain = compute_time_domain(rr, n, {kDetrendSmoothnessPriors, kLambda}, detrended, n);
+
+    if (beside) beside->join();
+    p.has_spectrum = has_spectrum;
+    p.degraded_resolution = degraded;
+    if (!p.has_spectrum) p.psd.clear();
 }
 
 // Everything of `p` but the key and the beats, which go straight into the result.
@@ -112,6 +132,17 @@ void prepare(const IntervalsKey &key, int32_t level, PreparedAnalysis &p, hrv_co
     const double *rr = key.rr;
     const std::size_t n = key.n;
     WorkspaceLease ws;
+    // The diagnostics depend on the intervals alone: kept from another level's analysis, at the
+    // medium level the very classification the correction makes, else classified here or, for a
+    // long series, beside the correction and the spectrum.
+    const bool side = side_tasks_pay_off(n);
+    const bool kept_diagnostics = analysis_cache_diagnostics(key, p.diagnostics);
+    hrv_core_signal_diagnostics diagnostics{};
+    Workspace *diagnostics_ws = &side_workspace(SidePart::diagnostics);
+    auto diagnose = [&] { diagnostics = signal_diagnostics(rr, n, *diagnostics_ws, nullptr); };
+    std::optional<SideTask> beside;
+    if (!kept_diagnostics && side && level != HRV_CORE_LEVEL_MEDIUM) beside.emplace(diagnose);
+
     CorrectionInto correction(rr, n, level, *ws);
     r.beat_count = correction.beat_count();
     r.beats = allocate_array<hrv_core_beat>(r.beat_count);
@@ -124,12 +155,15 @@ void prepare(const IntervalsKey &key, int32_t level, PreparedAnalysis &p, hrv_co
     p.y_axis_lower_ms = axis.first;
     p.y_axis_upper_ms = axis.second;
 
-    // The diagnostics depend on the intervals alone: kept from another level's analysis, or at the
-    // medium level the very classification the correction made.
-    if (!analysis_cache_diagnostics(key, p.diagnostics))
+    if (!kept_diagnostics && !beside)
         p.diagnostics = signal_diagnostics(rr, n, *ws, correction.medium_classes());
 
-    analyze_corrected(correction.corrected(), r.beat_count, *ws, p);
+    analyze_corrected(correction.corrected(), r.beat_count, *ws,
+                      side ? &side_workspace(SidePart::spectrum) : nullptr, p);
+    if (beside) {
+        beside->join();
+        p.diagnostics = diagnostics;
+    }
 }
 
 // Steps 8 to 13 from a prepared analysis; the beats are in the result already.

@@ -4,8 +4,10 @@
 // values are identical to build_cubic_spline followed by evaluate_cubic_spline.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace hrv::spline_core {
 
@@ -73,6 +75,19 @@ template <class X> bool second_order(X x, const double *y, std::size_t n, double
     return true;
 }
 
+// Interleaved stretches of second_order_uniform's settled rows (below): their number, the rows each
+// but the first starts early, and the fewest rows worth splitting.
+constexpr std::size_t kChains = 4;
+constexpr std::size_t kLeadRows = 64;
+constexpr std::size_t kInterleavedRows = 8192;
+
+inline std::size_t k_longest(const std::size_t *first, std::size_t chains) {
+    std::size_t longest = 0;
+    for (std::size_t k = 0; k < chains; ++k)
+        longest = std::max(longest, first[k + 1] - first[k]);
+    return longest;
+}
+
 // second_order for knots whose every step x(k+1) − x(k) comes out as exactly h (k·h or k / rate
 // for a power-of-two rate), with the same operations on the same numbers. The middle rows of the
 // elimination all have the same coefficients, so their pivots settle on a fixed point within a
@@ -101,35 +116,81 @@ bool second_order_uniform(X x, double h, const double *y, std::size_t n, double 
         v_prev = v[0];
         w_prev = c[1];
     }
-    // Middle rows.
+    // Middle rows, until the pivots settle.
     const double sub = h, diag = 2 * (h + h), sup = h;
-    for (std::size_t r = 1; r + 1 < m; ++r) {
+    std::size_t r = 1;
+    for (; r + 1 < m && settled == m; ++r) {
         s_r = s_next;
         s_next = s(r + 1);
         const double rhs = 3 * (s_next - s_r);
-        double pivot, v_r;
-        if (r < settled) {
-            pivot = diag - sub * v_prev;
-            if (unusable(pivot)) return false;
-            v_r = sup / pivot;
-            if (r < kSettleRows) {
-                v[r] = v_r;
-                if (v_r == v_prev) {
-                    // The next pivot is diag − sub·v_r again: the same pivot and v from here on.
-                    settled = r;
-                    v_settled = v_r;
-                    pivot_settled = pivot;
-                }
-            } else {
-                return second_order(x, y, n, c, scratch);
+        const double pivot = diag - sub * v_prev;
+        if (unusable(pivot)) return false;
+        const double v_r = sup / pivot;
+        if (r < kSettleRows) {
+            v[r] = v_r;
+            if (v_r == v_prev) {
+                // The next pivot is diag − sub·v_r again: the same pivot and v from here on.
+                settled = r;
+                v_settled = v_r;
+                pivot_settled = pivot;
             }
         } else {
-            pivot = pivot_settled;
-            v_r = v_settled;
+            return second_order(x, y, n, c, scratch);
         }
         c[r + 1] = (rhs - sub * w_prev) / pivot;
         v_prev = v_r;
         w_prev = c[r + 1];
+    }
+    // The settled rows: w_r = (3·(s_{r+1} − s_r) − h·w_{r−1}) / pivot, one dependent division per
+    // row. A long run is split into stretches whose chains run interleaved; each stretch but the
+    // first starts kLeadRows early from w = 0, which each row scales down by h / pivot ≈ 0.27,
+    // and its carried w is checked bit for bit against the one the stretch before ended with (a
+    // stretch that differs is done again from it), so the values are those of one chain.
+    if (r + 1 < m) {
+        const std::size_t end = m - 1; // rows r … end − 1
+        std::size_t first[kChains + 1];
+        const bool interleaved = end - r >= kInterleavedRows;
+        const std::size_t chains = interleaved ? kChains : 1;
+        for (std::size_t k = 0; k < chains; ++k)
+            first[k] = r + (end - r) / chains * k;
+        first[chains] = end;
+        struct Chain {
+            std::size_t r, keep_from;
+            double s_r, w;
+        };
+        auto row = [&](Chain &ch) {
+            const double s_next_row = s(ch.r + 1);
+            const double rhs = 3 * (s_next_row - ch.s_r);
+            const double w = (rhs - sub * ch.w) / pivot_settled;
+            if (ch.r >= ch.keep_from) c[ch.r + 1] = w;
+            ch.s_r = s_next_row;
+            ch.w = w;
+            ++ch.r;
+        };
+        Chain chain[kChains];
+        double lead_w[kChains] = {};
+        for (std::size_t k = 0; k < chains; ++k) {
+            const std::size_t start = k == 0 ? first[0] : first[k] - kLeadRows;
+            chain[k] = Chain{start, first[k], k == 0 ? s_next : s(start), k == 0 ? w_prev : 0.0};
+        }
+        const std::size_t steps = (k_longest(first, chains)) + (chains > 1 ? kLeadRows : 0);
+        for (std::size_t t = 0; t < steps; ++t) {
+            for (std::size_t k = 0; k < chains; ++k) {
+                Chain &ch = chain[k];
+                if (ch.r >= first[k + 1]) continue;
+                if (k > 0 && ch.r == first[k]) lead_w[k] = ch.w;
+                row(ch);
+            }
+        }
+        for (std::size_t k = 1; k < chains; ++k) {
+            const double exact = c[first[k]];
+            if (std::memcmp(&exact, &lead_w[k], sizeof exact) == 0) continue;
+            Chain ch{first[k], first[k], s(first[k]), exact};
+            while (ch.r < first[k + 1])
+                row(ch);
+        }
+        v_prev = v_settled;
+        w_prev = c[end];
     }
     // Last row.
     {
@@ -144,6 +205,25 @@ bool second_order_uniform(X x, double h, const double *y, std::size_t n, double 
     c[0] = c[1] - (c[2] - c[1]) * h / h;
     c[n - 1] = c[n - 2] + (c[n - 2] - c[n - 3]) * h / h;
     return true;
+}
+
+// Whether second_order_uniform over n knots of step h would fall back to the general elimination,
+// the only case in which it writes its scratch: the same pivot steps, without the right sides.
+inline bool uniform_needs_scratch(double h, std::size_t n) {
+    constexpr std::size_t kSettleRows = 64;
+    if (n < 4) return false;
+    const std::size_t m = n - 2;
+    const double sub = h, diag = 2 * (h + h), sup = h;
+    double v_prev = (h - h) / (h + 2 * h);
+    for (std::size_t r = 1; r + 1 < m; ++r) {
+        const double pivot = diag - sub * v_prev;
+        if (std::fabs(pivot) < kPivotFloor || std::isnan(pivot)) return false;
+        const double v_r = sup / pivot;
+        if (r >= kSettleRows) return true;
+        if (v_r == v_prev) return false;
+        v_prev = v_r;
+    }
+    return false;
 }
 
 // First- and third-order coefficients of segment k.

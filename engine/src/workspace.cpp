@@ -15,6 +15,11 @@ Workspace &thread_workspace() {
     return workspace;
 }
 
+Workspace *side_workspaces() {
+    thread_local Workspace workspaces[2];
+    return workspaces;
+}
+
 } // namespace
 
 std::size_t Workspace::retained_bytes() {
@@ -44,8 +49,12 @@ bool retention_enabled() { return retention.load(); }
 
 std::size_t thread_workspace_bytes() { return thread_workspace().retained_bytes(); }
 
+Workspace &side_workspace(SidePart part) { return side_workspaces()[part == SidePart::diagnostics ? 0 : 1]; }
+
 void release_retained_storage() {
     thread_workspace().release();
+    side_workspaces()[0].release();
+    side_workspaces()[1].release();
     analysis_cache_clear();
 }
 

@@ -131,7 +131,11 @@ class WorkspaceLease {
 // allocation of one call switch it off; nothing is kept while it is off.
 void set_retention(bool enabled);
 bool retention_enabled();
-// Releases the calling thread's workspace and every cached analysis.
+// The calling thread's storage for the parts of its analysis that run beside it (side_tasks.h),
+// one workspace per part so that parts never share an array. Kept like the thread's own workspace.
+enum class SidePart { diagnostics, spectrum };
+Workspace &side_workspace(SidePart part);
+// Releases the calling thread's workspaces and every cached analysis.
 void release_retained_storage();
 // What the calling thread's workspace holds now.
 std::size_t thread_workspace_bytes();

@@ -7,6 +7,7 @@
 #include "detrend.h"
 #include "hrv_core.h"
 #include "result_equality.h"
+#include "side_tasks.h"
 #include "spectrum.h"
 #include "spline_core.h"
 #include "workspace.h"
@@ -400,6 +401,45 @@ TEST_F(AnalysisPipeline, ConcurrentAnalysesKeepTheirOwnResults) {
         EXPECT_EQ(f, "");
 }
 
+// Long series, whose independent parts go to the engine's helper threads, analysed on several
+// threads at once: the helpers are shared, each call still gets the plain path's values.
+TEST_F(AnalysisPipeline, LongAnalysesOnSeveralThreadsShareTheHelpers) {
+    struct Job {
+        std::vector<double> rr;
+        int32_t level;
+    };
+    const std::vector<Job> jobs = {{rhythm(5 * 3600, 61), HRV_CORE_LEVEL_NONE},
+                                   {rhythm(5 * 3600, 62), HRV_CORE_LEVEL_AUTOMATIC},
+                                   {rhythm(5 * 3600, 63), HRV_CORE_LEVEL_MEDIUM},
+                                   {rhythm(6 * 3600, 64), HRV_CORE_LEVEL_STRONG}};
+    std::vector<std::unique_ptr<Result>> expected;
+    for (const Job &j : jobs) {
+        ASSERT_TRUE(hrv::side_tasks_pay_off(j.rr.size()));
+        expected.push_back(reference(input_for(j.rr, j.level)));
+    }
+    std::vector<std::string> failures(3);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < failures.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                for (std::size_t k = 0; k < jobs.size(); ++k) {
+                    const std::size_t j = (k + t) % jobs.size();
+                    // Nothing kept: each call does the whole analysis.
+                    hrv::release_retained_storage();
+                    const std::string d =
+                        against_reference(input_for(jobs[j].rr, jobs[j].level), *expected[j]);
+                    if (!d.empty() && failures[t].empty())
+                        failures[t] = "job " + std::to_string(j) + ": " + d;
+                }
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const std::string &f : failures)
+        EXPECT_EQ(f, "");
+}
+
 // ---- The reorganised pieces on their own ----
 
 std::vector<double> noise_series(std::size_t n, uint32_t seed) {
@@ -415,9 +455,10 @@ std::vector<double> noise_series(std::size_t n, uint32_t seed) {
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The spline through an even grid equals the general one, coefficient for coefficient, from the
-// shortest lengths (no middle row at all) to long ones far past the settling of the pivots.
+// shortest lengths (no middle row at all) to long ones far past the settling of the pivots, whose
+// settled rows run as interleaved stretches (from 8,192 of them, split evenly or not).
 TEST(UniformSpline, EqualsTheGeneralSplineBitForBit) {
-    for (std::size_t n : {2, 3, 4, 5, 6, 7, 20, 63, 64, 65, 66, 500, 20000}) {
+    for (std::size_t n : {2, 3, 4, 5, 6, 7, 20, 63, 64, 65, 66, 500, 8259, 8260, 20000, 345601}) {
         const std::vector<double> y = noise_series(n, static_cast<uint32_t>(n));
         auto grid_time = [](std::size_t k) { return static_cast<double>(k) / 4; };
         std::vector<double> general(n), fast(n), scratch(n);
@@ -427,6 +468,27 @@ TEST(UniformSpline, EqualsTheGeneralSplineBitForBit) {
         for (std::size_t k = 0; k < n; ++k)
             ASSERT_TRUE(same_bits(fast[k], general[k])) << "n " << n << " k " << k;
     }
+}
+
+// The uniform spline's scratch holds the spectrum's input while the transforms run beside it: the
+// check that it stays untouched must say exactly when the spline writes it.
+TEST(UniformSpline, SaysWhenItWritesItsScratch) {
+    const double sentinel = -12345.5;
+    bool some_untouched = false;
+    for (double h : {0.25, 1.0, 1.0 / 3, 1e-3, 7e5, 1e-310, 5e-324}) {
+        for (std::size_t n : {3, 4, 5, 66, 67, 68, 200}) {
+            const std::vector<double> y = noise_series(n, 7);
+            auto x = [h](std::size_t k) { return static_cast<double>(k) * h; };
+            std::vector<double> c(n), scratch(n, sentinel);
+            hrv::spline_core::second_order_uniform(x, h, y.data(), n, c.data(), scratch.data());
+            bool written = false;
+            for (double v : scratch)
+                written |= !same_bits(v, sentinel);
+            EXPECT_EQ(hrv::spline_core::uniform_needs_scratch(h, n), written) << "h " << h << " n " << n;
+            some_untouched |= !written;
+        }
+    }
+    EXPECT_TRUE(some_untouched);
 }
 
 // The solve with its forward sweep kept equals the block-wise one, with and without looked-up

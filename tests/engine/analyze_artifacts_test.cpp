@@ -190,6 +190,54 @@ TEST(AnalyzeArtifacts, RealRecordingsAtEveryLevel) {
     }
 }
 
+// The 5-minute recording at the medium level: its last three beats (1094, 1078, 852 ms) are
+// artifacts after the last normal beat (820 ms) and take that beat's interval. Figures from an
+// independent plain-Python implementation of the classification, the correction, the per-beat
+// detrending and the time domain.
+TEST(AnalyzeArtifacts, FiveMinuteRecordingEndsAtTheLastNormalInterval) {
+    const std::vector<double> rr = read_recording("nsrdb_pyhrv_5min.txt");
+    if (rr.empty()) GTEST_SKIP() << "nsrdb_pyhrv_5min.txt not found beside the repository";
+    ASSERT_EQ(rr.size(), 337u);
+    Analysis a(rr, HRV_CORE_LEVEL_MEDIUM);
+    ASSERT_EQ(a.status, HRV_CORE_OK);
+    const hrv_core_analysis_result &r = a.r;
+    ASSERT_EQ(r.beat_count, 337u);
+    EXPECT_EQ(r.beats[333].classification, HRV_CORE_BEAT_NORMAL);
+    for (std::size_t k = 334; k <= 336; ++k) {
+        EXPECT_NE(r.beats[k].classification, HRV_CORE_BEAT_NORMAL) << k;
+        EXPECT_EQ(r.beats[k].corrected_rr_ms, 820) << k;
+    }
+    // Between normal beats the spline value as before.
+    EXPECT_NEAR(r.beats[27].corrected_rr_ms, 1155.4883852888745, 1e-9);
+    EXPECT_EQ(r.artifact_count, 11);
+    EXPECT_NEAR(r.time_domain.sdnn_ms, 73.092387668487007, 1e-9);
+    EXPECT_NEAR(r.time_domain.rmssd_ms, 89.908132461309663, 1e-9);
+    EXPECT_NEAR(r.total_duration_seconds, 298.02424585454872, 1e-9);
+    EXPECT_EQ(r.y_axis_lower_ms, 705);
+    EXPECT_EQ(r.y_axis_upper_ms, 1190);
+}
+
+// A correction never makes a recording look more variable than it was recorded: on every real
+// recording, no level raises SDNN or RMSSD above the uncorrected figures.
+TEST(AnalyzeArtifacts, NoLevelRaisesVariabilityOnRealRecordings) {
+    const char *files[] = {"nsrdb_pyhrv_5min.txt", "nsrdb_pyhrv_1h.txt", "polar_h10_detectPVC_10min.txt",
+                           "nsr2db_nsr001_24h.txt", "ltdb_14046_allbeats.txt"};
+    for (const char *file : files) {
+        const std::vector<double> rr = read_recording(file);
+        if (rr.empty()) GTEST_SKIP() << file << " not found beside the repository";
+        Analysis raw(rr, HRV_CORE_LEVEL_NONE);
+        ASSERT_EQ(raw.status, HRV_CORE_OK);
+        for (int32_t level = HRV_CORE_LEVEL_AUTOMATIC; level <= HRV_CORE_LEVEL_VERY_STRONG; ++level) {
+            Analysis corrected(rr, level);
+            ASSERT_EQ(corrected.status, HRV_CORE_OK);
+            EXPECT_LE(corrected.r.time_domain.sdnn_ms, raw.r.time_domain.sdnn_ms)
+                << file << " level " << level;
+            EXPECT_LE(corrected.r.time_domain.rmssd_ms, raw.r.time_domain.rmssd_ms)
+                << file << " level " << level;
+        }
+    }
+}
+
 // Hostile series through the whole pipeline at every level: status 0, a sound release.
 TEST(AnalyzeArtifacts, DegenerateSeriesAreAnalysed) {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -1,10 +1,12 @@
 #include "artifacts.h"
+#include "hrv_core.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -84,7 +86,7 @@ TEST(ArtifactCorrection, HandMadeSeries) {
          2,
          {{10, {600, 800, 1}}, {11, {1000, 800, 1}}},
          16.0},
-        // Missed at either end is not split; it takes the spline value.
+        // Missed at either end is not split; it takes the end normal beat's value.
         {"automatic missed first", 1, series(20, 800, {{0, 1600}}), 20, 1, {{0, {1600, 800, 2}}}, 16.0},
         {"automatic missed last", 1, series(20, 800, {{19, 1600}}), 20, 1, {{19, {1600, 800, 2}}}, 16.0},
         // Parts = round(ratio to the local median), 2 … 5.
@@ -173,25 +175,70 @@ TEST(ArtifactCorrection, EmptyInput) {
     EXPECT_EQ(r.artifact_percentage, 0);
 }
 
-// Normal beats lying on a straight line of time: rr = 700 + 50 t. An artifact at the start must
-// get the line's value at its own time (the end polynomial extended), not the first normal value.
-TEST(ArtifactCorrection, ArtifactBeforeFirstNormalIsExtrapolated) {
-    const double alpha = 700, beta = 50; // ms, ms per second
-    std::vector<double> rr = {2000};
-    double t = 2.0;
-    for (int k = 1; k < 20; ++k) {
-        // rr_k = alpha + beta · t_k with t_k = t_{k-1} + rr_k / 1000.
-        const double value = (alpha + beta * t) / (1 - beta / 1000);
-        rr.push_back(value);
-        t += value / 1000;
+// Artifact beats before the first or after the last normal beat take that end beat's interval,
+// clamped, at every level that corrects: the spline is never carried past its end knots, where its
+// end cubic runs away. The normal beats rise 4 ms a beat, so an extended end polynomial would give
+// other values than the held ones. Each case runs through the correction step and through
+// hrv_core_analyze, which has its own way of correcting.
+TEST(ArtifactCorrection, ArtifactsBeyondTheNormalBeatsTakeTheEndValue) {
+    std::vector<double> rising;
+    for (int k = 0; k < 30; ++k)
+        rising.push_back(800 + 4 * k);
+    auto with = [](std::vector<double> rr, std::vector<std::pair<std::size_t, double>> changes) {
+        for (const auto &[position, value] : changes)
+            rr[position] = value;
+        return rr;
+    };
+    const struct {
+        const char *name;
+        std::vector<double> rr;
+        std::vector<std::pair<std::size_t, double>> replaced; // artifact position → corrected
+    } cases[] = {
+        {"before the first", with(rising, {{0, 400}}), {{0, 804}}},
+        {"after the last", with(rising, {{29, 400}}), {{29, 912}}},
+        {"two after the last", with(rising, {{28, 400}, {29, 400}}), {{28, 908}, {29, 908}}},
+        {"both ends", with(rising, {{0, 400}, {29, 400}}), {{0, 804}, {29, 912}}},
+        // One normal beat, first: both later beats take it.
+        {"one normal beat", {800, 2000, 100}, {{1, 800}, {2, 800}}},
+        // The held value is clamped like any replaced one.
+        {"held value clamped", series(10, 150, {{9, 40}}), {{9, 200}}},
+    };
+    for (const auto &c : cases) {
+        for (int32_t level = HRV_CORE_LEVEL_AUTOMATIC; level <= HRV_CORE_LEVEL_VERY_STRONG; ++level) {
+            const std::string where = std::string(c.name) + ", level " + std::to_string(level);
+            std::vector<double> expected = c.rr; // normal beats keep their intervals
+            std::vector<bool> artifact(c.rr.size(), false);
+            for (const auto &[position, value] : c.replaced) {
+                expected[position] = value;
+                artifact[position] = true;
+            }
+            const hrv::CorrectionResult r = correct(c.rr, level);
+            expect_consistent(r, c.rr, where.c_str());
+            ASSERT_EQ(r.beats.size(), c.rr.size()) << where;
+
+            hrv_core_analysis_input in{};
+            in.rr_ms = c.rr.data();
+            in.rr_count = c.rr.size();
+            in.correction_level = level;
+            in.cutoffs = {0.04, 0.15, 0.40};
+            hrv_core_analysis_result analysed{};
+            ASSERT_EQ(hrv_core_analyze(&in, &analysed), HRV_CORE_OK) << where;
+            ASSERT_EQ(analysed.beat_count, c.rr.size()) << where;
+
+            double clock = 0;
+            for (std::size_t k = 0; k < c.rr.size(); ++k) {
+                EXPECT_EQ(r.beats[k].classification != HRV_CORE_BEAT_NORMAL, artifact[k])
+                    << where << " beat " << k;
+                EXPECT_EQ(r.beats[k].corrected_rr_ms, expected[k]) << where << " beat " << k;
+                EXPECT_EQ(analysed.beats[k].classification, r.beats[k].classification)
+                    << where << " beat " << k;
+                EXPECT_EQ(analysed.beats[k].corrected_rr_ms, expected[k]) << where << " beat " << k;
+                clock += expected[k] / 1000;
+            }
+            EXPECT_NEAR(analysed.total_duration_seconds, clock, 1e-9) << where;
+            hrv_core_free(&analysed);
+        }
     }
-    const hrv::CorrectionResult r = correct(rr, HRV_CORE_LEVEL_MEDIUM);
-    ASSERT_EQ(r.beats.size(), 20u);
-    EXPECT_EQ(r.beats[0].classification, HRV_CORE_BEAT_MISSED);
-    EXPECT_EQ(r.artifact_count, 1);
-    EXPECT_NEAR(r.beats[0].corrected_rr_ms, alpha + beta * 2.0, 1e-6);
-    for (std::size_t k = 1; k < 20; ++k)
-        EXPECT_EQ(r.beats[k].corrected_rr_ms, rr[k]);
 }
 
 TEST(ArtifactCorrection, LinearInterpolationOverNormals) {
