@@ -59,7 +59,8 @@ QString candidatePath(const QFileInfo &info, int n) {
 }
 
 // A short write is no error to QSaveFile, which would then commit a cut file; writing on brings
-// out the real cause (a full disk) as an error.
+// out the real cause (a full disk) as an error. The file is opened unbuffered for this: through
+// the buffer, the short write comes back from the flush with no cause ("Unknown error").
 bool writeAll(QSaveFile &file, const QByteArray &bytes) {
     qint64 written = 0;
     while (written < bytes.size()) {
@@ -154,7 +155,7 @@ RecordingFileWrite RecordingSessionCoordinator::writeNewFile(const QString &text
 
     QSaveFile file(claimed);
     QString error;
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error = file.errorString();
     } else if (!writeAll(file, text.toUtf8())) {
         error = file.errorString();

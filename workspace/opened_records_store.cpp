@@ -17,7 +17,8 @@ namespace {
 void printLine(const QString &line) { qCWarning(workspaceLog).noquote() << line; }
 
 // A short write is no error to QSaveFile, which would then commit a cut file; writing on brings
-// out the real cause (a full disk) as an error.
+// out the real cause (a full disk) as an error. The file is opened unbuffered for this: through
+// the buffer, the short write comes back from the flush with no cause ("Unknown error").
 bool writeAll(QSaveFile &file, const QByteArray &bytes) {
     qint64 written = 0;
     while (written < bytes.size()) {
@@ -72,7 +73,8 @@ void OpenedRecordsStore::save(const PersistedWorkspaceState &state) {
     const StorableWorkspace storable = storableJson(state);
     const QByteArray bytes = encodeWorkspaceDocument(storable.json);
     QSaveFile file(storagePath());
-    if (!file.open(QIODevice::WriteOnly) || !writeAll(file, bytes) || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(file, bytes) ||
+        !file.commit()) {
         reportSavingProblem(QStringLiteral("cannot write %1: %2").arg(storagePath(), file.errorString()));
         return;
     }

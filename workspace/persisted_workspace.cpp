@@ -69,17 +69,24 @@ class Faults {
     QStringList *leftOut_;
 };
 
-// The URL a stored text names; none when the reader refuses the text.
+// The URL a stored text names, in the form its own encoded text reads back as; none when the
+// reader refuses the text. Qt keeps some characters as they were typed ("f:##" holds a raw "#" in
+// its fragment) yet encodes them when writing, so the URL as typed would not survive a save.
 std::optional<QUrl> urlFromText(const QString &text) {
-    const QUrl url(text, QUrl::StrictMode);
-    if (text.isEmpty() || !url.isValid() || url.isRelative()) return std::nullopt;
+    const QUrl typed(text, QUrl::StrictMode);
+    if (text.isEmpty() || !typed.isValid() || typed.isRelative()) return std::nullopt;
+    const QUrl url(typed.toString(QUrl::FullyEncoded), QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || QUrl(url.toString(QUrl::FullyEncoded), QUrl::StrictMode) != url)
+        return std::nullopt;
     return url;
 }
 
-// The reader's own test on the written text, so that no URL is written that would not read.
+// The reader's own test on the written text: no URL is written that would not read back as itself.
 QJsonValue urlToJson(const QUrl &url) {
     const QString text = url.isValid() ? url.toString(QUrl::FullyEncoded) : QString();
-    if (!urlFromText(text)) throw json::JsonError("invalid URL cannot be stored");
+    const std::optional<QUrl> back = urlFromText(text);
+    if (!back) throw json::JsonError("invalid URL cannot be stored");
+    if (*back != url) throw json::JsonError("URL would not read back as it is");
     return text;
 }
 

@@ -78,7 +78,8 @@ std::optional<double> readInterval(QStringView line) {
 QString localPath(const QUrl &url) { return url.isLocalFile() ? url.toLocalFile() : QString(); }
 
 // A short write is no error to QSaveFile, which would then commit a cut file; writing on brings
-// out the real cause (a full disk) as an error.
+// out the real cause (a full disk) as an error. The file is opened unbuffered for this: through
+// the buffer, the short write comes back from the flush with no cause ("Unknown error").
 bool writeAll(QSaveFile &file, const QByteArray &bytes) {
     qint64 written = 0;
     while (written < bytes.size()) {
@@ -93,7 +94,7 @@ bool writeAll(QSaveFile &file, const QByteArray &bytes) {
 std::optional<QString> replaceFile(const QString &path, const QByteArray &bytes) {
     if (path.isEmpty()) return QStringLiteral("not a local file");
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
     if (!writeAll(file, bytes)) {
         const QString error = file.errorString();
         file.cancelWriting();

@@ -1,4 +1,5 @@
 #include "acquisition/recording_session_coordinator.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 
 #include <QDir>
@@ -457,6 +458,35 @@ TEST_F(RecordingTest, RecordingsEndingInTheSameSecondKeepEachOtherFiles) {
     EXPECT_EQ(readAll(dir.filePath(written[2])), "805");
     // The notice names the file really written.
     EXPECT_TRUE(log.events.contains("saved:" + written[2] + "@" + recordings));
+}
+
+// A full disk at the end of a recording: the earlier file under the same name stays byte for
+// byte, no empty or cut file is left in either folder, and the failure is told as a write error.
+TEST_F(RecordingTest, FullDiskAtTheEndKeepsTheEarlierFileAndTellsTheFailure) {
+    const QByteArray earlier = "801\n802\n803";
+    ASSERT_TRUE(writeBytes(QDir(recordings).filePath(kFixedName), earlier));
+    coordinator->start(1, recordingsURL());
+    QList<double> intervals;
+    for (int i = 0; i < 200; ++i)
+        intervals.append(800 + i % 50);
+    coordinator->record(intervals);
+    log.take();
+
+    const testsupport::LimitedRun run = testsupport::runWithFileSizeLimit(64, [&] {
+        const std::string console = testsupport::loggedBy([&] { coordinator->stopEarly(); });
+        return log.take().join(QLatin1Char('\n')).toStdString() + "\n--\n" + console;
+    });
+    ASSERT_TRUE(run.exited) << run.report;
+    const QString report = QString::fromStdString(run.report);
+    const QString message = QStringLiteral("Write error: File too large");
+    EXPECT_TRUE(report.startsWith("notice:" + message + "\nalert:Recording Failed|" + message +
+                                  "\nstate:failed(" + message + ")\n--\n"))
+        << run.report;
+    EXPECT_EQ(report.count(RecordingSessionCoordinator::kWriteErrorLine), 2) << "both folders were tried";
+
+    EXPECT_EQ(QDir(recordings).entryList(QDir::Files | QDir::Hidden), QStringList{kFixedName});
+    EXPECT_EQ(readAll(QDir(recordings).filePath(kFixedName)).toUtf8(), earlier);
+    EXPECT_EQ(QDir(downloads).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 TEST_F(RecordingTest, NewFileWriterNeverReplacesAnything) {

@@ -35,9 +35,12 @@ class Comparison {
         }
         if (std::strcmp(a, b) != 0) difference_ = std::string(what) + ": \"" + a + "\" vs \"" + b + "\"";
     }
+    // The element's name is built only for the first difference: the fuzz targets compare often.
     void numbers(const char *what, const double *a, const double *b, uint64_t n) {
-        for (uint64_t i = 0; i < n && difference_.empty(); ++i)
-            number((std::string(what) + "[" + std::to_string(i) + "]").c_str(), a[i], b[i]);
+        for (uint64_t i = 0; i < n && difference_.empty(); ++i) {
+            if (std::memcmp(&a[i], &b[i], sizeof a[i]) != 0)
+                number((std::string(what) + "[" + std::to_string(i) + "]").c_str(), a[i], b[i]);
+        }
     }
 
   private:
@@ -58,6 +61,8 @@ inline std::string difference(const hrv_core_analysis_result &a, const hrv_core_
     if (!c.difference().empty()) return c.difference();
     for (uint64_t i = 0; i < a.beat_count && c.difference().empty(); ++i) {
         const hrv_core_beat &x = a.beats[i], &y = b.beats[i];
+        // Equal records need no names; differing padding only falls through to the fields.
+        if (std::memcmp(&x, &y, sizeof x) == 0) continue;
         const std::string at = "beat " + std::to_string(i) + " ";
         c.integer((at + "index").c_str(), x.index, y.index);
         c.number((at + "time").c_str(), x.time_seconds, y.time_seconds);

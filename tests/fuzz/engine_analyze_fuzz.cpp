@@ -1,24 +1,38 @@
-// Feeds arbitrary interval arrays, levels, demographics and cutoffs to hrv_core_analyze and checks
-// that the result is sound, released cleanly, and bit for bit that of the plain composition of the
-// steps, also when it comes (in part) from what the engine kept of the previous call.
+// Feeds hrv_core_analyze series that a strap or a file could give: intervals of 200–3000 ms that
+// drift and swing, with runs of missed, extra and ectopic beats and dropouts, up to a few thousand
+// beats, at every correction level, with standard or moved band cutoffs, any subject and optional
+// normative overrides. Every result must keep the interface's documented rules; on a cheap subset
+// (short series the input asks for) it must also be bit for bit that of the plain composition of
+// the steps, also when it comes in part from what the engine kept of the previous call. The far
+// ends (non-finite, huge, beyond the grid) are unit cases in tests/engine/absurd_values_test.cpp.
 //
-// Input layout: byte 0 flags (bits 0-2 level 0 … 7, bit 3 negates the level, bit 4 reads three
-// cutoffs from the input, bit 5 passes display names, bit 7 reads intervals as 16-bit ms instead
-// of raw doubles), byte 1 age bracket, byte 2 sex, then the optional cutoffs, then the intervals.
+// Input layout: byte 0 level (0 … 5, or a code outside), byte 1 flags (bit 0 display names, bit 1
+// overrides, bits 2 and 7 together reference check, bit 3 female, bits 4-6 age bracket), byte 2 ≥ 128 reads
+// three cutoff bytes, bit 1 of byte 1 reads eight override bytes, one byte for the first interval, then pairs
+// (operation, value), each adding a run of beats.
 #include "../engine/result_equality.h"
 #include "analysis_pipeline.h"
 #include "hrv_core.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) std::abort();
+constexpr std::size_t kMaxBeats = 4000;
+constexpr std::size_t kReferenceMaxBeats = 300;
+
+// The failing line is printed: the targets are built without line tables in their stacks.
+void check(bool condition, int line = __builtin_LINE()) {
+    if (condition) return;
+    std::fprintf(stderr, "check failed at line %d\n", line);
+    std::abort();
 }
 
 bool zero_filled(const hrv_core_analysis_result &r) {
@@ -28,68 +42,105 @@ bool zero_filled(const hrv_core_analysis_result &r) {
     return true;
 }
 
-} // namespace
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
-    if (size < 3) return 0;
-    const uint8_t flags = data[0];
-    int32_t level = flags & 7;
-    if (flags & 8) level = -level - 1;
-    hrv_core_analysis_input in{};
-    in.correction_level = level;
-    in.demographics = {static_cast<int8_t>(data[1]), 40, data[2] & 1};
-    in.cutoffs = {0.04, 0.15, 0.40};
-    std::size_t offset = 3;
-    if ((flags & 16) && size >= offset + sizeof in.cutoffs) {
-        std::memcpy(&in.cutoffs, data + offset, sizeof in.cutoffs);
-        offset += sizeof in.cutoffs;
+struct Reader {
+    const uint8_t *data;
+    std::size_t size;
+    std::size_t at = 0;
+    bool more() const { return at < size; }
+    uint8_t u8() { return at < size ? data[at++] : 0; }
+};
+
+double clamp_rr(double v) { return std::clamp(v, 200.0, 3000.0); }
+
+// The beats of one (operation, value) pair appended to rr; base is the drifting resting interval.
+void add_run(uint8_t op, uint8_t value, double &base, double &phase, std::vector<double> &rr) {
+    auto push = [&rr](double v) {
+        if (rr.size() < kMaxBeats) rr.push_back(clamp_rr(v));
+    };
+    if ((op & 0xC0) != 0xC0) {
+        // Sinus rhythm: the base drifts, breathing swings each beat.
+        base = clamp_rr(base + static_cast<int8_t>(value) * 2.0);
+        const double swing = ((op >> 4) & 3) * 25.0;
+        const double step = 0.2 + (value & 15) * 0.05;
+        for (int k = 0; k <= (op & 0x0F); ++k) {
+            push(base + swing * std::sin(phase));
+            phase += step;
+        }
+        return;
     }
-    if (flags & 32) {
-        in.mean_hr_name = "Mean HR";
-        in.rmssd_name = "RMSSD";
-        in.sdnn_name = "SDNN";
-        in.hf_power_name = "HF";
-        in.hf_unavailable_reason = "custom bands";
-    }
-    std::vector<double> rr;
-    if (flags & 128) {
-        for (std::size_t i = offset; i + 2 <= size; i += 2)
-            rr.push_back(data[i] | (data[i + 1] << 8));
-    } else {
-        for (std::size_t i = offset; i + sizeof(double) <= size; i += sizeof(double)) {
-            double v;
-            std::memcpy(&v, data + i, sizeof v);
-            rr.push_back(v);
+    const int repeat = ((op >> 3) & 7) + 1;
+    for (int k = 0; k < repeat; ++k) {
+        switch (op & 7) {
+        case 0: // missed beat
+            push(2 * base);
+            break;
+        case 1: { // extra beat splitting an interval
+            const double f = 0.2 + value / 255.0 * 0.6;
+            push(base * f);
+            push(base * (1 - f));
+            break;
+        }
+        case 2: // ectopic: early then compensating
+            push(base * (0.55 + value / 1000.0));
+            push(base * (1.45 - value / 1000.0));
+            break;
+        case 3: // dropout
+            push(1500 + value * 6.0);
+            break;
+        case 4: // very short
+            push(200 + value / 2.0);
+            break;
+        case 5: // repeated value, a stuck strap
+            push(base);
+            break;
+        default: // anything in the plausible range
+            push(200 + value * (2800.0 / 255.0));
+            value = static_cast<uint8_t>(value * 37 + 11);
+            break;
         }
     }
-    in.rr_ms = rr.empty() ? nullptr : rr.data();
-    in.rr_count = rr.size();
+}
 
-    hrv_core_analysis_result r{};
-    check(hrv_core_analyze(&in, &r) == HRV_CORE_OK);
-    {
-        hrv_core_analysis_result plain{}, again{};
-        check(hrv::analyze_reference(&in, &plain) == HRV_CORE_OK);
-        check(result_equality::difference(r, plain).empty());
-        // The same series with other bands: the kept part and freshly computed bands.
-        hrv_core_analysis_input other = in;
-        other.cutoffs.lf_hf_hz += 0.01;
-        check(hrv_core_analyze(&other, &again) == HRV_CORE_OK);
-        hrv_core_free(&plain);
-        check(hrv::analyze_reference(&other, &plain) == HRV_CORE_OK);
-        check(result_equality::difference(again, plain).empty());
-        hrv_core_free(&plain);
-        hrv_core_free(&again);
-    }
-    check(r.raw_rr_count == rr.size());
-    check(r.correction_level == level);
-    check(r.diagnostics.total_beats == static_cast<int64_t>(rr.size()));
+// The normative rules of one evaluation, whatever the range it was judged against.
+void check_evaluation(const hrv_core_metric_evaluation &e, double measured) {
+    check(e.name && e.identifier && e.unit);
+    check(same_bits(e.measured_value, measured) || (std::isnan(e.measured_value) && std::isnan(measured)));
+    check(e.status >= 0 && e.status <= 2);
+    if (std::isnan(measured))
+        check(e.status == HRV_CORE_STATUS_NORMAL);
+    else if (measured < e.lower_normal_bound)
+        check(e.status == HRV_CORE_STATUS_BELOW_NORMAL);
+    else if (measured > e.upper_normal_bound)
+        check(e.status == HRV_CORE_STATUS_ABOVE_NORMAL);
+    else
+        check(e.status == HRV_CORE_STATUS_NORMAL);
+    check(e.gauge_position >= 0 && e.gauge_position <= 1);
+    check(e.is_available == 0 || e.is_available == 1);
+}
+
+bool near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
+
+void check_result(const hrv_core_analysis_input &in, const hrv_core_analysis_result &r) {
+    const std::size_t n = in.rr_count;
+    check(r.raw_rr_count == n);
+    for (std::size_t i = 0; i < n; ++i)
+        check(same_bits(r.raw_rr_ms[i], in.rr_ms[i]));
+    check(r.correction_level == in.correction_level);
+    check(r.demographics.age_bracket == in.demographics.age_bracket);
+    check(r.demographics.is_female == in.demographics.is_female);
+
+    check(r.diagnostics.total_beats == static_cast<int64_t>(n));
     const int32_t suggested = r.diagnostics.suggested_level;
     check(suggested == 0 || (suggested >= 2 && suggested <= 4));
     check(r.diagnostics.artifact_beats >= 0 && r.diagnostics.artifact_beats <= r.diagnostics.total_beats);
-    if (rr.size() >= 2) {
+    if (n > 0) check(r.diagnostics.max_interval_ms == *std::max_element(in.rr_ms, in.rr_ms + n));
+
+    const int32_t level = in.correction_level;
+    if (n >= 2) {
         check(r.beat_count > 0 && r.beats);
-        if (level != HRV_CORE_LEVEL_AUTOMATIC) check(r.beat_count == rr.size());
+        if (level != HRV_CORE_LEVEL_AUTOMATIC) check(r.beat_count == n);
     }
     int64_t artifacts = 0;
     bool any_normal = false;
@@ -97,6 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         const hrv_core_beat &b = r.beats[i];
         check(b.index == static_cast<int64_t>(i));
         check(b.classification >= 0 && b.classification <= 4);
+        check(std::isfinite(b.corrected_rr_ms) && b.corrected_rr_ms > 0);
+        check(i == 0 || b.time_seconds >= r.beats[i - 1].time_seconds);
         if (b.classification != HRV_CORE_BEAT_NORMAL) ++artifacts;
         any_normal |= b.classification == HRV_CORE_BEAT_NORMAL;
     }
@@ -109,6 +162,133 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
                 check(b.corrected_rr_ms >= 200 && b.corrected_rr_ms <= 3000);
         }
     }
+    for (uint64_t s = 0; s < r.segment_count; ++s) {
+        const hrv_core_artifact_segment &seg = r.segments[s];
+        check(seg.first_beat >= 0 && seg.first_beat <= seg.last_beat);
+        check(seg.last_beat < static_cast<int64_t>(r.beat_count));
+        check(s == 0 || seg.first_beat > r.segments[s - 1].first_beat);
+    }
+
+    const hrv_core_frequency_domain &f = r.frequency_domain;
+    check(f.bin_count == 513 && f.frequencies_hz && f.psd);
+    for (uint64_t k = 0; k < f.bin_count; ++k) {
+        check(f.frequencies_hz[k] == static_cast<double>(k) / 256);
+        check(std::isfinite(f.psd[k]) && f.psd[k] >= 0);
+    }
+    for (double power : {f.vlf_power, f.lf_power, f.hf_power, f.vhf_power, f.total_power})
+        check(std::isfinite(power) && power >= 0);
+    check(r.band_slice_count <= 4);
+    for (uint64_t s = 0; s < r.band_slice_count; ++s) {
+        const hrv_core_band_slice &slice = r.band_slices[s];
+        check(slice.id && slice.name && slice.count >= 2 && slice.frequencies_hz && slice.psd);
+        for (uint64_t k = 0; k < slice.count; ++k) {
+            check(slice.frequencies_hz[k] >= 0 && slice.frequencies_hz[k] <= 0.5);
+            check(k == 0 || slice.frequencies_hz[k] >= slice.frequencies_hz[k - 1]);
+        }
+    }
+    check(r.y_axis_lower_ms >= 0 && r.y_axis_lower_ms < r.y_axis_upper_ms);
+
+    if (n < 2) {
+        check(r.evaluation_count == 0);
+        return;
+    }
+    check(r.evaluation_count == 4);
+    const double measured[4] = {r.time_domain.mean_hr_bpm, r.time_domain.rmssd_ms, r.time_domain.sdnn_ms,
+                                f.hf_power};
+    const double overrides[4][2] = {{in.overrides.mean_hr_lower, in.overrides.mean_hr_upper},
+                                    {in.overrides.rmssd_lower, in.overrides.rmssd_upper},
+                                    {in.overrides.sdnn_lower, in.overrides.sdnn_upper},
+                                    {in.overrides.hf_power_lower, in.overrides.hf_power_upper}};
+    for (int e = 0; e < 4; ++e) {
+        check_evaluation(r.evaluations[e], measured[e]);
+        const double lo = overrides[e][0], hi = overrides[e][1];
+        if (in.overrides.has_overrides && std::isfinite(lo) && lo >= 0 && std::isfinite(hi) && hi > lo) {
+            check(near(r.evaluations[e].lower_normal_bound, lo));
+            check(near(r.evaluations[e].upper_normal_bound, hi));
+        }
+    }
+    const bool standard_bands = std::fabs(in.cutoffs.vlf_lf_hz - 0.04) < 1e-4 &&
+                                std::fabs(in.cutoffs.lf_hf_hz - 0.15) < 1e-4 &&
+                                std::fabs(in.cutoffs.hf_vhf_hz - 0.40) < 1e-4;
+    check(r.evaluations[3].is_available == (standard_bands ? 1 : 0));
+    for (int e = 0; e < 3; ++e)
+        check(r.evaluations[e].is_available == 1);
+}
+
+} // namespace
+
+// Each input allocates and frees the working arrays of whole analyses: a smaller quarantine and
+// no fill of fresh blocks keep ASan from mapping and clearing new pages for every one of them,
+// while a use after free within an input is still caught.
+extern "C" const char *__asan_default_options() { return "quarantine_size_mb=16:max_malloc_fill_size=0"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
+    Reader bytes{data, size};
+    const int32_t levels[8] = {0, 1, 2, 3, 4, 5, 1, -1};
+    const int32_t level = levels[bytes.u8() & 7];
+    const uint8_t flags = bytes.u8();
+    hrv_core_analysis_input in{};
+    in.correction_level = level;
+    in.demographics = {(flags >> 4) & 7, 40, (flags >> 3) & 1};
+    in.cutoffs = {0.04, 0.15, 0.40};
+    if (bytes.u8() >= 128) {
+        // Anywhere a user could drag them, in or out of order.
+        in.cutoffs.vlf_lf_hz = 0.01 + bytes.u8() / 255.0 * 0.1;
+        in.cutoffs.lf_hf_hz = 0.05 + bytes.u8() / 255.0 * 0.3;
+        in.cutoffs.hf_vhf_hz = 0.2 + bytes.u8() / 255.0 * 0.3;
+    }
+    if (flags & 1) {
+        in.mean_hr_name = "Mean HR";
+        in.rmssd_name = "RMSSD";
+        in.sdnn_name = "SDNN";
+        in.hf_power_name = "HF";
+        in.hf_unavailable_reason = "custom bands";
+    }
+    if (flags & 2) {
+        // Ranges a user may type, sometimes reversed or empty so that the table stays in force.
+        auto pair = [&bytes](double scale, double &lo, double &hi) {
+            lo = bytes.u8() * scale;
+            hi = lo + (static_cast<int>(bytes.u8()) - 16) * scale;
+        };
+        in.overrides.has_overrides = 1;
+        pair(0.5, in.overrides.mean_hr_lower, in.overrides.mean_hr_upper);
+        pair(1.0, in.overrides.rmssd_lower, in.overrides.rmssd_upper);
+        pair(1.0, in.overrides.sdnn_lower, in.overrides.sdnn_upper);
+        pair(40.0, in.overrides.hf_power_lower, in.overrides.hf_power_upper);
+    }
+    std::vector<double> rr;
+    double base = 400 + bytes.u8() * 4.0;
+    double phase = 0;
+    while (bytes.more() && rr.size() < kMaxBeats) {
+        const uint8_t op = bytes.u8();
+        add_run(op, bytes.u8(), base, phase, rr);
+    }
+    in.rr_ms = rr.empty() ? nullptr : rr.data();
+    in.rr_count = rr.size();
+
+    hrv_core_analysis_result r{};
+    check(hrv_core_analyze(&in, &r) == HRV_CORE_OK);
+    check_result(in, r);
+
+    // The same series with other bands: the kept part and freshly computed bands.
+    hrv_core_analysis_input other = in;
+    other.cutoffs.lf_hf_hz += 0.01;
+    hrv_core_analysis_result again{};
+    check(hrv_core_analyze(&other, &again) == HRV_CORE_OK);
+    check_result(other, again);
+
+    // The reference costs two plain analyses and a comparison: only for inputs that ask for it
+    // with two flag bits (a quarter of them) and short enough.
+    if ((flags & 4) && (flags & 128) && rr.size() <= kReferenceMaxBeats) {
+        hrv_core_analysis_result plain{};
+        check(hrv::analyze_reference(&in, &plain) == HRV_CORE_OK);
+        check(result_equality::difference(r, plain).empty());
+        hrv_core_free(&plain);
+        check(hrv::analyze_reference(&other, &plain) == HRV_CORE_OK);
+        check(result_equality::difference(again, plain).empty());
+        hrv_core_free(&plain);
+    }
+    hrv_core_free(&again);
     hrv_core_free(&r);
     check(zero_filled(r));
     hrv_core_free(&r);

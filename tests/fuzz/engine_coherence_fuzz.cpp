@@ -50,6 +50,11 @@ void check(bool condition) {
 
 } // namespace
 
+// Each input allocates and frees the working arrays of whole analyses: a smaller quarantine and
+// no fill of fresh blocks keep ASan from mapping and clearing new pages for every one of them,
+// while a use after free within an input is still caught.
+extern "C" const char *__asan_default_options() { return "quarantine_size_mb=16:max_malloc_fill_size=0"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     Reader r{data, size};
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();

@@ -1,6 +1,7 @@
 // The recently-used list is written by every program of the desktop: whatever it holds, adding
-// our entry must give a list that reads, that has our entry, and that a second addition only
-// refreshes.
+// our entry must give a list that reads, that has our entry, that a second addition only
+// refreshes, and in which everything else (other programs' entries with their metadata, comments,
+// text) is kept as it was.
 #include "platform/recent_documents.h"
 
 #include <QXmlStreamReader>
@@ -37,6 +38,59 @@ int entriesOf(const QByteArray &list) {
     return in.hasError() ? -1 : entries;
 }
 
+// Everything of a list outside our own entries, token by token; empty when the list does not read.
+QStringList othersOf(const QByteArray &list) {
+    QXmlStreamReader in(list);
+    QStringList tokens;
+    QString text;
+    int depth = 0;
+    int oursFrom = 0; // the depth at which our entry opened; 0 outside it
+    auto flushText = [&] {
+        if (!text.isEmpty()) tokens.append(QStringLiteral("text:") + text);
+        text.clear();
+    };
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isStartElement()) {
+            ++depth;
+            if (!oursFrom && depth == 2 && in.name() == u"bookmark" &&
+                in.attributes().value(QLatin1String("href")) == kHref)
+                oursFrom = depth;
+            if (oursFrom) continue;
+            flushText();
+            QStringList attributes;
+            for (const QXmlStreamAttribute &a : in.attributes())
+                attributes.append(
+                    QStringList{a.namespaceUri().toString(), a.name().toString(), a.value().toString()}.join(
+                        QLatin1Char('|')));
+            attributes.sort();
+            tokens.append(QStringList{QStringLiteral("start"), in.namespaceUri().toString(),
+                                      in.name().toString(), attributes.join(QLatin1Char(' '))}
+                              .join(QLatin1Char('|')));
+        } else if (in.isEndElement()) {
+            if (oursFrom == depth) {
+                oursFrom = 0;
+            } else if (!oursFrom) {
+                flushText();
+                tokens.append(QStringLiteral("end"));
+            }
+            --depth;
+        } else if (oursFrom) {
+            continue;
+        } else if (in.isCharacters()) {
+            text += in.text();
+        } else if (in.isComment() || in.isProcessingInstruction() || in.isEntityReference()) {
+            flushText();
+            tokens.append(QStringList{in.tokenString(), in.processingInstructionTarget().toString(),
+                                      in.processingInstructionData().toString(), in.name().toString(),
+                                      in.text().toString()}
+                              .join(QLatin1Char('|')));
+        }
+    }
+    flushText();
+    return in.hasError() ? QStringList() : tokens;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -51,5 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const auto twice = recentListWith(*once, kHref, QStringLiteral("2025-01-02T00:00:00.000Z"));
     check(twice.has_value());
     check(entriesOf(*twice) == after);
+
+    // Whatever else the list held is still there, in its order.
+    if (before >= 0 && !list.isEmpty()) {
+        const QStringList others = othersOf(list);
+        check(othersOf(*once) == others);
+        check(othersOf(*twice) == others);
+    }
     return 0;
 }

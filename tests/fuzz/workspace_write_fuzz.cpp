@@ -1,6 +1,7 @@
 // The other direction of the workspace file: any state the program may hold in memory, nil
 // identifiers, non-finite numbers, dates far out and odd URLs included, is saved in a form that
-// the reader takes at the next start. The strict form refuses such a state or reads back whole.
+// the reader takes at the next start: the strict form refuses such a state or reads back equal to
+// it, and the saving form reads back with every record it did not name in its problems whole.
 #include "model/json_support.h"
 #include "workspace/persisted_workspace.h"
 
@@ -135,13 +136,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (in.flag()) state.sortOption = RecordSortOption::fileCreationDate;
     if (in.flag()) state.sortAscending = in.flag();
 
-    // What is saved always reads.
+    // What is saved always reads, and each record the saving form does not name comes back whole.
     const StorableWorkspace storable = storableJson(state);
+    PersistedWorkspaceState saved;
     try {
-        decodeWorkspaceDocument(encodeWorkspaceDocument(storable.json));
+        saved = decodeWorkspaceDocument(encodeWorkspaceDocument(storable.json));
     } catch (const json::JsonError &) {
         std::abort();
     }
+    for (const PersistedOpenedRecord &record : state.records) {
+        const QString id = json::uuidText(record.id);
+        bool named = false;
+        for (const QString &problem : storable.problems)
+            named |= problem.contains(QStringLiteral("record ") + id);
+        if (named || record.id.isNull()) continue;
+        if (!saved.records.contains(record)) std::abort();
+    }
+    if (storable.problems.isEmpty() && !(saved == state)) std::abort();
     // The strict form refuses, or writes what reads without a fault.
     QJsonObject strict;
     try {
@@ -151,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     if (!storable.problems.isEmpty()) std::abort(); // strict took what the saving form left out
     try {
-        decodeWorkspaceDocument(encodeWorkspaceDocument(strict));
+        if (!(decodeWorkspaceDocument(encodeWorkspaceDocument(strict)) == state)) std::abort();
     } catch (const json::JsonError &) {
         std::abort();
     }

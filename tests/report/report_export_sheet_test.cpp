@@ -11,6 +11,7 @@
 #include "tests/platform/collected_notices.h"
 #include "tests/report/pdf_tools.h"
 #include "tests/report/report_samples.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/platform_fakes.h"
 #include "ui/dialog_file_chooser.h"
 #include "ui/message_box_alert_presenter.h"
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace rythmora {
@@ -190,6 +192,42 @@ TEST_F(ReportExport, WriteFailureShowsTheErrorAndRemembersNothing) {
         EXPECT_FALSE(m->saveErrorDetail()) << c.name;
     }
     EXPECT_TRUE(filesIn(folder_).isEmpty());
+}
+
+// A full disk while the PDF is written over an earlier report: that report stays byte for byte,
+// the error alert is shown and the sheet stays open.
+TEST_F(ReportExport, FullDiskKeepsTheEarlierReportAndShowsTheError) {
+    const QString path = folder_ + QStringLiteral("/report.pdf");
+    const QByteArray earlier = "%PDF-earlier";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(earlier), earlier.size());
+    }
+    const auto m = model(
+        [](const ClinicalAnalysisReport &, const ReportExportMetadata &, const ConfoundingFactors &,
+           const QList<ChronogramMarker> &, RecordOrigin) -> std::optional<QByteArray> {
+            return QByteArray("%PDF-") + QByteArray(256 * 1024, 'x');
+        },
+        context());
+
+    const LimitedRun run = runWithFileSizeLimit(16 * 1024, [&] {
+        m->savePDF();
+        if (!chooser_.answer(path)) return std::string("no save panel");
+        std::string told;
+        for (const auto &open : alerts_.open)
+            told +=
+                (open.alert.title + QLatin1Char('|') + open.alert.message + QLatin1Char('\n')).toStdString();
+        if (dismissed_->count() != 0) told += "dismissed\n";
+        if (rememberedFolder()) told += "folder remembered\n";
+        return told;
+    });
+    ASSERT_TRUE(run.exited) << run.report;
+    EXPECT_EQ(run.report.rfind("Could not save the PDF: report.pdf|", 0), 0u) << run.report;
+    EXPECT_NE(run.report.find("File too large"), std::string::npos) << "says why: " << run.report;
+    EXPECT_EQ(std::count(run.report.begin(), run.report.end(), '\n'), 1) << "one alert only: " << run.report;
+    EXPECT_EQ(contentsOf(path), earlier);
+    EXPECT_EQ(filesIn(folder_), QStringList{QStringLiteral("report.pdf")}) << "no temporary file left behind";
 }
 
 TEST_F(ReportExport, SuccessWritesRemembersTheFolderAndCloses) {

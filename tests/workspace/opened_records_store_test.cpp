@@ -1,4 +1,5 @@
 #include "tests/platform/collected_notices.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 #include "tests/workspace/workspace_samples.h"
 #include "workspace/opened_records_store.h"
@@ -12,10 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <limits>
-
-#include <sys/resource.h>
 
 namespace rythmora {
 namespace {
@@ -223,21 +221,15 @@ TEST_F(OpenedRecordsStoreTest, FailedWriteKeepsThePreviousFileIntact) {
     for (int i = 0; i < 20000; ++i)
         large.records[1].intervals.append(800.0 + i % 97);
 
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    std::string out;
-    {
+    // A full disk: the file cannot grow past 32 KiB while the store saves twice.
+    const testsupport::LimitedRun run = testsupport::runWithFileSizeLimit(32 * 1024, [&] {
         testsupport::LogCapture capture;
-        rlimit limited = saved;
-        limited.rlim_cur = 32 * 1024;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
         store.save(large);
         store.save(large);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        out = capture.text();
-    }
-    std::signal(SIGXFSZ, oldHandler);
+        return capture.text() + (notices.failures.isEmpty() ? "" : "a notice was shown\n");
+    });
+    ASSERT_TRUE(run.exited) << run.report;
+    const std::string &out = run.report;
 
     EXPECT_EQ(out.rfind("[OpenedRecordsStore] Error saving opened records: ", 0), 0u) << out;
     EXPECT_EQ(out.find("Error saving", out.find("Error saving") + 1), std::string::npos)
@@ -245,7 +237,7 @@ TEST_F(OpenedRecordsStoreTest, FailedWriteKeepsThePreviousFileIntact) {
     EXPECT_NE(out.find("File too large"), std::string::npos) << "says why: " << out;
     EXPECT_EQ(contents(path), before);
     EXPECT_EQ(folderEntries(), QStringList{"opened_records.json"}) << "no temporary file left behind";
-    EXPECT_TRUE(notices.failures.isEmpty());
+    EXPECT_EQ(out.find("a notice was shown"), std::string::npos) << "the console line only";
 
     // Once there is room again the same state saves.
     store.save(large);

@@ -118,6 +118,38 @@ TEST(PersistedWorkspace, ReadingOptionalAndUnknownKeys) {
     EXPECT_EQ(extra.selectedRecordID, bareRecord().id) << "a UUID is read in either case";
 }
 
+// A stored URL is read in the form that a save writes back unchanged: reading and saving the
+// workspace never alters it. Qt keeps "f:##" with a raw "#" in its fragment but writes it encoded.
+TEST(PersistedWorkspace, StoredURLsReadInTheFormTheyAreSavedIn) {
+    const struct {
+        const char *stored;
+        const char *read; // the text the next save writes
+    } cases[] = {
+        {"f:##", "f:#%23"},
+        {"file:///tmp/s\u00e9ance%20%231.txt", "file:///tmp/s%C3%A9ance%20%231.txt"},
+        {"file:///tmp/a%2Fb.txt", "file:///tmp/a%2Fb.txt"},
+        {"mailto:x", "mailto:x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        const PersistedWorkspaceState state = decode(withRecord(QStringLiteral(R"("fileURL": "%1")").arg(QString::fromUtf8(c.stored))));
+        const QByteArray written = encodeWorkspaceDocument(toJson(state));
+        EXPECT_EQ(QJsonDocument::fromJson(written)["records"][0]["fileURL"].toString(), c.read);
+        EXPECT_EQ(decodeWorkspaceDocument(written), state);
+        EXPECT_EQ(encodeWorkspaceDocument(toJson(decodeWorkspaceDocument(written))), written);
+    }
+    // The paths the application makes URLs from keep their exact file.
+    for (const QString &path : {QStringLiteral("/home/a/#1 100%.txt"), QStringLiteral("/tmp/x?y=z&w#frag"),
+                               QStringLiteral("/tmp/\u05d0\u202e.txt"), QStringLiteral("/tmp/[::1]/a:b")}) {
+        SCOPED_TRACE(path.toStdString());
+        PersistedWorkspaceState state = decode(withRecord({}));
+        state.records[0].fileURL = QUrl::fromLocalFile(path);
+        const PersistedWorkspaceState back = decodeWorkspaceDocument(encodeWorkspaceDocument(toJson(state)));
+        EXPECT_EQ(back, state);
+        EXPECT_EQ(back.records[0].fileURL->toLocalFile(), path);
+    }
+}
+
 TEST(PersistedWorkspace, AnyFaultMakesTheWholeDocumentUnreadable) {
     const struct {
         const char *name;
@@ -199,6 +231,8 @@ TEST(PersistedWorkspace, WhatIsSavedAlwaysReadsBack) {
          }},
         {"relative URL", [](PersistedWorkspaceState &s) { s.records[0].fileURL = QUrl("records/a.txt"); }},
         {"invalid URL", [](PersistedWorkspaceState &s) { s.records[0].fileURL = QUrl("http://[::1"); }},
+        {"URL that reads back otherwise",
+         [](PersistedWorkspaceState &s) { s.records[0].fileURL = QUrl("f:##", QUrl::StrictMode); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include "model/header_lines.h"
 #include "session/in_memory_analysis_preferences.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 #include "workspace/opened_record.h"
 
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -533,6 +536,38 @@ TEST_F(RecordedFileRewrite, WritesTheSessionAsItStandsAndTheWholeRecord) {
     ASSERT_TRUE(parsed.respiration);
     EXPECT_EQ(parsed.respiration->respirationRateCpm, 12.5);
     EXPECT_FALSE(parsed.coherence);
+}
+
+// On a full disk the earlier file stays byte for byte and the failure is the console line.
+TEST_F(RecordedFileRewrite, FullDiskLeavesTheEarlierFileAsItWas) {
+    const QString file = path("RR_full.txt");
+    const QByteArray earlier = "812\n813\n1000\n";
+    ASSERT_TRUE(writeBytes(file, earlier));
+    auto rec = record(RecordOrigin::recorded, QUrl::fromLocalFile(file));
+    rec->session().addMarker(20, QStringLiteral("tilt"));
+
+    const testsupport::LimitedRun run = testsupport::runWithFileSizeLimit(1024, [&] {
+        testsupport::LogCapture capture;
+        const bool written = rewriteRecordedFile(rec.get(), {.writtenAt = writingMoment()});
+        return std::string(written ? "written\n" : "not written\n") + capture.text();
+    });
+    ASSERT_TRUE(run.exited) << run.report;
+    const QString out = QString::fromStdString(run.report);
+    EXPECT_TRUE(
+        out.startsWith(QStringLiteral("not written\n") + kRRFileErrorLine + file + QStringLiteral(": ")))
+        << run.report;
+    EXPECT_EQ(out.count(kRRFileErrorLine), 1) << run.report;
+    // The system's own words for it, in the user's language ("File too large").
+    EXPECT_TRUE(out.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << "says why: " << run.report;
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), earlier);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"RR_full.txt"})
+        << "no temporary file is left behind";
+
+    // With room again the same rewrite goes through.
+    EXPECT_TRUE(rewriteRecordedFile(rec.get(), {.writtenAt = writingMoment()}));
+    EXPECT_EQ(parseRRText(readAll(file)).intervals.size(), 300);
 }
 
 TEST_F(RecordedFileRewrite, WritesNothingWhereThereIsNothingToWrite) {
