@@ -371,6 +371,24 @@ TEST_F(RecordingTest, FallbackMessageNamesAFolderThatIsNotDownloads) {
     EXPECT_EQ(made.st_mode & 0777, 0700u);
 }
 
+// A desktop without a Downloads folder yet: it is made, and the file goes there.
+TEST_F(RecordingTest, AMissingDownloadsFolderIsMadeForTheFallback) {
+    folders->downloads = root.filePath("home/Downloads");
+    coordinator = std::make_unique<RecordingSessionCoordinator>(
+        RecordingSessionCoordinator::Environment{.timerScheduler = &clock,
+                                                 .dateProvider = [this] { return date; },
+                                                 .notifier = &log,
+                                                 .folders = folders});
+
+    coordinator->start(1, QUrl::fromLocalFile(root.filePath("gone")));
+    coordinator->record({800, 900});
+    coordinator->stopEarly();
+    EXPECT_EQ(log.take(),
+              (QStringList{"saved:" + kFixedName + "@" + folders->downloads, "notice:" + kInDownloads}));
+    EXPECT_EQ(readAll(QDir(folders->downloads).filePath(kFixedName)), "800\n900");
+    EXPECT_FALSE(QFileInfo::exists(folders->applicationFiles));
+}
+
 TEST_F(RecordingTest, WriteFailuresEndInFailedStateWithTheRightError) {
     struct Case {
         const char *what;
