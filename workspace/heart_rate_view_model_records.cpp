@@ -318,18 +318,22 @@ void HeartRateViewModel::flushPendingWrites() {
 
 void HeartRateViewModel::writeRecordedFile(const std::shared_ptr<OpenedRecord> &record) {
     if (!record || record->origin() != RecordOrigin::recorded || !record->fileURL()) return;
+    RRFileWriteContext context = rrFileWriteContext();
     if (!record->provenance()) {
-        // A record stored by an earlier version: its file still says where it came from. A file
-        // that cannot be read has nothing to keep, and gets no date or device line.
+        // A record stored by an earlier version: its file still says where it came from, and that
+        // is kept with the record from now on. A file that cannot be read now has nothing to keep:
+        // this write gives it no date or device line, and nothing is concluded for later.
         const QUrl url = *record->fileURL();
         const bool accessStarted = bookmarks_->startAccess(url);
         const RecordFileText read = readRecordFile(url.isLocalFile() ? url.toLocalFile() : QString());
         if (accessStarted) bookmarks_->stopAccess(url);
-        record->setProvenance(read.problem ? RecordingProvenance{} : parseRRText(read.text).provenance);
-        // Kept with the record from now on.
-        workspaceSaveDue_ = true;
+        context.provenance = RecordingProvenance{};
+        if (!read.problem) {
+            record->setProvenance(parseRRText(read.text).provenance);
+            workspaceSaveDue_ = true;
+        }
     }
-    rythmora::rewriteRecordedFile(record.get(), rrFileWriteContext());
+    rythmora::rewriteRecordedFile(record.get(), context);
 }
 
 PersistedWorkspaceState HeartRateViewModel::persistedState() const {

@@ -1,10 +1,10 @@
 // The R-R text file, our own recording format and the form in which any list of R-R intervals is
 // read: an optional header of "# Key: value" lines, then one interval in milliseconds per line.
 //
-// The full form, as written here over a recorded file: title, date (UTC), device (while a strap is
-// connected), breathing metrics, coherence, demographic profile, confounding factors, markers,
-// the separator, then the body. UTF-8 without a byte-order mark, line feeds, a final line feed.
-// The header values are written and read by the codecs of their model types.
+// The full form, as written here over a recorded file: title, date (UTC) and device (those of the
+// recording, kept as they are by later rewrites), breathing metrics, coherence, demographic
+// profile, confounding factors, markers, the separator, then the body. UTF-8 without a byte-order mark, line
+// feeds, a final line feed. The header values are written and read by the codecs of their model types.
 #pragma once
 
 #include "model/chronogram_marker.h"
