@@ -295,10 +295,9 @@ void RecordingSessionCoordinator::failWrite(const QString &errorDescription) {
 
 QUrl RecordingSessionCoordinator::fallbackFolder() const {
     if (fallbackFolderURL_) return *fallbackFolderURL_;
-    // The preferences' rule: Downloads when it can take files, else the temporary folder.
-    const QString downloads = folders_->downloadsFolder();
-    if (!downloads.isEmpty() && folders_->isUsableFolder(downloads)) return QUrl::fromLocalFile(downloads);
-    return QUrl::fromLocalFile(QDir::cleanPath(folders_->temporaryFolder()));
+    // The preferences' rule: Downloads (made when missing) when it can take files, else the
+    // application's own folder; never the temporary folder.
+    return QUrl::fromLocalFile(defaultFilesFolder(*folders_).path);
 }
 
 QString RecordingSessionCoordinator::fallbackMessage(const QUrl &fallback) const {
@@ -319,8 +318,13 @@ void RecordingSessionCoordinator::finishAndSave() {
 
     const QString text = bareFileText(recordedIntervals_);
     const QString name = fileName(dateProvider_());
-    const QUrl fallback = fallbackFolder();
-    const QUrl folder = destinationFolderURL_.value_or(fallback);
+    // Looked up (and made) only when it is needed.
+    std::optional<QUrl> fallbackURL;
+    const auto fallbackFolderNow = [&] {
+        if (!fallbackURL) fallbackURL = fallbackFolder();
+        return *fallbackURL;
+    };
+    const QUrl folder = destinationFolderURL_ ? *destinationFolderURL_ : fallbackFolderNow();
 
     const bool accessStarted = bookmarks_->startAccess(folder);
     const RecordingFileWrite direct = fileWriter_(text, fileInFolder(folder, name));
@@ -335,6 +339,7 @@ void RecordingSessionCoordinator::finishAndSave() {
     printLine(kWriteErrorLine + fileInFolder(folder, name).toDisplayString(QUrl::PreferLocalFile) +
               QStringLiteral(": ") + direct.errorDescription);
 
+    const QUrl fallback = fallbackFolderNow();
     if (sameFolder(folder, fallback)) {
         failWrite(direct.errorDescription);
         return;

@@ -6,7 +6,8 @@
 // on a disconnection with at least two intervals, writes them one per line into a new file
 // "RR_<local date yyyy-MM-dd_HH-mm-ss>.txt" in the recording folder. A file is never replaced: a
 // name already taken gets "_2", "_3", … When the folder cannot take the file it goes to the
-// fallback folder (Downloads), with an alert and a failure notice naming where it went.
+// fallback folder (Downloads, else the application's own folder), with an alert and a failure notice
+// naming where it went.
 //
 // Publishes `state` and `saveAlert`: each assignment is announced through its ...WillChange
 // signal with the new value before it is stored, equal values included. GUI thread only.
@@ -100,8 +101,8 @@ struct RecordingSessionEnvironment {
     Scheduler *timerScheduler = nullptr;
     RecordingFileWriter fileWriter = {};          // RecordingSessionCoordinator::writeNewFile
     std::function<QDateTime()> dateProvider = {}; // the current time
-    // Where a file goes when its folder cannot take it; when none, the user's Downloads
-    // folder, or the temporary folder where there is no usable one, looked up at each use.
+    // Where a file goes when its folder cannot take it; when none, defaultFilesFolder() of the
+    // folders below (Downloads, else the application's own folder), looked up at each use.
     std::optional<QUrl> fallbackFolderURL = std::nullopt;
     // The notice channel, not owned: whoever creates the coordinator keeps it alive (or
     // clears it with setNotifier). Null: no notices.

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QSessionManager>
 #include <QTimer>
 
 namespace {
@@ -76,7 +77,13 @@ int main(int argc, char **argv) {
     mainWindow = app.mainWindow();
     QObject::connect(&app, &RythmoraApp::quitRequested, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    QuitSignals quitSignals([&app] { app.quit(); });
+    // The session's end cannot wait for an answer: a running recording is stopped and saved.
+    QuitSignals quitSignals([&app] { app.quitAtSessionEnd(); });
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &app,
+                     [&app](QSessionManager &) { app.saveRunningRecording(); });
+    // Whatever else ends the event loop, a recording is saved before the window goes.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &app,
+                     [&app] { app.saveRunningRecording(); });
 
     QObject::connect(&instance, &SingleInstance::filesForwarded, &app, [&app](const QStringList &forwarded) {
         app.activateMainWindow();

@@ -1,6 +1,7 @@
 // Quitting on the signals a desktop session sends (SIGTERM at log-out, SIGINT from a terminal,
-// SIGHUP when the terminal goes): the handler only writes a byte, and the event loop then closes
-// the application the way the Quit command does, so what waits to be written is written.
+// SIGHUP when the terminal goes): the handler only writes a byte, and the event loop then runs the
+// given action (the application's session end: a running recording stopped and saved, then the
+// Quit command), so what waits to be written is written.
 #pragma once
 
 #include <QObject>

@@ -427,9 +427,43 @@ void RootView::reportExportDismissed() { exportContext_.reset(); }
 // ---- Window events -------------------------------------------------------------------------------
 
 void RootView::closeEvent(QCloseEvent *event) {
+    // Closing ends the application: a running recording is not dropped without a word.
+    if (viewModel_->isRecordingUnderWay()) {
+        event->ignore();
+        askAboutRunningRecording();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted()) emit closed();
 }
+
+void RootView::askAboutRunningRecording() {
+    if (isAskingAboutRecording_) return;
+    isAskingAboutRecording_ = true;
+    Alert alert{localizedText("Recording in Progress"),
+                localizedText("A recording is running. Stop it and save its file before quitting, or "
+                              "discard what was recorded?"),
+                {{localizedText("Stop and Save"), AlertButtonRole::normal},
+                 {localizedText("Discard Recording"), AlertButtonRole::destructive},
+                 {localizedText("Cancel"), AlertButtonRole::cancel}}};
+    alerts_->present(alert, [window = QPointer<RootView>(this)](int button) {
+        if (!window) return;
+        window->isAskingAboutRecording_ = false;
+        switch (button) {
+        case kStopAndSaveAnswer:
+            window->viewModel_->stopAndSaveRecordingNow();
+            break;
+        case kDiscardAnswer:
+            window->viewModel_->discardRecordingNow();
+            break;
+        default:
+            return; // the quit is cancelled; the recording goes on
+        }
+        window->close();
+    });
+}
+
+void RootView::stopAndSaveRecordingNow() { viewModel_->stopAndSaveRecordingNow(); }
 
 void RootView::dragEnterEvent(QDragEnterEvent *event) {
     if (!event->mimeData()->hasUrls()) {

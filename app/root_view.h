@@ -9,6 +9,9 @@
 // for a view that is not given. A hosted view builds on this window (its view model, its
 // monitoring strap) and on the view model's signals.
 //
+// Closing it (the Quit command too) while a recording runs asks whether to stop and save the
+// recording, discard it or stay.
+//
 // The window follows the view model on the turn after it announces a change (everything it
 // publishes is announced before it is stored).
 #pragma once
@@ -114,6 +117,13 @@ class RootView : public QMainWindow {
     // Reads the view model now rather than on the next turn.
     void refresh();
 
+    // Closing while a recording runs asks first, over this window: these are its answers' indexes.
+    static constexpr int kStopAndSaveAnswer = 0;
+    static constexpr int kDiscardAnswer = 1;
+    static constexpr int kCancelQuitAnswer = 2;
+    // Ends a running recording and saves it, without asking (the end of the desktop session).
+    void stopAndSaveRecordingNow();
+
   public slots:
     // Shows or hides the sidebar, animated.
     void toggleSidebar();
@@ -154,6 +164,8 @@ class RootView : public QMainWindow {
     void applyColumnSizes(int sidebar);
     void columnsMovedByUser();
     void presentRecordingAlertIfNeeded();
+    // "Stop and save", "discard" or stay; the first two close the window once the recording is done.
+    void askAboutRunningRecording();
     void setDropTargeted(bool targeted);
     void placeDropOverlay();
 
@@ -190,6 +202,7 @@ class RootView : public QMainWindow {
     bool inspectorShown_ = false;
     // The alert on screen, so that the same one is not shown twice.
     std::optional<QUuid> presentedAlertID_;
+    bool isAskingAboutRecording_ = false;
     int sidebarWidth_ = 240;
     int inspectorWidth_ = 280;
 };

@@ -177,4 +177,14 @@ void RythmoraApp::quit() {
     }
 }
 
+void RythmoraApp::saveRunningRecording() {
+    if (mainWindow_) mainWindow_->stopAndSaveRecordingNow();
+}
+
+void RythmoraApp::quitAtSessionEnd() {
+    // Saved first, so the window closes without asking.
+    saveRunningRecording();
+    quit();
+}
+
 } // namespace rythmora

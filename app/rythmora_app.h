@@ -3,7 +3,8 @@
 // files the desktop hands over to the main window.
 //
 // Closing the main window ends the application (quitRequested); the preferences window closes
-// with it.
+// with it. While a recording runs, closing or quitting asks first; the end of the session (and
+// SIGTERM) stops and saves it without asking.
 #pragma once
 
 #include "app/app_commands.h"
@@ -68,8 +69,14 @@ class RythmoraApp : public QObject {
     void showPreferences();
     // Brings the main window forward (a later launch asked for it).
     void activateMainWindow();
-    // The Quit command: closes the main window, which ends the application.
+    // The Quit command: closes the main window, which ends the application (asking first while a
+    // recording runs).
     void quit();
+    // The end of the desktop session, which cannot wait for an answer: a running recording is
+    // stopped and saved, then the application quits. SIGTERM comes here.
+    void quitAtSessionEnd();
+    // A running recording stopped and saved now (the session manager asks for the data).
+    void saveRunningRecording();
 
   signals:
     void quitRequested();

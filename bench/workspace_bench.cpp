@@ -1,7 +1,9 @@
 // A day-long record as the workspace handles it: opening it from the workspace file (the record
 // with its breathing results restored and analysed), one cutoff drag update through its session,
-// and the same update with the record on display in the view model, which then writes the
-// workspace file and rewrites the recorded file at the end of the turn.
+// and, with the record on display in the view model, a drag step and a pointer move over the
+// spectrum with the turn of the event loop that follows. Neither changes what the files keep:
+// the drag step costs its re-analysis only, the pointer move no file work at all (the counters
+// say how many writes each made).
 // The real 24-hour recording is used when it lies beside the checkout, else a synthetic day.
 #include "platform/bookmark_service.h"
 #include "platform/folder_access.h"
@@ -158,6 +160,39 @@ void ensureApplication() {
 
 // The day as a recorded record on display in the view model, with its file and the workspace
 // file in a folder of its own; the virtual clock stands for the event loop.
+// The workspace file, counting its writes.
+class CountingStorage final : public WorkspaceStorage {
+  public:
+    explicit CountingStorage(OpenedRecordsStore &store) : store_(store) {}
+    int saves = 0;
+    PersistedWorkspaceState load() override { return store_.load(); }
+    void save(const PersistedWorkspaceState &state) override {
+        ++saves;
+        store_.save(state);
+    }
+
+  private:
+    OpenedRecordsStore &store_;
+};
+
+// Bookmarks as paths; every write of the recorded file opens access to it once.
+class CountingBookmarks final : public BookmarkService {
+  public:
+    int accesses = 0;
+    std::optional<QByteArray> createBookmark(const QUrl &url) override { return paths_.createBookmark(url); }
+    std::optional<ResolvedBookmark> resolveBookmark(const QByteArray &bookmark) override {
+        return paths_.resolveBookmark(bookmark);
+    }
+    bool startAccess(const QUrl &url) override {
+        ++accesses;
+        return paths_.startAccess(url);
+    }
+    void stopAccess(const QUrl &url) override { paths_.stopAccess(url); }
+
+  private:
+    PathBookmarkService paths_;
+};
+
 struct DayOnDisplay {
     explicit DayOnDisplay(const QList<double> &intervals) {
         PersistedOpenedRecord stored = storedDay(intervals);
@@ -172,16 +207,18 @@ struct DayOnDisplay {
         store = std::make_unique<OpenedRecordsStore>(
             QUrl::fromLocalFile(dir.path() + QStringLiteral("/opened_records.json")), notices);
         store->save({{stored}, stored.id, std::nullopt, std::nullopt});
-        storage = std::make_unique<OpenedRecordsStorage>(*store);
+        storage = std::make_unique<CountingStorage>(*store);
 
         HeartRateViewModel::Collaborators collaborators;
         collaborators.preferences = &preferences;
         collaborators.openedRecordsStore = storage.get();
         collaborators.notifier = &notices;
         collaborators.scheduler = &clock;
+        collaborators.bookmarks = bookmarks;
         viewModel = std::make_unique<HeartRateViewModel>(std::move(collaborators));
         clock.runDue();
     }
+    int writes() const { return storage->saves + bookmarks->accesses; }
 
     QTemporaryDir dir;
     ManualScheduler clock;
@@ -191,7 +228,8 @@ struct DayOnDisplay {
                                  PreferencesPlatform{std::make_shared<PathBookmarkService>(),
                                                      std::make_shared<SystemFolderAccess>(), notices}};
     std::unique_ptr<OpenedRecordsStore> store;
-    std::unique_ptr<OpenedRecordsStorage> storage;
+    std::shared_ptr<CountingBookmarks> bookmarks = std::make_shared<CountingBookmarks>();
+    std::unique_ptr<CountingStorage> storage;
     std::unique_ptr<HeartRateViewModel> viewModel;
 };
 
@@ -204,6 +242,8 @@ void dragWithViewModel(benchmark::State &state, int movesPerTurn) {
     int announcements = 0;
     QObject::connect(&session, &ClinicalAnalysisSession::changed, [&announcements] { ++announcements; });
     session.handleSpectralDragStart(0.15);
+    day.clock.runDue();
+    const int writesBefore = day.writes();
     const double positions[2] = {0.17, 0.21};
     int step = 0;
     for (auto _ : state) {
@@ -213,17 +253,41 @@ void dragWithViewModel(benchmark::State &state, int movesPerTurn) {
         }
         day.clock.runDue();
     }
+    const double moves = static_cast<double>(state.iterations() * movesPerTurn);
     state.counters["beats"] = static_cast<double>(intervals.size());
-    state.counters["announcementsPerMove"] =
-        static_cast<double>(announcements) / static_cast<double>(state.iterations() * movesPerTurn);
+    state.counters["announcementsPerMove"] = static_cast<double>(announcements) / moves;
+    state.counters["writesPerMove"] = static_cast<double>(day.writes() - writesBefore) / moves;
+}
+
+// A pointer move over the spectrum (no button held), then the turn of the event loop.
+void hoverWithViewModel(benchmark::State &state) {
+    ensureApplication();
+    const QList<double> intervals = dayLongIntervals();
+    DayOnDisplay day(intervals);
+    ClinicalAnalysisSession &session = *day.viewModel->analysisSession();
+    const int writesBefore = day.writes();
+    // Across the bands and the cutoffs, so the read-out and the hovered cutoff change.
+    double frequency = 0.01;
+    for (auto _ : state) {
+        frequency = frequency < 0.45 ? frequency + 0.007 : 0.01;
+        session.handleSpectralHover(frequency);
+        day.clock.runDue();
+    }
+    state.counters["beats"] = static_cast<double>(intervals.size());
+    state.counters["writesPerMove"] =
+        static_cast<double>(day.writes() - writesBefore) / static_cast<double>(state.iterations());
 }
 
 } // namespace
 
-// One pointer move per turn: one analysis, one workspace file and one recorded file written.
+// A drag step per turn: one analysis, and no file written until the release.
 static void BM_DayLongDragUpdateOnDisplay(benchmark::State &state) { dragWithViewModel(state, 1); }
 BENCHMARK(BM_DayLongDragUpdateOnDisplay)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Several moves delivered in one turn: one analysis each, the two files written once.
+// A pointer move over the spectrum per turn: no analysis and no file work.
+static void BM_DayLongHoverOnDisplay(benchmark::State &state) { hoverWithViewModel(state); }
+BENCHMARK(BM_DayLongHoverOnDisplay)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Several moves delivered in one turn: one analysis each, nothing written.
 static void BM_DayLongDragFourMovesPerTurnOnDisplay(benchmark::State &state) { dragWithViewModel(state, 4); }
 BENCHMARK(BM_DayLongDragFourMovesPerTurnOnDisplay)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -10,8 +10,8 @@ namespace rythmora {
 // The one name of the application's folders.
 inline const QString kApplicationFolderName = QStringLiteral("Rythmora");
 
-// "Rythmora" in the user's data folder ($XDG_DATA_HOME, usually ~/.local/share), or in the
-// temporary folder when the system names no data folder. Absolute and clean; not created here.
+// "Rythmora" in the user's data folder ($XDG_DATA_HOME, usually ~/.local/share; ~/.local/share
+// when the system names none). Absolute and clean; not created here.
 QString applicationDataFolder();
 
 } // namespace rythmora

@@ -1,17 +1,22 @@
 #include "platform/recent_documents.h"
 
+#include "platform/glib_bookmark_reader.h"
 #include "platform/platform_log.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace rythmora {
 
@@ -24,12 +29,18 @@ void printError(const QString &what) { qCWarning(platformLog).noquote() << "[Rec
 
 QString timestamp(const QDateTime &moment) { return moment.toUTC().toString(Qt::ISODateWithMs); }
 
-// Our entry with its own namespace declarations: the list's may bind the prefixes otherwise, or
-// name them in ways Qt reads but will not write back.
-void writeBookmark(QXmlStreamWriter &out, const QString &href, const QString &now) {
+// The prefixes our entry is written with. GLib's reader keeps one table of prefixes for the whole
+// list, fed by every declaration it meets, and it refuses any attribute on <bookmark> other than
+// href, added, modified and visited: the namespaces are declared once, on the root element, as
+// the desktop's own lists declare them.
+struct EntryPrefixes {
+    QString bookmark = QStringLiteral("bookmark");
+    QString mime = QStringLiteral("mime");
+};
+
+void writeBookmark(QXmlStreamWriter &out, const QString &href, const QString &now,
+                   const EntryPrefixes &prefixes) {
     out.writeStartElement(QStringLiteral("bookmark"));
-    out.writeAttribute(QStringLiteral("xmlns:bookmark"), kBookmarkNamespace);
-    out.writeAttribute(QStringLiteral("xmlns:mime"), kMimeNamespace);
     out.writeAttribute(QStringLiteral("href"), href);
     out.writeAttribute(QStringLiteral("added"), now);
     out.writeAttribute(QStringLiteral("modified"), now);
@@ -37,10 +48,10 @@ void writeBookmark(QXmlStreamWriter &out, const QString &href, const QString &no
     out.writeStartElement(QStringLiteral("info"));
     out.writeStartElement(QStringLiteral("metadata"));
     out.writeAttribute(QStringLiteral("owner"), QStringLiteral("http://freedesktop.org"));
-    out.writeEmptyElement(QStringLiteral("mime:mime-type"));
+    out.writeEmptyElement(prefixes.mime + QStringLiteral(":mime-type"));
     out.writeAttribute(QStringLiteral("type"), QStringLiteral("text/plain"));
-    out.writeStartElement(QStringLiteral("bookmark:applications"));
-    out.writeEmptyElement(QStringLiteral("bookmark:application"));
+    out.writeStartElement(prefixes.bookmark + QStringLiteral(":applications"));
+    out.writeEmptyElement(prefixes.bookmark + QStringLiteral(":application"));
     out.writeAttribute(QStringLiteral("name"), QStringLiteral("Rythmora"));
     out.writeAttribute(QStringLiteral("exec"), QStringLiteral("'rythmora %u'"));
     out.writeAttribute(QStringLiteral("modified"), now);
@@ -51,20 +62,96 @@ void writeBookmark(QXmlStreamWriter &out, const QString &href, const QString &no
     out.writeEndElement(); // bookmark
 }
 
+// A prefix every XML reader takes as it is written: ASCII letters, then letters, digits, "-", "_".
+bool isPlainPrefix(const QString &prefix) {
+    if (prefix.isEmpty() || !prefix.front().isLetter() || prefix.front().unicode() > 0x7f) return false;
+    for (const QChar c : prefix) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+                           u == u'-' || u == u'_';
+        if (!plain) return false;
+    }
+    return true;
+}
+
+// A <bookmark> entry of the list.
+bool isEntry(const QXmlStreamReader &in, int depth) {
+    // By its name as written, as GLib finds it.
+    return depth == 2 && in.qualifiedName() == u"bookmark";
+}
+
+// Every prefix the list declares anywhere, with each namespace it is bound to; and what the root
+// element declares.
+struct Declarations {
+    QHash<QString, QSet<QString>> anywhere;
+    QHash<QString, QString> onRoot; // prefix → namespace
+};
+
+std::optional<Declarations> declarationsOf(const QByteArray &list) {
+    Declarations found;
+    QXmlStreamReader in(list);
+    int depth = 0;
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isStartElement()) {
+            ++depth;
+            if (isEntry(in, depth)) continue; // their declarations are dropped on writing
+            for (const QXmlStreamNamespaceDeclaration &ns : in.namespaceDeclarations()) {
+                const QString prefix = ns.prefix().toString();
+                found.anywhere[prefix].insert(ns.namespaceUri().toString());
+                if (depth == 1) found.onRoot.insert(prefix, ns.namespaceUri().toString());
+            }
+        } else if (in.isEndElement()) {
+            --depth;
+        }
+    }
+    if (in.hasError()) return std::nullopt;
+    return found;
+}
+
+// The prefix of the namespace for our entry: one the root binds to it and nothing rebinds, or a
+// new one (added to the root) that the list uses nowhere.
+QString prefixFor(const QString &namespaceUri, const QString &preferred, const Declarations &declarations,
+                  QList<std::pair<QString, QString>> *addedToRoot) {
+    for (auto it = declarations.onRoot.cbegin(); it != declarations.onRoot.cend(); ++it) {
+        if (it.value() == namespaceUri && isPlainPrefix(it.key()) &&
+            declarations.anywhere.value(it.key()).size() == 1)
+            return it.key();
+    }
+    QString prefix = preferred;
+    for (int n = 2; declarations.anywhere.contains(prefix) ||
+                    std::any_of(addedToRoot->cbegin(), addedToRoot->cend(),
+                                [&](const auto &added) { return added.second == prefix; });
+         ++n)
+        prefix = preferred + QString::number(n);
+    addedToRoot->append({namespaceUri, prefix});
+    return prefix;
+}
+
 } // namespace
 
 std::optional<QByteArray> recentListWith(const QByteArray &list, const QString &href, const QString &now) {
     QByteArray result;
     QXmlStreamWriter out(&result);
     if (list.isEmpty()) {
+        const EntryPrefixes prefixes;
         out.writeStartDocument();
         out.writeStartElement(QStringLiteral("xbel"));
         out.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
-        writeBookmark(out, href, now);
+        out.writeNamespace(kBookmarkNamespace, prefixes.bookmark);
+        out.writeNamespace(kMimeNamespace, prefixes.mime);
+        writeBookmark(out, href, now, prefixes);
         out.writeEndElement();
         out.writeEndDocument();
         return result;
     }
+
+    const std::optional<Declarations> declarations = declarationsOf(list);
+    if (!declarations) return std::nullopt;
+    QList<std::pair<QString, QString>> addedToRoot; // namespace, prefix
+    EntryPrefixes prefixes;
+    prefixes.bookmark = prefixFor(kBookmarkNamespace, prefixes.bookmark, *declarations, &addedToRoot);
+    prefixes.mime = prefixFor(kMimeNamespace, prefixes.mime, *declarations, &addedToRoot);
 
     // Every token copied as read, so other applications' entries stay as they were.
     QXmlStreamReader in(list);
@@ -75,21 +162,30 @@ std::optional<QByteArray> recentListWith(const QByteArray &list, const QString &
         if (in.hasError()) break;
         if (in.isStartElement()) {
             ++depth;
-            if (depth == 2 && in.name() == u"bookmark" &&
-                in.attributes().value(QLatin1String("href")) == href) {
-                found = true;
+            if (depth == 1) {
+                out.writeCurrentToken(in);
+                for (const auto &[namespaceUri, prefix] : std::as_const(addedToRoot))
+                    out.writeNamespace(namespaceUri, prefix);
+                continue;
+            }
+            if (isEntry(in, depth)) {
+                // Declarations here are what GLib refuses (our earlier versions wrote them): they
+                // are left out, and the entry's elements take the prefixes declared above.
+                const bool refreshed = in.attributes().value(QLatin1String("href")) == href;
+                found = found || refreshed;
                 out.writeStartElement(in.namespaceUri().toString(), in.name().toString());
-                for (const QXmlStreamNamespaceDeclaration &ns : in.namespaceDeclarations())
-                    out.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
                 for (const QXmlStreamAttribute &attribute : in.attributes()) {
-                    const bool touched = attribute.name() == u"modified" || attribute.name() == u"visited";
-                    out.writeAttribute(attribute.qualifiedName().toString(),
-                                       touched ? now : attribute.value().toString());
+                    const bool touched = refreshed && attribute.namespaceUri().isEmpty() &&
+                                         (attribute.name() == u"modified" || attribute.name() == u"visited");
+                    if (touched)
+                        out.writeAttribute(attribute.name().toString(), now);
+                    else
+                        out.writeAttribute(attribute);
                 }
                 continue;
             }
         } else if (in.isEndElement()) {
-            if (depth == 1 && !found) writeBookmark(out, href, now);
+            if (depth == 1 && !found) writeBookmark(out, href, now, prefixes);
             --depth;
         }
         out.writeCurrentToken(in);
@@ -124,6 +220,13 @@ void FreedesktopRecentDocuments::noteDocument(const QUrl &url) {
         recentListWith(list, href, timestamp(QDateTime::currentDateTimeUtc()));
     if (!updated) {
         printError(QStringLiteral("%1 does not read as a bookmark list; left as it is").arg(path));
+        return;
+    }
+    // The list is the whole desktop's: one that GLib (GTK, GNOME) would refuse is never written.
+    const GLibBookmarkVerdict verdict = glibBookmarkVerdict(*updated);
+    if (verdict.refusal) {
+        printError(QStringLiteral("%1 left as it is: GLib would not read the list with our entry (%2)")
+                       .arg(path, *verdict.refusal));
         return;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -313,12 +313,10 @@ void PreferencesStore::resetToDefaults() {
 // ---- recording folder ----
 
 PreferencesStore::Fallback PreferencesStore::fallbackFolder() const {
-    // Recordings that cannot go to the chosen folder must still land somewhere writable: a
-    // desktop without a Downloads folder gets the temporary folder.
-    const QString downloads = folders_->downloadsFolder();
-    if (!downloads.isEmpty() && folders_->isUsableFolder(downloads))
-        return {QUrl::fromLocalFile(downloads), false};
-    return {QUrl::fromLocalFile(QDir::cleanPath(folders_->temporaryFolder())), true};
+    // Recordings that cannot go to the chosen folder must still land somewhere writable and
+    // private: Downloads (made when missing), else the application's own folder.
+    const DefaultFilesFolder folder = defaultFilesFolder(*folders_);
+    return {QUrl::fromLocalFile(folder.path), !folder.isDownloads};
 }
 
 QUrl PreferencesStore::defaultDownloadsURL() const { return fallbackFolder().url; }
@@ -411,13 +409,13 @@ void PreferencesStore::resolveRecordingFolderAtStartUp() {
 }
 
 void PreferencesStore::sendFallbackNotice(const QString &configuredPath, const Fallback &fallback) {
-    // Name the folder that really took over: Downloads, or the temporary folder where there is
-    // no usable Downloads folder.
+    // Name the folder that really took over: Downloads, or the application's own folder where
+    // Downloads cannot take files.
     const QString message =
-        fallback.isTemporary
+        fallback.isApplicationFolder
             ? QCoreApplication::translate(
                   "PreferencesStore", "The configured folder is missing or inaccessible (%1). Automatically "
-                                      "fell back to the temporary folder (%2).")
+                                      "fell back to the application's folder (%2).")
                   .arg(configuredPath, localPath(fallback.url))
             : QCoreApplication::translate(
                   "PreferencesStore", "The configured folder is missing or inaccessible (%1). Automatically "

@@ -152,8 +152,8 @@ class PreferencesStore : public AnalysisPreferences {
     // Every setting back to its default; afterwards none of the sixteen keys exists.
     void resetToDefaults();
 
-    // The user's Downloads folder when it can take files, else the temporary folder; computed
-    // anew at each use.
+    // The user's Downloads folder (created when missing) when it can take files, else the
+    // application's own folder (see defaultFilesFolder); computed anew at each use.
     QUrl defaultDownloadsURL() const;
     // Makes folder the recording folder when it exists, is a folder and is writable; otherwise
     // falls back (see above) and sends the fallback notice naming the folder.
@@ -182,7 +182,7 @@ class PreferencesStore : public AnalysisPreferences {
     enum Band { Vlf = 0, Lf = 1, Hf = 2, Vhf = 3 };
     struct Fallback {
         QUrl url;
-        bool isTemporary = false;
+        bool isApplicationFolder = false;
     };
 
     void load();

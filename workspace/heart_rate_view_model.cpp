@@ -38,7 +38,8 @@ HeartRateViewModel::HeartRateViewModel(Collaborators collaborators, QObject *par
       openedRecordsStore_(required(collaborators.openedRecordsStore, "a workspace storage")),
       notifier_(required(collaborators.notifier, "a notifier")),
       bookmarks_(std::move(collaborators.bookmarks)), folders_(std::move(collaborators.folders)),
-      fileChooser_(collaborators.fileChooser), recentDocuments_(std::move(collaborators.recentDocuments)) {
+      fileChooser_(collaborators.fileChooser), recentDocuments_(std::move(collaborators.recentDocuments)),
+      clock_(std::move(collaborators.clock)) {
     statusText_ = QCoreApplication::translate("HeartRateViewModel", "Searching for straps\u2026");
     scheduler_ = collaborators.scheduler;
     if (!scheduler_) {
@@ -136,10 +137,15 @@ void HeartRateViewModel::subscribe() {
         &preferences_, &PreferencesStore::favoriteStrapNameWillChange, this,
         [this](const std::optional<QString> &name) { post([this, name] { setFavoriteStrapName(name); }); });
 
-    post([this, state = recordingCoordinator_->state()] { handleRecordingState(state); });
-    QObject::connect(
-        recordingCoordinator_.get(), &RecordingSessionCoordinator::stateWillChange, this,
-        [this](const RecordingSessionState &state) { post([this, state] { handleRecordingState(state); }); });
+    // Each state is delivered in order, one turn later, unless a later one was taken in at once.
+    const auto deliver = [this](const RecordingSessionState &state) {
+        post([this, state, serial = ++recordingStatesAnnounced_] {
+            if (serial > recordingStatesTakenIn_) handleRecordingState(state);
+        });
+    };
+    deliver(recordingCoordinator_->state());
+    QObject::connect(recordingCoordinator_.get(), &RecordingSessionCoordinator::stateWillChange, this,
+                     deliver);
 
     post([this, alert = recordingCoordinator_->saveAlert()] { setRecordingAlert(alert); });
     QObject::connect(recordingCoordinator_.get(), &RecordingSessionCoordinator::saveAlertWillChange, this,
@@ -216,6 +222,10 @@ void HeartRateViewModel::restoreWorkspace() {
     applySelection();
     saveWorkspace();
     isHandlingSelection_ = false;
+}
+
+QDateTime HeartRateViewModel::currentTime() const {
+    return clock_ ? clock_().toUTC() : QDateTime::currentDateTimeUtc();
 }
 
 // ---- published assignments ----

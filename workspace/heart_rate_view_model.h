@@ -14,9 +14,11 @@
 // (through the scheduler, with no delay); the live measurements arrive synchronously, inside the
 // radio's event.
 //
-// Writes to disk are coalesced: the workspace file and the displayed recorded file are written at
-// most once per turn of the event loop, with what they hold at the end of that turn, and once
-// more at destruction (or flushPendingWrites()) for whatever is still pending.
+// Writes to disk follow what the files keep, never display state: the pointer over the spectrum,
+// the analysis window and a cutoff being dragged write nothing. They are coalesced: the workspace
+// file and the displayed recorded file are written at most once per turn of the event loop, with
+// what they hold at the end of that turn, and once more at destruction (or flushPendingWrites())
+// for whatever is still pending.
 //
 // GUI thread only.
 #pragma once
@@ -120,6 +122,9 @@ class HeartRateViewModel : public QObject {
         RadioFactory makeRadio = {};
         // Without one, notices are taken to be available.
         NotificationProbe probeNotifications = {};
+        // The current time (UTC) for the date a completed recording's file is given; the system
+        // clock when empty.
+        std::function<QDateTime()> clock = {};
     };
 
     // Wires the collaborators, takes in the strap's current state, starts the first scan when a
@@ -228,6 +233,14 @@ class HeartRateViewModel : public QObject {
     // On the displayed record's session, else on the live and recording markers.
     void renameMarker(const QUuid &id, const QString &label);
     void removeMarker(const QUuid &id);
+
+    // A recording runs, or has ended without this view model having taken its end in yet.
+    bool isRecordingUnderWay() const;
+    // For quitting: ends the running recording as "Stop and Save" does (its bare file, then the
+    // full form and the record) and takes its end in before it returns. Nothing without one.
+    void stopAndSaveRecordingNow();
+    // For quitting: drops the running recording without writing anything, at once.
+    void discardRecordingNow();
 
     // ---- Recording completion ----
     // Every state the recording coordinator publishes, one turn later. A completed recording
@@ -379,10 +392,18 @@ class HeartRateViewModel : public QObject {
     void rereadDisplayedRecords();
     void observeAnalysisSession();
     void sessionWillChange();
-    void sessionDidChange();
+    // Schedules the writes of what the files keep; display state writes nothing.
+    void sessionDidChange(ClinicalAnalysisSession::Property property);
 
     // Writes.
     void scheduleWrites();
+    // Rewrites a recorded record's file with the date and device lines it already holds (read
+    // from it first when the record does not know them yet).
+    void writeRecordedFile(const std::shared_ptr<OpenedRecord> &record);
+    QDateTime currentTime() const;
+    // Takes in the recording coordinator's state now; deliveries of earlier states still on
+    // their way are then dropped.
+    void takeInRecordingStateNow();
     PersistedWorkspaceState persistedState() const;
     RRFileWriteContext rrFileWriteContext() const;
 
@@ -397,8 +418,6 @@ class HeartRateViewModel : public QObject {
 
     // A batch of samples, kept while recording.
     template <typename Sample> void appendSamples(const QList<Sample> &samples, QList<Sample> &buffer);
-    // A recording runs, or has ended without this view model having taken its end in yet.
-    bool isRecordingUnderWay() const;
     void startRecordingFor(std::optional<int> durationMinutes);
     void appendLiveMarker(const ChronogramMarker &marker);
     void completeRecording(const RecordingSessionState::Completed &completed);
@@ -440,6 +459,8 @@ class HeartRateViewModel : public QObject {
     QList<ChronogramMarker> recordingMarkers_;
     QList<AccSample> recordingAccSamples_;
     QList<EcgSample> recordingEcgSamples_;
+    // The strap the running (or last) recording was made with, for its file's device line.
+    std::optional<QString> recordingStrapName_;
 
     // ---- The recording (published) ----
     QUrl recordingFolderURL_;
@@ -471,6 +492,11 @@ class HeartRateViewModel : public QObject {
     // ---- Removal (published) ----
     std::optional<SidebarRemovalRequest> pendingSidebarRemoval_;
     std::optional<QString> sidebarRemovalError_;
+
+    std::function<QDateTime()> clock_;
+    // The recording states announced so far, and those taken in at once (for quitting).
+    uint64_t recordingStatesAnnounced_ = 0;
+    uint64_t recordingStatesTakenIn_ = 0;
 
     // ---- Coalesced writes (plain) ----
     bool workspaceSaveDue_ = false;

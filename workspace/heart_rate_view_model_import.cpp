@@ -154,6 +154,12 @@ void HeartRateViewModel::reloadRecord(std::shared_ptr<OpenedRecord> record) {
         return;
     }
 
+    // A recorded file's date and device lines are what every rewrite keeps: as the file has them.
+    if (record->origin() == RecordOrigin::recorded && record->provenance() != file.provenance) {
+        record->setProvenance(file.provenance);
+        saveWorkspace();
+    }
+
     const ClinicalAnalysisSession &session = record->session();
     // The header holds breathing values at fixed decimals without the waveform: what reads the
     // same there is the session's own result, kept at full precision.
@@ -196,6 +202,7 @@ void HeartRateViewModel::reloadRecord(std::shared_ptr<OpenedRecord> record) {
     contents.bookmarkData = record->bookmarkData();
     contents.dateAdded = record->dateAdded();
     contents.fileCreationDate = record->fileCreationDate();
+    contents.provenance = record->provenance();
     auto rebuilt = std::make_shared<OpenedRecord>(std::move(contents), preferences_);
 
     RecordList records = openedRecords_;

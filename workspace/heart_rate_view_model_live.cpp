@@ -31,6 +31,10 @@ void HeartRateViewModel::handleMeasurement(const QList<double> &rrIntervals) {
         setLiveMarkers(markers);
     }
 
+    // The strap that recorded names the file, also when the recording ends by its disconnection.
+    if (recordingCoordinator_->state().isRecording()) {
+        if (const auto &strap = coordinator_->state().connectedStrap) recordingStrapName_ = strap->name;
+    }
     recordingCoordinator_->record(rrIntervals);
 }
 
@@ -70,6 +74,8 @@ void HeartRateViewModel::startRecordingFor(std::optional<int> durationMinutes) {
     setLiveMarkers({});
     recordingMarkers_.clear();
     setIsMarkerPlacementArmed(false);
+    recordingStrapName_.reset();
+    if (const auto &strap = coordinator_->state().connectedStrap) recordingStrapName_ = strap->name;
     // The live history goes on scrolling across the start.
     recordingCoordinator_->start(durationMinutes, recordingFolderURL_);
 }

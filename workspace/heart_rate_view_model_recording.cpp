@@ -17,6 +17,25 @@ void HeartRateViewModel::handleRecordingState(const RecordingSessionState &state
     if (const auto *completed = state.as<RecordingSessionState::Completed>()) completeRecording(*completed);
 }
 
+void HeartRateViewModel::takeInRecordingStateNow() {
+    recordingStatesTakenIn_ = recordingStatesAnnounced_;
+    handleRecordingState(recordingCoordinator_->state());
+}
+
+void HeartRateViewModel::stopAndSaveRecordingNow() {
+    if (!isRecordingUnderWay()) return;
+    // Writes the bare file and announces its completion, which is taken in here rather than on
+    // the next turn: the application may end before that turn comes.
+    recordingCoordinator_->stopEarly();
+    takeInRecordingStateNow();
+}
+
+void HeartRateViewModel::discardRecordingNow() {
+    if (!isRecordingUnderWay()) return;
+    if (recordingCoordinator_->state().isRecording()) recordingCoordinator_->cancel();
+    takeInRecordingStateNow();
+}
+
 QList<ChronogramMarker> HeartRateViewModel::savedMarkers() const {
     if (recordingMarkers_.isEmpty()) return {};
     // Timed by the intervals as written, so that the markers sit on the record's own beats.
@@ -45,12 +64,21 @@ void HeartRateViewModel::completeRecording(const RecordingSessionState::Complete
         markers.begin(), markers.end(),
         [](const ChronogramMarker &a, const ChronogramMarker &b) { return a.timeSeconds < b.timeSeconds; });
 
-    // A failed write leaves the bare file; the record is made all the same.
+    // The file's provenance, written now and kept by every later rewrite: the moment of completion
+    // and the strap that recorded.
+    const QDateTime now = currentTime();
+    std::optional<QString> strapName = recordingStrapName_;
+    if (!strapName && coordinator_->state().connectedStrap)
+        strapName = coordinator_->state().connectedStrap->name;
+    const RecordingProvenance provenance = provenanceOfRecording(now, strapName);
+    RRFileWriteContext context = rrFileWriteContext();
+    context.provenance = provenance;
+    // A failed write leaves the bare file; the record is made all the same, and a later rewrite
+    // still writes these lines.
     writeRRFile(fileURL, breathing.metrics, breathing.coherence, profile, factors, markers, intervals,
-                rrFileWriteContext());
+                context);
 
     const QString displayName = fileURL.fileName();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
 
     std::shared_ptr<OpenedRecord> existing;
     for (const std::shared_ptr<OpenedRecord> &record : std::as_const(openedRecords_)) {
@@ -60,6 +88,11 @@ void HeartRateViewModel::completeRecording(const RecordingSessionState::Complete
         }
     }
     if (existing) {
+        // Its file now holds these lines (a record of the same name elsewhere keeps its own).
+        if (existing->fileURL() == fileURL) {
+            existing->setProvenance(provenance);
+            saveWorkspace();
+        }
         select(existing->id());
     } else {
         OpenedRecord::Contents contents;
@@ -78,6 +111,7 @@ void HeartRateViewModel::completeRecording(const RecordingSessionState::Complete
         contents.bookmarkData = bookmark;
         contents.dateAdded = now;
         contents.fileCreationDate = now;
+        contents.provenance = provenance;
         const auto record = std::make_shared<OpenedRecord>(std::move(contents), preferences_);
 
         RecordList records = openedRecords_;

@@ -3,6 +3,7 @@
 #include "workspace/heart_rate_view_model.h"
 
 #include "acquisition/strap_acquisition_coordinator.h"
+#include "workspace/record_file_reading.h"
 #include "workspace/workspace_storage.h"
 
 #include <QLocale>
@@ -215,8 +216,9 @@ void HeartRateViewModel::observeAnalysisSession() {
     if (!analysisSession_) return;
     sessionCancellable_ << QObject::connect(analysisSession_, &ClinicalAnalysisSession::willChange, this,
                                             [this] { sessionWillChange(); });
-    sessionCancellable_ << QObject::connect(analysisSession_, &ClinicalAnalysisSession::changed, this,
-                                            [this] { sessionDidChange(); });
+    sessionCancellable_ << QObject::connect(
+        analysisSession_, &ClinicalAnalysisSession::changed, this,
+        [this](ClinicalAnalysisSession::Property property) { sessionDidChange(property); });
 }
 
 void HeartRateViewModel::sessionWillChange() {
@@ -224,10 +226,58 @@ void HeartRateViewModel::sessionWillChange() {
     emit objectWillChange();
 }
 
-void HeartRateViewModel::sessionDidChange() {
-    // The session holds its new value now. A drag announces many changes per pointer move: the
-    // workspace and the file are written once, at the end of the turn, with the last of them.
+namespace {
+
+using Property = ClinicalAnalysisSession::Property;
+
+// What the workspace file keeps of a session (OpenedRecord::snapshot). The analysis window, the
+// pointer over the spectrum and the report are display state: they are never written.
+bool isInWorkspaceFile(Property property) {
+    switch (property) {
+    case Property::filterLevel:
+    case Property::profile:
+    case Property::confoundingFactors:
+    case Property::markers:
+    case Property::bandCutoffs:
+    case Property::respirationMetrics:
+    case Property::respirationCoherence:
+        return true;
+    case Property::analysisRange:
+    case Property::spectralInteraction:
+    case Property::report:
+        return false;
+    }
+    return false;
+}
+
+// What a recorded file's header keeps of a session (rewriteRecordedFile).
+bool isInRecordedFile(Property property) {
+    switch (property) {
+    case Property::profile:
+    case Property::confoundingFactors:
+    case Property::markers:
+    case Property::respirationMetrics:
+    case Property::respirationCoherence:
+        return true;
+    case Property::filterLevel:
+    case Property::bandCutoffs:
+    case Property::analysisRange:
+    case Property::spectralInteraction:
+    case Property::report:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+void HeartRateViewModel::sessionDidChange(ClinicalAnalysisSession::Property property) {
+    // The session holds its new value now. Only a change of what the files keep is written, so a
+    // pointer moving over the spectrum or a window or cutoff being dragged writes nothing until
+    // the gesture commits; what is written goes once, at the end of the turn, with the last state.
+    if (!isInWorkspaceFile(property)) return;
     saveWorkspace();
+    if (!isInRecordedFile(property)) return;
     const std::shared_ptr<OpenedRecord> record = selectedRecord();
     if (!record || !analysisSession_ || record->origin() != RecordOrigin::recorded || !record->fileURL())
         return;
@@ -257,13 +307,33 @@ void HeartRateViewModel::flushPendingWrites() {
     if (writeToken_) {
         scheduler_->cancel(std::exchange(writeToken_, 0));
     }
-    if (std::exchange(workspaceSaveDue_, false)) openedRecordsStore_.save(persistedState());
     // Each record's file is written from its own session, also when another record has been
     // displayed since: the change was made while it was on display.
     const QList<QUuid> due = std::exchange(recordedFilesDue_, {});
     for (const QUuid &id : due)
-        if (const std::shared_ptr<OpenedRecord> record = recordWithID(id))
-            rythmora::rewriteRecordedFile(record.get(), rrFileWriteContext());
+        if (const std::shared_ptr<OpenedRecord> record = recordWithID(id)) writeRecordedFile(record);
+    // After the files: what writing them learnt of their provenance is stored too.
+    if (std::exchange(workspaceSaveDue_, false)) openedRecordsStore_.save(persistedState());
+}
+
+void HeartRateViewModel::writeRecordedFile(const std::shared_ptr<OpenedRecord> &record) {
+    if (!record || record->origin() != RecordOrigin::recorded || !record->fileURL()) return;
+    RRFileWriteContext context = rrFileWriteContext();
+    if (!record->provenance()) {
+        // A record stored by an earlier version: its file still says where it came from, and that
+        // is kept with the record from now on. A file that cannot be read now has nothing to keep:
+        // this write gives it no date or device line, and nothing is concluded for later.
+        const QUrl url = *record->fileURL();
+        const bool accessStarted = bookmarks_->startAccess(url);
+        const RecordFileText read = readRecordFile(url.isLocalFile() ? url.toLocalFile() : QString());
+        if (accessStarted) bookmarks_->stopAccess(url);
+        context.provenance = RecordingProvenance{};
+        if (!read.problem) {
+            record->setProvenance(parseRRText(read.text).provenance);
+            workspaceSaveDue_ = true;
+        }
+    }
+    rythmora::rewriteRecordedFile(record.get(), context);
 }
 
 PersistedWorkspaceState HeartRateViewModel::persistedState() const {
@@ -287,7 +357,9 @@ RRFileWriteContext HeartRateViewModel::rrFileWriteContext() const {
 void HeartRateViewModel::rewriteRecordedFile() {
     const std::shared_ptr<OpenedRecord> record = selectedRecord();
     if (!record || !analysisSession_) return;
-    rythmora::rewriteRecordedFile(record.get(), rrFileWriteContext());
+    writeRecordedFile(record);
+    // A provenance read just now is stored with the record.
+    if (workspaceSaveDue_) scheduleWrites();
 }
 
 } // namespace rythmora

@@ -13,6 +13,7 @@ OpenedRecord::OpenedRecord(Contents c, AnalysisPreferences &preferences)
       origin_(c.origin), intervals_(usableIntervals(c.intervals)), fileURL_(std::move(c.fileURL)),
       bookmarkData_(std::move(c.bookmarkData)),
       dateAdded_(c.dateAdded.isValid() ? std::move(c.dateAdded) : QDateTime::currentDateTimeUtc()) {
+    provenance_ = std::move(c.provenance);
     if (c.fileCreationDate && c.fileCreationDate->isValid())
         fileCreationDate_ = c.fileCreationDate;
     else if (fileURL_)
@@ -64,6 +65,7 @@ std::unique_ptr<OpenedRecord> OpenedRecord::fromPersisted(const PersistedOpenedR
             .bookmarkData = p.bookmarkData,
             .dateAdded = p.dateAdded.value_or(QDateTime::currentDateTimeUtc()),
             .fileCreationDate = p.fileCreationDate,
+            .provenance = p.recordingProvenance,
         },
         preferences);
 }
@@ -85,6 +87,7 @@ PersistedOpenedRecord OpenedRecord::snapshot() const {
     p.bookmarkData = bookmarkData_;
     p.dateAdded = dateAdded_;
     p.fileCreationDate = fileCreationDate_;
+    p.recordingProvenance = provenance_;
     return p;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/bookmark_service.h"
 #include "session/clinical_analysis_session.h"
 #include "workspace/persisted_workspace.h"
+#include "workspace/recording_provenance.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -45,6 +46,8 @@ class OpenedRecord {
         QDateTime dateAdded = {};
         // When absent, taken from the file at fileURL where the file system keeps one.
         std::optional<QDateTime> fileCreationDate = std::nullopt;
+        // A recorded file's date and device lines; absent while they are not known.
+        std::optional<RecordingProvenance> provenance = std::nullopt;
     };
 
     // Creates the session and runs its one first analysis (with the breathing results, when given)
@@ -76,6 +79,10 @@ class OpenedRecord {
     void setBookmarkData(const std::optional<QByteArray> &bookmark) { bookmarkData_ = bookmark; }
     const QDateTime &dateAdded() const { return dateAdded_; }
     const std::optional<QDateTime> &fileCreationDate() const { return fileCreationDate_; }
+    // The date and device lines its file holds, written back by every rewrite; absent while not
+    // known (a record stored by an earlier version, until its file is read).
+    const std::optional<RecordingProvenance> &provenance() const { return provenance_; }
+    void setProvenance(const std::optional<RecordingProvenance> &provenance) { provenance_ = provenance; }
     ClinicalAnalysisSession &session() const { return *session_; }
 
     // The session's markers; writing replaces them in the session, which publishes the change.
@@ -95,6 +102,7 @@ class OpenedRecord {
     std::optional<QByteArray> bookmarkData_;
     QDateTime dateAdded_;
     std::optional<QDateTime> fileCreationDate_;
+    std::optional<RecordingProvenance> provenance_;
     std::unique_ptr<ClinicalAnalysisSession> session_;
 };
 

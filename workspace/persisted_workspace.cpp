@@ -28,6 +28,9 @@ const QString fileURL = QStringLiteral("fileURL");
 const QString bookmarkData = QStringLiteral("bookmarkData");
 const QString dateAdded = QStringLiteral("dateAdded");
 const QString fileCreationDate = QStringLiteral("fileCreationDate");
+const QString recordingProvenance = QStringLiteral("recordingProvenance");
+const QString provenanceDate = QStringLiteral("date");
+const QString provenanceDevice = QStringLiteral("device");
 const QString records = QStringLiteral("records");
 const QString selectedRecordID = QStringLiteral("selectedRecordID");
 const QString sortOption = QStringLiteral("sortOption");
@@ -96,6 +99,21 @@ QUrl urlFromJson(const QJsonObject &object, const QString &name) {
     return *url;
 }
 
+QJsonObject provenanceToJson(const RecordingProvenance &provenance) {
+    QJsonObject o;
+    if (provenance.date) o.insert(key::provenanceDate, *provenance.date);
+    if (provenance.device) o.insert(key::provenanceDevice, *provenance.device);
+    return o;
+}
+
+RecordingProvenance provenanceFromJson(const QJsonValue &value) {
+    const QJsonObject o = json::object(value, "recordingProvenance");
+    RecordingProvenance provenance;
+    provenance.date = json::readOptionalString(o, key::provenanceDate);
+    provenance.device = json::readOptionalString(o, key::provenanceDevice);
+    return provenance;
+}
+
 // Throws for the required fields whatever the policy: without them there is no record to store.
 QJsonObject encodeRecord(const PersistedOpenedRecord &r, const Faults &faults) {
     QJsonObject o;
@@ -132,6 +150,7 @@ QJsonObject encodeRecord(const PersistedOpenedRecord &r, const Faults &faults) {
     if (r.dateAdded) faults.insert(o, key::dateAdded, [&] { return json::date(*r.dateAdded); });
     if (r.fileCreationDate)
         faults.insert(o, key::fileCreationDate, [&] { return json::date(*r.fileCreationDate); });
+    if (r.recordingProvenance) o.insert(key::recordingProvenance, provenanceToJson(*r.recordingProvenance));
     return o;
 }
 
@@ -190,6 +209,7 @@ PersistedOpenedRecord persistedOpenedRecordFromJson(const QJsonValue &value) {
     if (!json::absent(o, key::bookmarkData)) r.bookmarkData = json::readBytes(o, key::bookmarkData);
     r.dateAdded = json::readOptionalDate(o, key::dateAdded);
     r.fileCreationDate = json::readOptionalDate(o, key::fileCreationDate);
+    r.recordingProvenance = decodeOptional(o, key::recordingProvenance, provenanceFromJson);
     return r;
 }
 

@@ -11,6 +11,7 @@
 #include "model/respiration_metrics.h"
 #include "workspace/record_origin.h"
 #include "workspace/record_sort_option.h"
+#include "workspace/recording_provenance.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -42,6 +43,9 @@ struct PersistedOpenedRecord {
     std::optional<QByteArray> bookmarkData;
     std::optional<QDateTime> dateAdded;
     std::optional<QDateTime> fileCreationDate;
+    // A recorded file's date and device lines: {"date": …, "device": …}, each member only when
+    // the file has that line. Earlier versions neither write nor need it.
+    std::optional<RecordingProvenance> recordingProvenance;
 
     bool operator==(const PersistedOpenedRecord &) const = default;
 };

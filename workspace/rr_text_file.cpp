@@ -112,7 +112,25 @@ std::optional<QString> rrBodyLine(double intervalMs) {
     return QString::number(*whole);
 }
 
+RecordingProvenance provenanceOfRecording(const QDateTime &completedAt,
+                                          const std::optional<QString> &strapName) {
+    RecordingProvenance provenance;
+    provenance.date = completedAt.toUTC().toString(Qt::ISODate);
+    // The strap names itself: a line break in its name must not open a header line of its own.
+    if (strapName) provenance.device = header::cleanedFreeText(*strapName);
+    return provenance;
+}
+
 QString composeRRText(const QDateTime &writtenAt, const std::optional<QString> &connectedStrapName,
+                      const std::optional<RespirationMetrics> &respiration,
+                      const std::optional<RespirationCoherence> &coherence, const DemographicProfile &profile,
+                      const ConfoundingFactors &confoundingFactors, const QList<ChronogramMarker> &markers,
+                      const QList<double> &intervals) {
+    return composeRRText(provenanceOfRecording(writtenAt, connectedStrapName), respiration, coherence,
+                         profile, confoundingFactors, markers, intervals);
+}
+
+QString composeRRText(const RecordingProvenance &provenance,
                       const std::optional<RespirationMetrics> &respiration,
                       const std::optional<RespirationCoherence> &coherence, const DemographicProfile &profile,
                       const ConfoundingFactors &confoundingFactors, const QList<ChronogramMarker> &markers,
@@ -120,10 +138,10 @@ QString composeRRText(const QDateTime &writtenAt, const std::optional<QString> &
     QStringList lines;
     lines.reserve(24 + intervals.size());
     lines.append(kRRFileTitleLine);
-    lines.append(QStringLiteral("# Date: ") + writtenAt.toUTC().toString(Qt::ISODate));
-    // The strap names itself: a line break in its name must not open a header line of its own.
-    if (connectedStrapName)
-        lines.append(QStringLiteral("# Device: ") + header::cleanedFreeText(*connectedStrapName));
+    // Kept values were read from one line each; cleaning them again changes nothing of those.
+    if (provenance.date) lines.append(QStringLiteral("# Date: ") + header::cleanedFreeText(*provenance.date));
+    if (provenance.device)
+        lines.append(QStringLiteral("# Device: ") + header::cleanedFreeText(*provenance.device));
     if (respiration) lines.append(formattedHeaderLines(*respiration));
     if (coherence) lines.append(formattedHeaderLines(*coherence));
     lines.append(formattedHeaderLines(profile));
@@ -140,11 +158,15 @@ bool writeRRFile(const QUrl &url, const std::optional<RespirationMetrics> &respi
                  const std::optional<RespirationCoherence> &coherence, const DemographicProfile &profile,
                  const ConfoundingFactors &confoundingFactors, const QList<ChronogramMarker> &markers,
                  const QList<double> &intervals, const RRFileWriteContext &context) {
-    const QDateTime writtenAt =
-        context.writtenAt.isValid() ? context.writtenAt : QDateTime::currentDateTimeUtc();
-    const QByteArray bytes = composeRRText(writtenAt, context.connectedStrapName, respiration, coherence,
-                                           profile, confoundingFactors, markers, intervals)
-                                 .toUtf8();
+    const RecordingProvenance provenance =
+        context.provenance
+            ? *context.provenance
+            : provenanceOfRecording(context.writtenAt.isValid() ? context.writtenAt
+                                                                : QDateTime::currentDateTimeUtc(),
+                                    context.connectedStrapName);
+    const QByteArray bytes =
+        composeRRText(provenance, respiration, coherence, profile, confoundingFactors, markers, intervals)
+            .toUtf8();
 
     std::unique_ptr<BookmarkService> ownBookmarks;
     BookmarkService *bookmarks = context.bookmarks;
@@ -170,9 +192,11 @@ bool rewriteRecordedFile(const OpenedRecord *selectedRecord, const RRFileWriteCo
     if (!selectedRecord || !selectedRecord->fileURL()) return false;
     if (selectedRecord->origin() != RecordOrigin::recorded) return false;
     const ClinicalAnalysisSession &session = selectedRecord->session();
+    RRFileWriteContext kept = context;
+    if (selectedRecord->provenance()) kept.provenance = selectedRecord->provenance();
     return writeRRFile(*selectedRecord->fileURL(), session.respirationMetrics(),
                        session.respirationCoherence(), session.profile(), session.confoundingFactors(),
-                       session.markers(), selectedRecord->intervals(), context);
+                       session.markers(), selectedRecord->intervals(), kept);
 }
 
 namespace {
@@ -217,6 +241,12 @@ ParsedRRFile parseRRText(QStringView text) {
     parsed.profile = parseDemographicProfileFromHeader(headerLines);
     parsed.confoundingFactors = parseConfoundingFactorsFromHeader(headerLines);
     parsed.markers = parseChronogramMarkersFromHeader(headerLines);
+    for (const QString &line : std::as_const(headerLines)) {
+        const std::optional<header::HeaderField> field = header::splitHeaderLine(line);
+        if (!field) continue;
+        if (!parsed.provenance.date && field->key == u"Date") parsed.provenance.date = field->value;
+        if (!parsed.provenance.device && field->key == u"Device") parsed.provenance.device = field->value;
+    }
     return parsed;
 }
 

@@ -1,10 +1,10 @@
 // The R-R text file, our own recording format and the form in which any list of R-R intervals is
 // read: an optional header of "# Key: value" lines, then one interval in milliseconds per line.
 //
-// The full form, as written here over a recorded file: title, date (UTC), device (while a strap is
-// connected), breathing metrics, coherence, demographic profile, confounding factors, markers,
-// the separator, then the body. UTF-8 without a byte-order mark, line feeds, a final line feed.
-// The header values are written and read by the codecs of their model types.
+// The full form, as written here over a recorded file: title, date (UTC) and device (those of the
+// recording, kept as they are by later rewrites), breathing metrics, coherence, demographic
+// profile, confounding factors, markers, the separator, then the body. UTF-8 without a byte-order mark, line
+// feeds, a final line feed. The header values are written and read by the codecs of their model types.
 #pragma once
 
 #include "model/chronogram_marker.h"
@@ -13,6 +13,7 @@
 #include "model/respiration_coherence.h"
 #include "model/respiration_metrics.h"
 #include "platform/bookmark_service.h"
+#include "workspace/recording_provenance.h"
 
 #include <QDateTime>
 #include <QList>
@@ -41,6 +42,8 @@ struct ParsedRRFile {
     std::optional<DemographicProfile> profile;
     std::optional<ConfoundingFactors> confoundingFactors;
     QList<ChronogramMarker> markers;
+    // The first "# Date:" and "# Device:" lines' values, as written.
+    RecordingProvenance provenance;
 };
 
 // The moment and the surroundings of one write.
@@ -49,6 +52,9 @@ struct RRFileWriteContext {
     QDateTime writtenAt = {};
     // The name of the strap connected at the moment of writing; no device line without one.
     std::optional<QString> connectedStrapName = std::nullopt;
+    // When given, the date and device lines as they stand (an absent one is not written), in
+    // place of writtenAt and connectedStrapName.
+    std::optional<RecordingProvenance> provenance = std::nullopt;
     // Opens and closes access to the file; a PathBookmarkService when null.
     BookmarkService *bookmarks = nullptr;
 };
@@ -65,6 +71,12 @@ QString composeRRText(const QDateTime &writtenAt, const std::optional<QString> &
                       const std::optional<RespirationCoherence> &coherence, const DemographicProfile &profile,
                       const ConfoundingFactors &confoundingFactors, const QList<ChronogramMarker> &markers,
                       const QList<double> &intervals);
+// The same with the date and device lines given (each written only when present).
+QString composeRRText(const RecordingProvenance &provenance,
+                      const std::optional<RespirationMetrics> &respiration,
+                      const std::optional<RespirationCoherence> &coherence, const DemographicProfile &profile,
+                      const ConfoundingFactors &confoundingFactors, const QList<ChronogramMarker> &markers,
+                      const QList<double> &intervals);
 
 // Writes the full form atomically over the local file at url (written aside, then put in place),
 // with access to the file opened for the write. True when the file was written. On failure the
@@ -76,7 +88,8 @@ bool writeRRFile(const QUrl &url, const std::optional<RespirationMetrics> &respi
 
 // Writes the selected record's file from its analysis session: breathing results, profile,
 // confounding factors and markers as they stand, and all the record's intervals whatever the
-// analysis range. Nothing happens without a record, without a file location, or for a record that
+// analysis range. The date and device lines are the record's provenance when it knows it (the
+// context's otherwise). Nothing happens without a record, without a file location, or for a record that
 // was not recorded by us (imported files are never written). True when the file was written.
 bool rewriteRecordedFile(const OpenedRecord *selectedRecord, const RRFileWriteContext &context = {});
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -88,9 +90,9 @@ class EventLog : public RecordingNotifying {
 class FakeFolders final : public FolderAccess {
   public:
     QString downloads;
-    QString temporary;
+    QString applicationFiles;
     QString downloadsFolder() const override { return downloads; }
-    QString temporaryFolder() const override { return temporary; }
+    QString applicationFilesFolder() const override { return applicationFiles; }
     bool isUsableFolder(const QString &path) const override {
         return SystemFolderAccess().isUsableFolder(path);
     }
@@ -132,7 +134,7 @@ class RecordingTest : public ::testing::Test {
         ASSERT_TRUE(QDir().mkpath(recordings));
         ASSERT_TRUE(QDir().mkpath(downloads));
         folders->downloads = downloads;
-        folders->temporary = root.filePath("tmp");
+        folders->applicationFiles = root.filePath("data/Rythmora/Files");
         coordinator = make();
         log.follow(*coordinator);
     }
@@ -342,12 +344,15 @@ TEST_F(RecordingTest, UnwritableFolderFallsBackToDownloads) {
 }
 
 TEST_F(RecordingTest, FallbackMessageNamesAFolderThatIsNotDownloads) {
-    // A desktop without a usable Downloads folder: the file goes to the temporary folder, and the
-    // notice must not send the user looking in Downloads.
-    folders->downloads = root.filePath("no-downloads");
-    const QString temporary = root.filePath("tmp");
-    ASSERT_TRUE(QDir().mkpath(temporary));
-    folders->temporary = temporary;
+    // A Downloads folder that cannot be made (a file stands where its parent should be): the file
+    // goes to the application's own folder, made private, and the notice must not send the user
+    // looking in Downloads.
+    {
+        QFile blocker(root.filePath("blocker"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    folders->downloads = root.filePath("blocker/Downloads");
+    const QString own = folders->applicationFiles;
     coordinator = std::make_unique<RecordingSessionCoordinator>(
         RecordingSessionCoordinator::Environment{.timerScheduler = &clock,
                                                  .dateProvider = [this] { return date; },
@@ -357,11 +362,32 @@ TEST_F(RecordingTest, FallbackMessageNamesAFolderThatIsNotDownloads) {
     coordinator->start(1, QUrl::fromLocalFile(root.filePath("gone")));
     coordinator->record({800, 900});
     coordinator->stopEarly();
-    const QString message = "Recording folder inaccessible. The file was saved in " + temporary + ".";
-    EXPECT_EQ(log.take(), (QStringList{"saved:" + kFixedName + "@" + temporary, "notice:" + message}));
+    const QString message = "Recording folder inaccessible. The file was saved in " + own + ".";
+    EXPECT_EQ(log.take(), (QStringList{"saved:" + kFixedName + "@" + own, "notice:" + message}));
     ASSERT_TRUE(coordinator->saveAlert());
     EXPECT_EQ(coordinator->saveAlert()->message, message);
-    EXPECT_EQ(readAll(QDir(temporary).filePath(kFixedName)), "800\n900");
+    EXPECT_EQ(readAll(QDir(own).filePath(kFixedName)), "800\n900");
+    struct stat made {};
+    ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0700u);
+}
+
+// A desktop without a Downloads folder yet: it is made, and the file goes there.
+TEST_F(RecordingTest, AMissingDownloadsFolderIsMadeForTheFallback) {
+    folders->downloads = root.filePath("home/Downloads");
+    coordinator = std::make_unique<RecordingSessionCoordinator>(
+        RecordingSessionCoordinator::Environment{.timerScheduler = &clock,
+                                                 .dateProvider = [this] { return date; },
+                                                 .notifier = &log,
+                                                 .folders = folders});
+
+    coordinator->start(1, QUrl::fromLocalFile(root.filePath("gone")));
+    coordinator->record({800, 900});
+    coordinator->stopEarly();
+    EXPECT_EQ(log.take(),
+              (QStringList{"saved:" + kFixedName + "@" + folders->downloads, "notice:" + kInDownloads}));
+    EXPECT_EQ(readAll(QDir(folders->downloads).filePath(kFixedName)), "800\n900");
+    EXPECT_FALSE(QFileInfo::exists(folders->applicationFiles));
 }
 
 TEST_F(RecordingTest, WriteFailuresEndInFailedStateWithTheRightError) {

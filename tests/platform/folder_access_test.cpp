@@ -27,11 +27,9 @@ TEST(SystemFolderAccessTest, DownloadsFollowsTheDesktopsUserFolders) {
     QFile::remove(userDirs);
 }
 
-TEST(SystemFolderAccessTest, TemporaryFolderIsCleanAndAbsolute) {
-    SystemFolderAccess folders;
-    const QString temp = folders.temporaryFolder();
-    EXPECT_TRUE(QDir::isAbsolutePath(temp));
-    EXPECT_EQ(temp, QDir::cleanPath(QDir::tempPath()));
+TEST(SystemFolderAccessTest, TheApplicationsOwnFolderIsInTheUsersDataFolder) {
+    const QString own = SystemFolderAccess().applicationFilesFolder();
+    EXPECT_EQ(own, QDir::cleanPath(qEnvironmentVariable("XDG_DATA_HOME")) + "/Rythmora/Files");
 }
 
 TEST(SystemFolderAccessTest, UsableFolderProbe) {

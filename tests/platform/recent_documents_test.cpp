@@ -1,6 +1,7 @@
 // The desktop's recently-used list, as GTK and KDE programs share it: our entries go in, theirs
 // stay as they were, and a list we cannot read is never replaced.
 #include "platform/recent_documents.h"
+#include "tests/platform/glib_bookmark_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -140,14 +141,13 @@ TEST_F(RecentDocumentsList, AFileNotedAgainIsRefreshedNotRepeated) {
     EXPECT_GT(bookmarks->last().modified, first);
 }
 
-// Prefixes that Qt reads but will not write, or bound to other namespaces: our entry carries its
-// own declarations.
+// A list whose prefixes are not ours: the bookmark namespace under another name, "mime" bound to
+// another namespace. Our entry takes the list's name for the one and a free name for the other.
 TEST_F(RecentDocumentsList, OurEntryReadsWhateverTheListsPrefixes) {
-    writeList(
-        "<xbel version=\"1.0\" xmlns:bo$okmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
-        "      xmlns:mime=\"http://example.org/other\">\n"
-        "  <bookmark href=\"file:///home/u/a.txt\"/>\n"
-        "</xbel>\n");
+    writeList("<xbel version=\"1.0\" xmlns:bkm=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+              "      xmlns:mime=\"http://example.org/other\">\n"
+              "  <bookmark href=\"file:///home/u/a.txt\"/>\n"
+              "</xbel>\n");
     FreedesktopRecentDocuments(listPath())
         .noteDocument(QUrl::fromLocalFile(QStringLiteral("/data/rr/rest.txt")));
     const auto bookmarks = readList(listPath());
@@ -155,6 +155,104 @@ TEST_F(RecentDocumentsList, OurEntryReadsWhateverTheListsPrefixes) {
     ASSERT_EQ(bookmarks->size(), 2);
     EXPECT_EQ(bookmarks->last().mimeType, QStringLiteral("text/plain"));
     EXPECT_EQ(bookmarks->last().applications, QStringList{QStringLiteral("Rythmora")});
+
+    testsupport::GLibBookmarkFile glib;
+    if (!glib.available()) GTEST_SKIP() << "GLib (libglib-2.0.so.0) is not installed";
+    ASSERT_EQ(glib.load(listPath()), std::nullopt) << listBytes().constData();
+    const auto ours = glib.entry(QStringLiteral("file:///data/rr/rest.txt"));
+    ASSERT_TRUE(ours);
+    EXPECT_EQ(ours->mimeType, QStringLiteral("text/plain"));
+}
+
+// GTK file choosers and GNOME read the list with GLib, which accepts only href, added, modified
+// and visited on <bookmark> and learns prefixes from the declarations it meets.
+TEST_F(RecentDocumentsList, GLibReadsTheListAfterOurWrite) {
+    testsupport::GLibBookmarkFile glib;
+    if (!glib.available()) GTEST_SKIP() << "GLib (libglib-2.0.so.0) is not installed";
+    // The other program's entry as GLib reads it from the list GTK wrote.
+    writeList(kListOfAnotherProgram);
+    ASSERT_EQ(glib.load(listPath()), std::nullopt);
+    const auto theirs = glib.entry(QStringLiteral("file:///home/u/notes.odt"));
+    ASSERT_TRUE(theirs);
+    ASSERT_EQ(theirs->applications.size(), 1);
+    // GLib hands the command line out with the entry's URI in place of %u.
+    EXPECT_EQ(theirs->applications[0].exec, QStringLiteral("soffice file:///home/u/notes.odt"));
+    EXPECT_EQ(theirs->applications[0].count, 3u);
+
+    // What the version before wrote: our entry declaring the namespaces itself, which GLib refuses.
+    QByteArray damaged = kListOfAnotherProgram;
+    damaged.replace("</xbel>",
+                    "  <bookmark xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\" "
+                    "xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\" "
+                    "href=\"file:///data/rr/old.txt\" added=\"2024-06-01T08:00:00.000Z\" "
+                    "modified=\"2024-06-01T08:00:00.000Z\" visited=\"2024-06-01T08:00:00.000Z\"><info>"
+                    "<metadata owner=\"http://freedesktop.org\"><mime:mime-type type=\"text/plain\"/>"
+                    "<bookmark:applications><bookmark:application name=\"Rythmora\" exec=\"'rythmora %u'\" "
+                    "modified=\"2024-06-01T08:00:00.000Z\" count=\"1\"/></bookmark:applications>"
+                    "</metadata></info></bookmark>\n</xbel>");
+    const QString ours = QStringLiteral("file:///data/rr/rest.txt");
+
+    struct Case {
+        const char *name;
+        QByteArray before; // empty: no list yet
+        int notes;         // times our file is noted
+        QStringList expectedUris;
+    };
+    const Case cases[] = {
+        {"a new list", {}, 1, {ours}},
+        {"added to GTK's list", kListOfAnotherProgram, 1, {theirs->uri, ours}},
+        {"refreshed in GTK's list", kListOfAnotherProgram, 2, {theirs->uri, ours}},
+        {"added to a list our earlier version damaged",
+         damaged,
+         1,
+         {theirs->uri, QStringLiteral("file:///data/rr/old.txt"), ours}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(listPath());
+        if (!c.before.isEmpty()) writeList(c.before);
+        for (int i = 0; i < c.notes; ++i)
+            FreedesktopRecentDocuments(listPath())
+                .noteDocument(QUrl::fromLocalFile(QStringLiteral("/data/rr/rest.txt")));
+
+        ASSERT_EQ(glib.load(listPath()), std::nullopt) << listBytes().constData();
+        const QList<testsupport::GLibBookmarkFile::Entry> entries = glib.entries();
+        QStringList uris;
+        for (const auto &entry : entries)
+            uris << entry.uri;
+        EXPECT_EQ(uris, c.expectedUris);
+        if (c.expectedUris.contains(theirs->uri)) {
+            EXPECT_EQ(glib.entry(theirs->uri), theirs);
+        }
+        const auto mine = glib.entry(ours);
+        ASSERT_TRUE(mine);
+        EXPECT_EQ(mine->mimeType, QStringLiteral("text/plain"));
+        ASSERT_EQ(mine->applications.size(), 1);
+        EXPECT_EQ(mine->applications[0].name, QStringLiteral("Rythmora"));
+        EXPECT_EQ(mine->applications[0].exec, QStringLiteral("rythmora ") + ours);
+        EXPECT_GT(mine->modified, 0);
+    }
+}
+
+// The list belongs to the whole desktop: a list GLib would refuse after our write is not written
+// (here it refuses it already: a prefix that is no XML name, an attribute it does not know).
+TEST_F(RecentDocumentsList, AListGLibWouldRefuseIsLeftAlone) {
+    testsupport::GLibBookmarkFile glib;
+    if (!glib.available()) GTEST_SKIP() << "GLib (libglib-2.0.so.0) is not installed";
+    const QByteArray lists[] = {
+        "<xbel version=\"1.0\" xmlns:bo$okmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\">\n"
+        "  <bookmark href=\"file:///home/u/a.txt\"/>\n"
+        "</xbel>\n",
+        "<xbel version=\"1.0\">\n"
+        "  <bookmark href=\"file:///home/u/a.txt\" owner=\"someone\"/>\n"
+        "</xbel>\n",
+    };
+    for (const QByteArray &list : lists) {
+        writeList(list);
+        FreedesktopRecentDocuments(listPath())
+            .noteDocument(QUrl::fromLocalFile(QStringLiteral("/data/rr/rest.txt")));
+        EXPECT_EQ(listBytes(), list);
+    }
 }
 
 TEST_F(RecentDocumentsList, AListThatDoesNotReadIsLeftAlone) {

@@ -25,11 +25,11 @@ namespace rythmora::testsupport {
 class FakeFolders final : public FolderAccess {
   public:
     QString downloads;
-    QString temporary;
+    QString applicationFiles;
     QSet<QString> readOnly;
 
     QString downloadsFolder() const override { return downloads; }
-    QString temporaryFolder() const override { return temporary; }
+    QString applicationFilesFolder() const override { return applicationFiles; }
     bool isUsableFolder(const QString &path) const override {
         return SystemFolderAccess().isUsableFolder(path) && !readOnly.contains(QDir::cleanPath(path));
     }
@@ -80,7 +80,7 @@ class PreferencesFixture : public ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         root = QDir::cleanPath(dir.path());
         folders->downloads = makeFolder("Downloads");
-        folders->temporary = makeFolder("tmp");
+        folders->applicationFiles = root + "/data/Rythmora/Files";
     }
 
     QString makeFolder(const QString &name) {

@@ -1,6 +1,9 @@
 #include "preferences/preferences_store.h"
 #include "tests/preferences/preferences_fixture.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace rythmora {
@@ -192,29 +195,65 @@ TEST_F(RecordingFolderTest, AStaleBookmarkIsMadeAnew) {
     EXPECT_NE(settings->bytes(Keys::recordingFolderBookmark), QByteArray("bookmark:0:") + chosen.toUtf8());
 }
 
-// Where there is no usable Downloads folder, recordings go to the temporary folder, and the
-// notice says so instead of claiming Downloads.
-TEST_F(RecordingFolderTest, WithoutDownloadsTheNoticeNamesTheTemporaryFolder) {
-    folders->downloads = root + "/NoDownloads";
-    const QString expected =
+// The folder files go to by default is Downloads, made when it is missing; where it cannot be made
+// or written, the application's own folder, made for the user alone. Never the temporary folder.
+// The recording folder and the export panel's first folder both end there, and the notice of a
+// lost folder names it.
+TEST_F(RecordingFolderTest, WithoutAUsableDownloadsFolderTheApplicationsOwnFolderTakesOver) {
+    const QString ownNotice =
         QStringLiteral("The configured folder is missing or inaccessible (%1). Automatically "
-                       "fell back to the temporary folder (%2).");
-    // A path that looks like a placeholder must not pull the other text into the notice.
-    const QString odd = root + "/gone %2 100%";
-    storeChosenFolder(odd);
-    auto store = makeStore();
-    EXPECT_EQ(store->recordingFolderURL(), QUrl::fromLocalFile(folders->temporary));
-    EXPECT_EQ(store->defaultDownloadsURL(), QUrl::fromLocalFile(folders->temporary));
-    EXPECT_EQ(notices, QStringList{expected.arg(odd, folders->temporary)});
+                       "fell back to the application's folder (%2).");
+    enum class Downloads { missing, readOnly, cannotBeMade };
+    const struct {
+        const char *name;
+        Downloads downloads;
+        bool endsInDownloads;
+    } cases[] = {
+        {"no Downloads folder yet", Downloads::missing, true},
+        {"a Downloads folder that cannot be written", Downloads::readOnly, false},
+        {"a Downloads folder that cannot be made", Downloads::cannotBeMade, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(root));
+        settings = std::make_shared<MemoryKeyValueStore>();
+        notices.clear();
+        folders->readOnly.clear();
+        folders->downloads = root + "/Downloads";
+        switch (c.downloads) {
+        case Downloads::missing:
+            break;
+        case Downloads::readOnly:
+            makeFolder("Downloads");
+            folders->readOnly.insert(folders->downloads);
+            break;
+        case Downloads::cannotBeMade: {
+            QFile blocker(root + "/blocker");
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            folders->downloads = root + "/blocker/Downloads";
+            break;
+        }
+        }
+        const QString expected = c.endsInDownloads ? folders->downloads : folders->applicationFiles;
+        // A path that looks like a placeholder must not pull the other text into the notice.
+        const QString odd = root + "/gone %2 100%";
+        storeChosenFolder(odd);
 
-    notices.clear();
-    store->setRecordingFolderURL(QUrl::fromLocalFile(root + "/NoDownloads"));
-    EXPECT_EQ(store->recordingFolderURL(), QUrl::fromLocalFile(folders->temporary));
-    EXPECT_EQ(notices, QStringList{expected.arg(root + "/NoDownloads", folders->temporary)});
-
-    // Once Downloads exists it is the default again.
-    makeFolder("NoDownloads");
-    EXPECT_EQ(store->defaultDownloadsURL(), QUrl::fromLocalFile(root + "/NoDownloads"));
+        auto store = makeStore();
+        EXPECT_EQ(store->recordingFolderURL(), QUrl::fromLocalFile(expected));
+        EXPECT_EQ(store->defaultDownloadsURL(), QUrl::fromLocalFile(expected));
+        EXPECT_EQ(store->pdfExportFolderURL(), QUrl::fromLocalFile(expected));
+        EXPECT_TRUE(QFileInfo(expected).isDir());
+        EXPECT_EQ(notices,
+                  QStringList{c.endsInDownloads ? downloadsNotice(odd) : ownNotice.arg(odd, expected)});
+        if (!c.endsInDownloads) {
+            EXPECT_EQ(QFileInfo(expected).permissions() &
+                          (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+                      QFileDevice::Permissions());
+        }
+    }
 }
 
 TEST_F(RecordingFolderTest, WithoutACallbackTheNoticeGoesToTheNotifier) {

@@ -15,6 +15,7 @@ namespace rythmora {
 namespace {
 
 using testsupport::LiveViewFixture;
+using testsupport::ViewModelOptions;
 
 class RecordingCompletionFlow : public LiveViewFixture {
   public:
@@ -188,6 +189,61 @@ TEST_F(RecordingCompletionFlow, ARecordingEndedByADisconnectionKeepsItsMarkers) 
     ASSERT_EQ(parsed.markers.size(), 2);
     expectFileAgreesWithRecord(parsed, record);
     EXPECT_TRUE(vm->savedMarkers().isEmpty());
+}
+
+// The first two header lines of a recorded file: its date and its device.
+QString provenanceLines(const QString &text) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    return lines.mid(1, 2).join(QLatin1Char('\n'));
+}
+
+// A recording made on 3 March with one strap and annotated on 10 March with another strap (then
+// none) connected still says 3 March and the strap that recorded it, across a restart too.
+TEST_F(RecordingCompletionFlow, ARecordingKeepsItsOwnDateAndStrapThroughLaterRewrites) {
+    QDateTime now = testsupport::utc(2025, 3, 3, 9, 26, 53);
+    const auto options = [&now] {
+        ViewModelOptions o;
+        o.clock = [&now] { return now; };
+        return o;
+    };
+    open(options());
+    startRecording();
+    beats(testsupport::sampleIntervals(40, 820));
+    stopAndSave();
+    const std::optional<QUrl> file = completedFile();
+    ASSERT_TRUE(file);
+    const QString firstWrite = provenanceLines(readText(*file));
+    ASSERT_EQ(firstWrite, QStringLiteral("# Date: 2025-03-03T09:26:53Z\n# Device: Polar H10 A1B2"));
+
+    // A week later, with another strap connected, a marker.
+    now = now.addDays(7);
+    disconnect();
+    const DiscoveredStrap other{QUuid::fromString(QStringLiteral("{0000000b-0000-4000-8000-00000000000b}")),
+                                QStringLiteral("Polar Verity C9"), -50};
+    radio->simulateConnectionSuccess(other);
+    nextTurn();
+    ASSERT_EQ(vm->connectedStrapID(), other.id);
+    vm->analysisSession()->addMarker(12, QStringLiteral("Nap"));
+    nextTurn();
+    QString text = readText(*file);
+    EXPECT_EQ(provenanceLines(text), firstWrite);
+    EXPECT_TRUE(text.contains(QStringLiteral("\n# Marker: 12.000;;Nap\n"))) << qPrintable(text.left(600));
+    expectFileAgreesWithRecord(parseRRText(text), onlyRecord());
+
+    // After a restart, with no strap connected, a confounding factor.
+    vm.reset();
+    now = now.addDays(1);
+    vm = makeViewModel(options());
+    nextTurn();
+    ASSERT_TRUE(vm->analysisSession());
+    vm->analysisSession()->setConfoundingFactors({false, true, false, false, false});
+    nextTurn();
+    text = readText(*file);
+    EXPECT_EQ(provenanceLines(text), firstWrite);
+    const ParsedRRFile parsed = parseRRText(text);
+    EXPECT_EQ(parsed.confoundingFactors, (ConfoundingFactors{false, true, false, false, false}));
+    ASSERT_EQ(parsed.markers.size(), 1);
+    expectFileAgreesWithRecord(parsed, onlyRecord());
 }
 
 // The file holds whole milliseconds; a record of the unrounded intervals would differ from it and

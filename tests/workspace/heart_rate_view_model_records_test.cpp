@@ -2,10 +2,13 @@
 // and the writes that follow the displayed record's session.
 #include "tests/workspace/view_model_fixture.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace rythmora {
 namespace {
@@ -322,11 +325,12 @@ class SessionWrites : public RecordList {
         prepare({{recorded, imported}, recorded.id, std::nullopt, std::nullopt});
     }
 
-    ParsedRRFile readBack(const QUrl &url) const {
+    static QString readText(const QUrl &url) {
         QFile file(url.toLocalFile());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return parseRRText(QString::fromUtf8(file.readAll()));
+        return QString::fromUtf8(file.readAll());
     }
+    ParsedRRFile readBack(const QUrl &url) const { return parseRRText(readText(url)); }
 
     PersistedOpenedRecord recorded;
     PersistedOpenedRecord imported;
@@ -366,6 +370,97 @@ TEST_F(SessionWrites, ACutoffDragWritesTheWorkspaceAndTheFileOncePerTurnWithItsL
     EXPECT_EQ(fileWrites(*recorded.fileURL), fileWritesBefore + 1);
 }
 
+// A glance writes nothing: the pointer moving over the spectrum, one event per turn of the event
+// loop, then leaving it, changes only what is shown.
+TEST_F(SessionWrites, PointerMovesOverTheSpectrumWriteNothing) {
+    const auto vm = makeViewModel();
+    nextTurn();
+    const QString path = recorded.fileURL->toLocalFile();
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    const QByteArray bytes = readText(*recorded.fileURL).toUtf8();
+    const QFileInfo workspaceFile(workspaceURL().toLocalFile());
+    const QDateTime workspaceModified = workspaceFile.lastModified();
+    const int savesBefore = storage->saves;
+    const int fileWritesBefore = fileWrites(*recorded.fileURL);
+    ClinicalAnalysisSession &session = *vm->analysisSession();
+    QSignalSpy shown(&session, &ClinicalAnalysisSession::changed);
+
+    for (int i = 0; i < 20; ++i) {
+        session.handleSpectralHover(0.02 + 0.01 * i);
+        nextTurn();
+    }
+    session.handleSpectralHover(std::nullopt);
+    nextTurn();
+
+    ASSERT_GE(shown.count(), 20); // the pointer did change what is shown
+    EXPECT_EQ(storage->saves, savesBefore);
+    EXPECT_EQ(fileWrites(*recorded.fileURL), fileWritesBefore);
+    EXPECT_EQ(readText(*recorded.fileURL).toUtf8(), bytes);
+    EXPECT_EQ(QFileInfo(path).lastModified(), old);
+    EXPECT_EQ(QFileInfo(workspaceURL().toLocalFile()).lastModified(), workspaceModified);
+}
+
+// A gesture delivered one pointer step per turn writes when it commits, with its last state: the
+// band cutoffs and the marker are kept, the analysis window is not (a record opens whole again).
+TEST_F(SessionWrites, AGestureWritesWhenItEndsWithItsLastState) {
+    struct Case {
+        const char *name;
+        std::function<void(ClinicalAnalysisSession &, int step)> step; // steps 0…99, then 100: the release
+        int workspaceWrites;
+        int fileWrites;
+    };
+    QUuid markerID;
+    const Case cases[] = {
+        {"a cutoff drag",
+         [](ClinicalAnalysisSession &session, int step) {
+             if (step == 0) session.handleSpectralDragStart(0.15);
+             if (step < 100) session.handleSpectralDragUpdate(0.15 + 0.001 * step);
+             if (step == 100) session.handleSpectralDragEnd(0.23);
+         },
+         1, 0},
+        {"a window drag",
+         [](ClinicalAnalysisSession &session, int step) {
+             session.setAnalysisTimeWindow(step * 0.3, step * 0.3 + 40);
+         },
+         0, 0},
+        {"a marker dragged, moved on release",
+         [&markerID](ClinicalAnalysisSession &session, int step) {
+             if (step == 100) session.moveMarker(markerID, 33);
+         },
+         1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRecordedFile(recorded.displayName, recorded.intervals);
+        prepare({{recorded, imported}, recorded.id, std::nullopt, std::nullopt});
+        const auto vm = makeViewModel();
+        nextTurn();
+        ClinicalAnalysisSession &session = *vm->analysisSession();
+        markerID = session.addMarker(10, QStringLiteral("Moved")).id;
+        nextTurn();
+        const int savesBefore = storage->saves;
+        const int fileWritesBefore = fileWrites(*recorded.fileURL);
+
+        for (int step = 0; step <= 100; ++step) {
+            c.step(session, step);
+            nextTurn();
+        }
+
+        EXPECT_EQ(storage->saves - savesBefore, c.workspaceWrites);
+        EXPECT_EQ(fileWrites(*recorded.fileURL) - fileWritesBefore, c.fileWrites);
+        const PersistedOpenedRecord saved = stored().records[0];
+        EXPECT_EQ(saved.bandCutoffs, session.bandCutoffs());
+        EXPECT_EQ(saved.markers, session.markers());
+        ASSERT_EQ(readBack(*recorded.fileURL).markers.size(), 1);
+        EXPECT_EQ(readBack(*recorded.fileURL).markers[0].timeSeconds, session.markers()[0].timeSeconds);
+    }
+}
+
 TEST_F(SessionWrites, AChangeMadeJustBeforeQuittingIsWritten) {
     const ConfoundingFactors factors{false, false, true, true, false};
     {
@@ -393,6 +488,60 @@ TEST_F(SessionWrites, AChangeGoesToTheFileOfTheRecordItWasMadeOnEvenWhenAnotherI
     EXPECT_EQ(readBack(*recorded.fileURL).confoundingFactors, factors);
     EXPECT_EQ(fileWrites(*other.fileURL), 1); // the read of its first display, no write
     EXPECT_EQ(stored().records[0].confoundingFactors, factors);
+}
+
+// A rewrite keeps the date and device lines the recorded file holds, whoever wrote them, with
+// another strap connected and for a record stored by an earlier version (which did not keep
+// them); a file without them keeps having none.
+TEST_F(SessionWrites, ARewriteKeepsTheDateAndDeviceLinesTheFileHolds) {
+    struct Case {
+        const char *name;
+        QString header;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {"written here",
+         "# Rythmora R-R Recording\n# Date: 2024-05-17T07:30:12Z\n# Device: Polar H10 7A1B2C3D\n"
+         "# --------------------------------------------------\n",
+         {"# Date: 2024-05-17T07:30:12Z", "# Device: Polar H10 7A1B2C3D"}},
+        {"a date in another tool's form and no device",
+         "# Date: 2024-05-17 09:30:12 +0200\n",
+         {"# Date: 2024-05-17 09:30:12 +0200"}},
+        {"the bare form a failed completion left", "", {}},
+    };
+    const DiscoveredStrap other{QUuid::fromString(QStringLiteral("{0000000b-0000-4000-8000-00000000000b}")),
+                                QStringLiteral("Polar Verity C9"), -50};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile file(recorded.fileURL->toLocalFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QStringList body;
+            for (double interval : recorded.intervals)
+                body << QString::number(interval, 'f', 0);
+            file.write((c.header + body.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        }
+        prepare({{recorded, imported}, recorded.id, std::nullopt, std::nullopt});
+        auto vm = makeViewModel();
+        nextTurn();
+        radio->simulateConnectionSuccess(other);
+        nextTurn();
+
+        vm->analysisSession()->setConfoundingFactors({false, false, true, false, false});
+        nextTurn();
+
+        QStringList lines;
+        for (const QString &line : readText(*recorded.fileURL).split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("# Date:")) || line.startsWith(QStringLiteral("# Device:")))
+                lines << line;
+        EXPECT_EQ(lines, c.kept);
+        EXPECT_EQ(readBack(*recorded.fileURL).confoundingFactors,
+                  (ConfoundingFactors{false, false, true, false, false}));
+        // Kept with the record from now on.
+        ASSERT_TRUE(stored().records[0].recordingProvenance);
+        EXPECT_EQ(stored().records[0].recordingProvenance->date.has_value(), !c.kept.isEmpty());
+        vm.reset();
+    }
 }
 
 TEST_F(SessionWrites, AnImportedFileIsNeverWritten) {

@@ -86,6 +86,8 @@ TEST(PersistedWorkspace, WrittenFormFollowsTheStoredConventions) {
     EXPECT_EQ(full["bookmarkData"].toString(), "AP8QIHBhdGg=");
     EXPECT_EQ(full["fileURL"].toString(), "file:///home/someone/R-R%20files/s%C3%A9ance%20%231%20100%25.txt");
     EXPECT_EQ(full["markers"].toArray().size(), 2);
+    EXPECT_EQ(full["recordingProvenance"].toObject(),
+              (QJsonObject{{"date", "2024-03-09T17:45:12Z"}, {"device", "Polar H10 7A1B2C3D"}}));
     const QJsonObject bare = top["records"].toArray()[1].toObject();
     EXPECT_EQ(bare.keys(), (QStringList{"displayName", "id", "intervals", "origin"}));
 }
@@ -116,6 +118,12 @@ TEST(PersistedWorkspace, ReadingOptionalAndUnknownKeys) {
     EXPECT_EQ(extra.records[0].dateAdded, testsupport::utc(2001, 1, 1, 0, 0, 0));
     EXPECT_EQ(extra.sortOption, RecordSortOption::dateAdded);
     EXPECT_EQ(extra.selectedRecordID, bareRecord().id) << "a UUID is read in either case";
+
+    // A recorded file known to have neither a date nor a device line, and one whose lines are
+    // not known yet (a workspace of an earlier version).
+    const PersistedWorkspaceState provenance = decode(withRecord(R"("recordingProvenance": {})", {}));
+    EXPECT_EQ(provenance.records[0].recordingProvenance, RecordingProvenance{});
+    EXPECT_EQ(decode(withRecord({})).records[0].recordingProvenance, std::nullopt);
 }
 
 // A stored URL is read in the form that a save writes back unchanged: reading and saving the

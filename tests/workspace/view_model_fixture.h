@@ -114,6 +114,7 @@ struct ViewModelOptions {
     std::unique_ptr<StrapAcquisitionCoordinator> coordinator = {};
     std::unique_ptr<RecordingSessionCoordinator> recordingCoordinator = {};
     HeartRateViewModel::NotificationProbe probe = {};
+    std::function<QDateTime()> clock = {};
 };
 
 // Public throughout, so that tables of steps can drive it.
@@ -171,6 +172,7 @@ class ViewModelFixture : public ::testing::Test {
         collaborators.coordinator = std::move(options.coordinator);
         collaborators.recordingCoordinator = std::move(options.recordingCoordinator);
         collaborators.probeNotifications = std::move(options.probe);
+        collaborators.clock = std::move(options.clock);
         const BluetoothState radioState = options.radioState;
         collaborators.makeRadio = [this, radioState] {
             auto made = std::make_unique<CountingRadio>(radioState);

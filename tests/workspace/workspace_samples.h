@@ -92,6 +92,8 @@ inline PersistedOpenedRecord fullRecord() {
     r.bookmarkData = QByteArray("\x00\xff\x10 path", 8);
     r.dateAdded = utc(2024, 3, 9, 17, 45, 12, 250);
     r.fileCreationDate = utc(1999, 12, 31, 23, 59, 59, 999);
+    r.recordingProvenance =
+        RecordingProvenance{QStringLiteral("2024-03-09T17:45:12Z"), QStringLiteral("Polar H10 7A1B2C3D")};
     return r;
 }
 
