@@ -243,11 +243,12 @@ class HeartRateViewModel : public QObject {
     // ---- Import and reload of record files ----
     // Opens the import panel (one text file); the chosen file is imported when the panel closes.
     void presentImportPanel();
-    // Each file in order; a failure is reported for that file and the others go on.
+    // Each file in order; a failure of one file does not stop the others, and the files that
+    // yield no record are named together in one alert.
     void importFiles(const QList<QUrl> &urls);
     // Reads a local file and adds it as an imported record, or displays the record already open
-    // for it. Only a regular file of at most kMaximumRecordFileBytes of UTF-8 text is read; any
-    // failure is reported through the notifier and adds nothing.
+    // for it. Only a regular file of at most kMaximumRecordFileBytes of UTF-8 text is read; a
+    // failure adds nothing and raises an alert naming the file and why (with a notice too).
     void importFile(const QUrl &url);
     // The text of a file (or of something like one) as a new displayed record, or the display of
     // the record already open for it. False when the text holds no interval (reported) and
@@ -353,6 +354,9 @@ class HeartRateViewModel : public QObject {
     void setRemainingSeconds(const std::optional<int64_t> &seconds);
     void setElapsedSeconds(int64_t seconds);
     void setRecordingAlert(const std::optional<RecordingAlertInfo> &alert);
+    // The recording coordinator's alert as it publishes it: a new one is shown; its withdrawal
+    // withdraws only that alert, never a newer one raised here.
+    void takeSaveAlert(const std::optional<RecordingAlertInfo> &alert);
     // Saves the workspace after storing.
     void setOpenedRecords(const RecordList &records);
     // Runs selectedRecordIDDidChange with the previous value after storing.
@@ -392,6 +396,10 @@ class HeartRateViewModel : public QObject {
 
     // Import and reload.
     void reportUnreadableRecordFile(const OpenedRecord &record);
+    // One file of an import: none when it became (or found) a record, else why not, in words.
+    std::optional<QString> importOneFile(const QUrl &url);
+    // The alert over the window for the files of one import that yielded no record.
+    void reportImportFailures(const QList<std::pair<QString, QString>> &failures);
     // Removal.
     void reportTrashFailure(const QString &message);
 
@@ -448,6 +456,8 @@ class HeartRateViewModel : public QObject {
     std::optional<int64_t> remainingSeconds_ = 0;
     int64_t elapsedSeconds_ = 0;
     std::optional<RecordingAlertInfo> recordingAlert_;
+    // Plain: the identifier of the last alert taken from the recording coordinator.
+    std::optional<QUuid> saveAlertID_;
     // Plain: a recording preference changed while recording, taken in when it ends.
     bool recordingPreferencesChangedWhileRecording_ = false;
 
