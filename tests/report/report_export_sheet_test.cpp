@@ -258,9 +258,10 @@ TEST_F(ReportExport, NoPDFShowsTheComposerErrorForBothActions) {
     };
     for (const bool mail : {false, true}) {
         const auto m = model(failing, context());
-        if (mail) m->sendReportByEmail();
-        composed(*m);
-        else m->savePDF();
+        if (mail)
+            m->sendReportByEmail();
+        else
+            m->savePDF();
         composed(*m);
         ASSERT_FALSE(alerts_.open.empty());
         // The composer's own words, not an internal name.
