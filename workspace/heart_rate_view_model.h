@@ -398,7 +398,8 @@ class HeartRateViewModel : public QObject {
     void reportUnreadableRecordFile(const OpenedRecord &record);
     // One file of an import: none when it became (or found) a record, else why not, in words.
     std::optional<QString> importOneFile(const QUrl &url);
-    // The alert over the window for the files of one import that yielded no record.
+    // The alert over the window for the files of an import that yielded no record; while the
+    // alert about earlier ones is still up, it grows to name these too.
     void reportImportFailures(const QList<std::pair<QString, QString>> &failures);
     // Removal.
     void reportTrashFailure(const QString &message);
@@ -458,6 +459,9 @@ class HeartRateViewModel : public QObject {
     std::optional<RecordingAlertInfo> recordingAlert_;
     // Plain: the identifier of the last alert taken from the recording coordinator.
     std::optional<QUuid> saveAlertID_;
+    // Plain: the files named by the import alert with this identifier (file name, reason).
+    QList<std::pair<QString, QString>> importFailures_;
+    std::optional<QUuid> importAlertID_;
     // Plain: a recording preference changed while recording, taken in when it ends.
     bool recordingPreferencesChangedWhileRecording_ = false;
 

@@ -115,18 +115,25 @@ std::optional<QString> HeartRateViewModel::importOneFile(const QUrl &url) {
 
 void HeartRateViewModel::reportImportFailures(const QList<std::pair<QString, QString>> &failures) {
     if (failures.isEmpty()) return;
-    if (failures.size() == 1) {
-        setRecordingAlert(RecordingAlertInfo(
-            localized("File Could Not Be Opened"),
-            localized("The file %1 could not be opened: %2").arg(failures[0].first, failures[0].second)));
-        return;
+    // The files a later launch hands over arrive one by one: while the alert about the earlier
+    // ones is still up, one alert names them all.
+    if (!recordingAlert_ || recordingAlert_->id != importAlertID_) importFailures_.clear();
+    importFailures_ += failures;
+    std::optional<RecordingAlertInfo> alert;
+    if (importFailures_.size() == 1) {
+        alert = RecordingAlertInfo(localized("File Could Not Be Opened"),
+                                   localized("The file %1 could not be opened: %2")
+                                       .arg(importFailures_[0].first, importFailures_[0].second));
+    } else {
+        QStringList lines;
+        for (const auto &[name, reason] : std::as_const(importFailures_))
+            lines << localized("%1: %2").arg(name, reason);
+        alert = RecordingAlertInfo(localized("Files Could Not Be Opened"),
+                                   localized("These files could not be opened:") + QLatin1Char('\n') +
+                                       lines.join(QLatin1Char('\n')));
     }
-    QStringList lines;
-    for (const auto &[name, reason] : failures)
-        lines << localized("%1: %2").arg(name, reason);
-    setRecordingAlert(RecordingAlertInfo(localized("Files Could Not Be Opened"),
-                                         localized("These files could not be opened:") + QLatin1Char('\n') +
-                                             lines.join(QLatin1Char('\n'))));
+    importAlertID_ = alert->id;
+    setRecordingAlert(alert);
 }
 
 bool HeartRateViewModel::importParsedFile(const QString &text, const QString &displayName,

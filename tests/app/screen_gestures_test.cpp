@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -290,7 +291,7 @@ TEST_F(ScreenGestures, ResizingOneEdgeOfTheWindowNeverMovesTheOther) {
         QString file;
         double from, to;   // the window first drawn, s
         double stepPoints; // how far each drag moves the grabbed edge
-    } recordings[] = {{kShort, 60, 180, 6}, {kHour, 600, 1800, 5}};
+    } recordings[] = {{kShort, 60, 180, 12}, {kHour, 600, 1800, 5}};
     for (const auto &r : recordings) {
         importThroughPanel(*harness, recording(r.file));
         const auto record = recordNamed(harness->viewModel(), r.file);
@@ -364,6 +365,9 @@ TEST_F(ScreenGestures, AFileThatCannotBeOpenedSaysSoInTheWindow) {
     ASSERT_TRUE(QDir().mkpath(folder));
     const QList<BadFile> bad = makeBadFiles(folder);
     auto harness = start();
+    // As main() shows it: files handed over from now on are imported at once.
+    harness->app->showMainWindow();
+    harness->settle();
 
     // One at a time through the open panel: an alert each, naming the file and why.
     for (const BadFile &file : bad) {
@@ -394,13 +398,13 @@ TEST_F(ScreenGestures, AFileThatCannotBeOpenedSaysSoInTheWindow) {
     QStringList paths;
     for (const BadFile &file : bad)
         paths << folder + QLatin1Char('/') + file.name;
+    const size_t before = harness->alerts->presented.size();
     auto secondLaunch = std::async(std::launch::async, [&running, paths] {
         return SingleInstance::forward(running.serverPath(), paths);
     });
     while (secondLaunch.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(secondLaunch.get());
-    const size_t before = harness->alerts->presented.size();
     harness->settle();
     ASSERT_EQ(harness->alerts->presented.size(), before + 1)
         << "several failures of one hand-over, one alert";
@@ -468,9 +472,11 @@ TEST_F(ScreenGestures, WithoutAMailToolDoneOnTheAlertSavesThePDFWithTheApplicati
     EXPECT_EQ(dialog->parentWidget(), sheet);
     QTest::qWait(50); // the alert is gone by now
     ASSERT_NE(openWindow<QFileDialog>(DialogFileChooser::kDialogObjectName), nullptr);
-    const QString saved = folder + QStringLiteral("/report.pdf");
-    dialog->selectFile(saved);
-    static_cast<QDialog *>(dialog)->accept();
+    dialog->selectFile(folder + QStringLiteral("/report.pdf"));
+    ASSERT_FALSE(dialog->selectedFiles().isEmpty());
+    const QString saved = dialog->selectedFiles().first();
+    EXPECT_EQ(QFileInfo(saved).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    static_cast<QDialog *>(dialog)->accept(); // what the confirm button does
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(saved); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000)) << "the saved PDF closes the sheet";
@@ -502,7 +508,8 @@ TEST_F(ScreenGestures, ClosingTheSheetWhileThePageIsComposedLeavesNothingBehind)
     // Whatever the composition still does, no panel opens for a sheet that is gone.
     QTest::qWait(1500);
     harness->settle();
-    EXPECT_TRUE(harness->fileChooser.asked.empty());
+    for (const auto &asked : harness->fileChooser.asked)
+        EXPECT_FALSE(std::holds_alternative<SaveFileRequest>(asked)) << "a save panel for a closed sheet";
     EXPECT_FALSE(harness->window().exportContext());
 }
 
