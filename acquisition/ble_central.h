@@ -80,11 +80,24 @@ class BleController {
     Events events;
 };
 
+// Why a scan failed, as far as the user can do something about it.
+enum class BleScanError {
+    accessRefused, // the system's policy does not let this user talk to the Bluetooth service
+    poweredOff,    // the adapter is switched off
+    other,
+};
+
+// The kind of a discovery failure from the stack's error and its description.
+BleScanError bleScanErrorKind(bool stackSaysPoweredOff, bool stackSaysPermissionMissing,
+                              const QString &description);
+
 class BleDiscoveryAgent {
   public:
     struct Events {
         std::function<void(const QBluetoothDeviceInfo &device)> deviceDiscovered;
-        std::function<void(const QString &error)> errorOccurred;
+        // The scan has failed; the agent is no longer active.
+        std::function<void(BleScanError kind, const QString &error)> errorOccurred;
+        // The scan has ended without a stop() asked for it (the adapter ended it).
         std::function<void()> finished;
     };
 

@@ -109,10 +109,15 @@ void CoreBluetoothStrapRadio::startScan() {
 
     BleDiscoveryAgent &agent = central_->discoveryAgent();
     agent.events.deviceDiscovered = [this](const QBluetoothDeviceInfo &device) { handleScanResult(device); };
-    agent.events.errorOccurred = [](const QString &error) {
-        qCWarning(lcAcquisition) << "[CoreBluetoothStrapRadio] Scan error:" << error;
+    agent.events.errorOccurred = [this, generation](BleScanError kind, const QString &error) {
+        handleScanFailure(generation, kind, error);
     };
-    agent.events.finished = [] {};
+    agent.events.finished = [this, generation] {
+        if (generation != scanGeneration_ || !isScanning_) return;
+        // Ours never ends by itself: the adapter ended it.
+        qCWarning(lcAcquisition) << "[CoreBluetoothStrapRadio] The scan ended on its own";
+        isScanning_ = false;
+    };
     // A running agent would not report again what it already heard; a new scan hears everything anew.
     if (agent.isActive()) agent.stop();
     if (isScanning_ && scanGeneration_ == generation) {
@@ -129,6 +134,21 @@ void CoreBluetoothStrapRadio::stopScan() {
 void CoreBluetoothStrapRadio::stopAgent() {
     // The agent exists only once a scan has started: never create one just to stop it.
     if (agentStarted_ && central_->discoveryAgent().isActive()) central_->discoveryAgent().stop();
+}
+
+void CoreBluetoothStrapRadio::handleScanFailure(quint64 generation, BleScanError kind, const QString &error) {
+    qCWarning(lcAcquisition) << "[CoreBluetoothStrapRadio] Scan error:" << error;
+    if (generation != scanGeneration_ || !isScanning_) return; // a scan we no longer run
+    isScanning_ = false;
+    stopAgent();
+    // What keeps the radio from scanning is told as the power state the status line shows: the
+    // user learns why at once instead of searching until the time-out.
+    std::optional<BluetoothState> state;
+    if (kind == BleScanError::accessRefused) state = BluetoothState::unauthorized;
+    if (kind == BleScanError::poweredOff) state = BluetoothState::poweredOff;
+    if (!state || *state == bluetoothState_) return;
+    bluetoothState_ = *state;
+    if (delegate_) delegate_->didUpdateBluetoothState(*this, *state);
 }
 
 void CoreBluetoothStrapRadio::handleAdapterStateChanged() {

@@ -95,6 +95,9 @@ class CoreBluetoothStrapRadio : public StrapRadio {
     void init();
     void handleAdapterStateChanged();
     void handleScanResult(const QBluetoothDeviceInfo &device);
+    // A scan refused or aborted: it ends; a refusal or a switched-off adapter becomes the power
+    // state (unauthorized, powered off), anything else is only logged.
+    void handleScanFailure(quint64 generation, BleScanError kind, const QString &error);
     void handleDiscovery(const QBluetoothDeviceInfo &device, int rssi);
     QString nameOf(const QBluetoothDeviceInfo &device) const;
     bool isLive(const Link *link) const;

@@ -17,6 +17,27 @@
 
 namespace rythmora {
 
+BleScanError bleScanErrorKind(bool stackSaysPoweredOff, bool stackSaysPermissionMissing,
+                              const QString &description) {
+    if (stackSaysPermissionMissing) return BleScanError::accessRefused;
+    if (stackSaysPoweredOff) return BleScanError::poweredOff;
+    // Over BlueZ most failures arrive as an input/output error carrying the D-Bus error: a call
+    // refused by the bus's policy, or BlueZ's own refusal or "not ready" of an adapter that is off.
+    static const char *const refused[] = {"org.freedesktop.DBus.Error.AccessDenied",
+                                          "Rejected send message",
+                                          "org.bluez.Error.NotAuthorized",
+                                          "org.bluez.Error.NotPermitted",
+                                          "Operation not permitted",
+                                          "Permission denied"};
+    for (const char *mark : refused)
+        if (description.contains(QLatin1String(mark), Qt::CaseInsensitive))
+            return BleScanError::accessRefused;
+    static const char *const off[] = {"org.bluez.Error.NotReady", "Resource Not Ready", "powered off"};
+    for (const char *mark : off)
+        if (description.contains(QLatin1String(mark), Qt::CaseInsensitive)) return BleScanError::poweredOff;
+    return BleScanError::other;
+}
+
 namespace {
 
 template <typename Enum> QString enumKey(Enum value) {
@@ -196,10 +217,16 @@ class QtBleDiscoveryAgent : public BleDiscoveryAgent {
                          [this](const QBluetoothDeviceInfo &info) {
                              if (events.deviceDiscovered) events.deviceDiscovered(info);
                          });
-        QObject::connect(agent_, &QBluetoothDeviceDiscoveryAgent::errorOccurred, ctx,
-                         [this](QBluetoothDeviceDiscoveryAgent::Error) {
-                             if (events.errorOccurred) events.errorOccurred(agent_->errorString());
-                         });
+        QObject::connect(
+            agent_, &QBluetoothDeviceDiscoveryAgent::errorOccurred, ctx,
+            [this](QBluetoothDeviceDiscoveryAgent::Error error) {
+                if (!events.errorOccurred) return;
+                const QString text = agent_->errorString();
+                events.errorOccurred(
+                    bleScanErrorKind(error == QBluetoothDeviceDiscoveryAgent::PoweredOffError,
+                                     error == QBluetoothDeviceDiscoveryAgent::MissingPermissionsError, text),
+                    text);
+            });
         QObject::connect(agent_, &QBluetoothDeviceDiscoveryAgent::finished, ctx, [this] {
             if (events.finished) events.finished();
         });

@@ -64,16 +64,16 @@ QString removalConfirmationButtonTitle(bool moveToTrash) {
 QString removalConfirmationMessage(bool moveToTrash, const QStringList &names, int noDiskFileCount) {
     QStringList paragraphs;
     if (names.size() == 1) {
-        paragraphs << (moveToTrash
-                           ? formatKey("“%@” will be moved to the Trash. You can restore it from the Finder.",
-                                       names.first())
-                           : formatKey(
-                                 "“%@” will be removed from the list. The file itself will not be deleted.",
-                                 names.first()));
+        paragraphs
+            << (moveToTrash
+                    ? formatKey("“%@” will be moved to the Trash. You can restore it from the file manager.",
+                                names.first())
+                    : formatKey("“%@” will be removed from the list. The file itself will not be deleted.",
+                                names.first()));
     } else {
         paragraphs << (moveToTrash
                            ? formatKey("The %d selected files will be moved to the Trash. You can restore "
-                                       "them from the Finder.",
+                                       "them from the file manager.",
                                        names.size())
                            : formatKey("The %d selected files will be removed from the list. The files "
                                        "themselves will not be deleted.",

@@ -148,6 +148,9 @@ void RythmoraApp::activateMainWindow() {
 }
 
 void RythmoraApp::showPreferences() {
+    // A closed window opens again as a new one, on the General tab, whatever the last one showed;
+    // one still open is only brought forward.
+    if (preferencesWindow_ && !preferencesWindow_->isVisible()) delete preferencesWindow_.data();
     if (!preferencesWindow_) {
         auto *window = new QWidget(mainWindow_.get(), Qt::Window);
         window->setObjectName(QString::fromLatin1(kPreferencesWindowName));

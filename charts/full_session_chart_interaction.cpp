@@ -64,6 +64,13 @@ void FullChartInteraction::updateHover(QPointF p) {
     cursor_ = ChartCursor::crosshair;
 }
 
+std::optional<double> FullChartInteraction::windowTimeAt(double x) const {
+    const std::optional<double> t = timeAt(x);
+    const QList<double> &beats = session_.beatTimesSeconds();
+    if (t && plot_ && x <= plot_->plotRect().left() && !beats.isEmpty() && *t <= beats.first()) return 0.0;
+    return t;
+}
+
 std::optional<double> FullChartInteraction::dragAnchor(const plot::DragValue &value) const {
     if (state_.dragAdjustEdge) {
         const auto window = session_.analysisWindowSeconds();
@@ -71,7 +78,7 @@ std::optional<double> FullChartInteraction::dragAnchor(const plot::DragValue &va
         // Resizing keeps the opposite edge where it is.
         return *state_.dragAdjustEdge == WindowEdge::upper ? window->first : window->second;
     }
-    return timeAt(value.startLocation.x());
+    return windowTimeAt(value.startLocation.x());
 }
 
 void FullChartInteraction::windowDragChanged(const plot::DragValue &value) {
@@ -92,7 +99,7 @@ void FullChartInteraction::windowDragChanged(const plot::DragValue &value) {
     }
     // A press on a marker belongs to the marker move for the whole gesture.
     if (state_.suppressesWindowDrag) return;
-    const auto t = timeAt(value.location.x());
+    const auto t = windowTimeAt(value.location.x());
     if (!t) return;
     const auto anchor = dragAnchor(value);
     if (!anchor) return;
@@ -104,7 +111,7 @@ void FullChartInteraction::windowDragEnded(const plot::DragValue &value) {
         resetWindowDrag();
         return;
     }
-    const auto t = timeAt(value.location.x());
+    const auto t = windowTimeAt(value.location.x());
     if (!t) {
         resetWindowDrag();
         return;

@@ -53,6 +53,9 @@ class FullChartInteraction {
     // Pointer geometry.
     std::optional<PointerTime> pointerTimeAt(QPointF p) const { return pointerTime(p, plot_); }
     std::optional<double> timeAt(double x) const { return timeAtX(x, plot_); }
+    // The time a window drag reads: at or left of the plot's left edge, where the first beat
+    // ends, the record's start, so that a window drawn to that edge holds the first interval.
+    std::optional<double> windowTimeAt(double x) const;
     std::optional<ChronogramMarker> markerHit(QPointF p, double tolerancePoints) const;
     // The nearer edge of the applied window and its distance in points; none without a window.
     std::optional<std::pair<WindowEdge, double>> nearestEdge(const PointerTime &at) const;

@@ -4,6 +4,8 @@
 // is destroyed before it closes).
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +41,10 @@ struct SaveFileRequest {
     QString proposedName;  // the file name offered in the panel
     QString defaultSuffix; // added when the user types a name without one ("pdf")
     std::vector<FileFilter> filters;
+    // The window the panel belongs to (a widget, or an object inside one); the chooser's own
+    // choice when none. A panel asked for from inside an alert's answer must not belong to the
+    // alert, which goes away with the panel.
+    QPointer<QObject> owner = {};
 };
 
 class FileChooser {

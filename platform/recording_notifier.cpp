@@ -46,6 +46,10 @@ void RecordingNotifier::recordingFailed(const QString &message) {
     post(QCoreApplication::translate("RecordingNotifier", "Recording Failed"), message, QString());
 }
 
+void RecordingNotifier::importFailed(const QString &message) {
+    post(QCoreApplication::translate("RecordingNotifier", "Import Failed"), message, QString());
+}
+
 void RecordingNotifier::post(const QString &title, const QString &body, const QString &folderPath) {
     // No question to the bus first: it could hang, and the call itself finds out. Without a
     // service the bus answers with an error and the notice is dropped; an activatable one is

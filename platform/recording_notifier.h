@@ -37,6 +37,7 @@ class RecordingNotifier : public QObject, public RecordingNotifying {
 
     void recordingSaved(const QString &fileName, const QUrl &folderUrl) override;
     void recordingFailed(const QString &message) override;
+    void importFailed(const QString &message) override;
 
     // The folder-path text a saved notice remembers for its click: the local path, without a
     // trailing separator or URL scheme.

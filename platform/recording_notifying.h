@@ -16,6 +16,9 @@ class RecordingNotifying {
     virtual void recordingSaved(const QString &fileName, const QUrl &folderUrl) = 0;
     // Something failed; the message is shown as it stands.
     virtual void recordingFailed(const QString &message) = 0;
+    // A file could not be opened as a record; the message is shown as it stands. A channel
+    // that tells failures apart by nothing but their words takes it as any other failure.
+    virtual void importFailed(const QString &message) { recordingFailed(message); }
 };
 
 } // namespace rythmora

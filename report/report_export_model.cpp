@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
+#include <QThread>
 #include <QUrl>
 
 #include <utility>
@@ -66,13 +67,36 @@ QList<ChronogramMarker> ReportExportModel::effectiveMarkers() const {
     return includeMarkers_ ? context_.markers : QList<ChronogramMarker>();
 }
 
-std::optional<QByteArray> ReportExportModel::compose() const {
-    if (services_.composePDF)
-        return services_.composePDF(context_.report, metadata_, context_.confoundingFactors,
-                                    effectiveMarkers(), context_.origin);
-    return ReportPDFComposer::pdfData(context_.report, metadata_, context_.confoundingFactors,
-                                      effectiveMarkers(), context_.origin,
-                                      ClinicalTheme::Spectral::currentBandColors(services_.preferences));
+QString ReportExportModel::composeFailureDetail() { return ReportPDFComposer::pdfDataFailureText(); }
+
+void ReportExportModel::compose(std::function<void(std::optional<QByteArray>)> then) {
+    // Everything the page is painted from is copied now, on this thread: the worker reads no
+    // object that the sheet may change or destroy meanwhile.
+    std::function<std::optional<QByteArray>()> job;
+    if (services_.composePDF) {
+        job = [compose = services_.composePDF, report = context_.report, metadata = metadata_,
+               factors = context_.confoundingFactors, markers = effectiveMarkers(),
+               origin = context_.origin] { return compose(report, metadata, factors, markers, origin); };
+    } else {
+        job = [report = context_.report, metadata = metadata_, factors = context_.confoundingFactors,
+               markers = effectiveMarkers(), origin = context_.origin,
+               colors = ClinicalTheme::Spectral::currentBandColors(services_.preferences)] {
+            return ReportPDFComposer::pdfData(report, metadata, factors, markers, origin, colors);
+        };
+    }
+    setSaving(true);
+    auto result = std::make_shared<std::optional<QByteArray>>();
+    // A day-long chronogram takes a while to draw: off the UI thread, so the window stays
+    // responsive and the progress indicator shows. A sheet cancelled or closed meanwhile takes
+    // its connection with it, and the result is dropped.
+    QThread *worker = QThread::create([job = std::move(job), result] { *result = job(); });
+    connect(worker, &QThread::finished, this, [this, result, then = std::move(then)] {
+        setSaving(false);
+        if (closed_) return;
+        then(std::move(*result));
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
 }
 
 QString ReportExportModel::suggestedFileName() const {
@@ -89,26 +113,32 @@ void ReportExportModel::setSaving(bool saving) {
 void ReportExportModel::savePDF(std::optional<QByteArray> composed) {
     if (closed_ || isBusy()) return;
     if (!composed) {
-        setSaving(true);
-        composed = compose();
-        setSaving(false);
-    }
-    if (!composed) {
-        showSaveError(composeFailureDetail(), suggestedFileName());
+        compose([this](std::optional<QByteArray> bytes) {
+            if (!bytes) {
+                showSaveError(composeFailureDetail(), suggestedFileName());
+                return;
+            }
+            offerSavePanel(std::move(*bytes));
+        });
         return;
     }
+    offerSavePanel(std::move(*composed));
+}
+
+void ReportExportModel::offerSavePanel(QByteArray composed) {
     SaveFileRequest request;
     request.startFolder = services_.preferences.pdfExportFolderURL().toLocalFile();
     request.proposedName = suggestedFileName();
     request.defaultSuffix = QStringLiteral("pdf");
     request.filters = {{localizedText("PDF"), {QStringLiteral("*.pdf")}}};
+    request.owner = panelOwner_;
     isChoosingFile_ = true;
     emit changed();
     QPointer<ReportExportModel> self(this);
-    services_.fileChooser.chooseSaveFile(request,
-                                         [self, bytes = *composed](const std::optional<QString> &path) {
-                                             if (self) self->writePDF(path, bytes);
-                                         });
+    services_.fileChooser.chooseSaveFile(
+        request, [self, bytes = std::move(composed)](const std::optional<QString> &path) {
+            if (self) self->writePDF(path, bytes);
+        });
 }
 
 void ReportExportModel::writePDF(const std::optional<QString> &path, const QByteArray &bytes) {
@@ -130,9 +160,10 @@ void ReportExportModel::writePDF(const std::optional<QString> &path, const QByte
 
 void ReportExportModel::sendReportByEmail() {
     if (closed_ || isBusy()) return;
-    setSaving(true);
-    const std::optional<QByteArray> bytes = compose();
-    setSaving(false);
+    compose([this](std::optional<QByteArray> bytes) { handOverMail(bytes); });
+}
+
+void ReportExportModel::handOverMail(const std::optional<QByteArray> &bytes) {
     const QString fileName = suggestedFileName();
     if (!bytes) {
         showSaveError(composeFailureDetail(), fileName);
@@ -191,8 +222,8 @@ void ReportExportModel::showMailUnavailable() {
     QPointer<ReportExportModel> self(this);
     services_.alerts.present(
         Alert{localizedText("Email Unavailable"),
-              localizedText("Mail is not configured on this Mac. Save the PDF instead and attach it to your "
-                            "message manually."),
+              localizedText("No mail tool could take the message on this computer. Save the PDF instead and "
+                            "attach it to your message manually."),
               {{localizedText("Done"), AlertButtonRole::cancel}}},
         [self](int) {
             if (!self) return;

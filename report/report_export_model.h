@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -42,8 +43,9 @@ class ReportExportModel : public QObject {
     Q_OBJECT
 
   public:
-    // The message of the save-error alert when no PDF could be composed.
-    static QString composeFailureDetail() { return QStringLiteral("ReportPDFComposer.pdfData"); }
+    // The message of the save-error alert when no PDF could be composed: the composer's own
+    // readable words.
+    static QString composeFailureDetail();
 
     // The exam date starts at `now`, the name and the comment empty, the markers included.
     ReportExportModel(ReportExportContext context, ReportExportServices services,
@@ -62,7 +64,7 @@ class ReportExportModel : public QObject {
     // The markers the page and the PDF show.
     QList<ChronogramMarker> effectiveMarkers() const;
 
-    // True only while a PDF is being composed.
+    // True only while a PDF is being composed (on a worker thread).
     bool isSaving() const { return isSaving_; }
     // Composing, the save panel open, or the mail client not yet answered: no second action.
     bool isBusy() const { return isSaving_ || isChoosingFile_ || isHandingOverMail_; }
@@ -70,6 +72,10 @@ class ReportExportModel : public QObject {
     bool isMailUnavailableAlertPresented() const { return isMailUnavailableAlertPresented_; }
     const std::optional<QByteArray> &mailFallbackPDFData() const { return mailFallbackPDFData_; }
     bool isClosed() const { return closed_; }
+
+    // The window the save panel belongs to (the sheet), also when the panel is asked for from an
+    // alert's answer.
+    void setPanelOwner(QObject *owner) { panelOwner_ = owner; }
 
     // "Save as PDF…": the PDF (composed now unless given) is offered to the save panel in the
     // remembered folder under the suggested name, written atomically where the user says, and the
@@ -87,7 +93,11 @@ class ReportExportModel : public QObject {
     void dismissRequested();
 
   private:
-    std::optional<QByteArray> compose() const;
+    // Composes the PDF off the UI thread (isSaving meanwhile), then runs `then` here with it,
+    // unless the sheet was cancelled or closed in the meantime.
+    void compose(std::function<void(std::optional<QByteArray>)> then);
+    void offerSavePanel(QByteArray composed);
+    void handOverMail(const std::optional<QByteArray> &bytes);
     void writePDF(const std::optional<QString> &path, const QByteArray &bytes);
     void mailFinished(MailComposeResult result, const QByteArray &bytes, const QString &attachmentPath);
     void showSaveError(const QString &detail, const QString &fileName);
@@ -108,6 +118,7 @@ class ReportExportModel : public QObject {
     bool isMailUnavailableAlertPresented_ = false;
     std::optional<QByteArray> mailFallbackPDFData_;
     bool closed_ = false;
+    QPointer<QObject> panelOwner_;
 };
 
 } // namespace rythmora

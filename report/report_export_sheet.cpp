@@ -211,6 +211,7 @@ ReportExportSheet::ReportExportSheet(ReportExportContext context, ReportExportSe
     PreferencesStore &preferences = services.preferences;
     model_ =
         new ReportExportModel(std::move(context), std::move(services), QDateTime::currentDateTime(), this);
+    model_->setPanelOwner(this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -114,8 +114,8 @@ class ReportExportSheet final : public QDialog {
 
 // The way the main window opens the sheet for an export request: window-modal over `window`,
 // returning at once. The sheet deletes itself once closed, by whichever way, and then runs
-// `closed`. The services must outlive the sheet; the alerts and the save panel are best parented
-// to the active window, which is then the sheet.
+// `closed`. The services must outlive the sheet; the save panel belongs to the sheet, also when
+// an alert's answer asks for it.
 ReportExportSheet *openReportExportSheet(QWidget *window, ReportExportContext context,
                                          ReportExportServices services, std::function<void()> closed = {});
 

@@ -52,6 +52,10 @@ QString reportFooterText(const ClinicalAnalysisReport &report, RecordOrigin orig
           << formatKey("Active filter: %@", displayTitle(report.filterLevel()))
           << (origin == RecordOrigin::recorded ? localizedText("Standard Compliant • Polar H10")
                                                : localizedText("Standard Compliant"));
+    // A clinical page claims the standard only for the standard bands.
+    if (!report.bandCutoffs().isTaskForceStandard())
+        parts.last() = origin == RecordOrigin::recorded ? localizedText("Custom frequency bands • Polar H10")
+                                                        : localizedText("Custom frequency bands");
     return parts.join(QStringLiteral("  •  "));
 }
 

@@ -215,10 +215,14 @@ void ClinicalAnalysisSession::runAnalysis(const FrequencyBandCutoffs &cutoffs) {
         return;
     }
     lastRun_ = LastRun{intervals, filterLevel_, *outcome};
+    // The report and its diagnostic are stored together, inside the one announced change: an
+    // observer of the report (the filter bar's artifact badge reads both) never sees a new report
+    // beside the previous run's diagnostic, nor the reverse.
+    emit willChange(Property::report);
     // Breathing results are computed once per recording and travel with the record.
-    publish(Property::report, report_,
-            std::move(outcome->report).withRespiration(respirationMetrics_, respirationCoherence_));
+    report_ = std::move(outcome->report).withRespiration(respirationMetrics_, respirationCoherence_);
     signalDiagnostic_ = outcome->diagnostic;
+    emit changed(Property::report);
 }
 
 std::optional<NormativeOverrides> ClinicalAnalysisSession::effectiveNormativeOverrides() const {
@@ -277,8 +281,10 @@ std::optional<IntervalRange> ClinicalAnalysisSession::beatRange(double startSeco
     const double lo = std::min(startSeconds, endSeconds);
     const double hi = std::max(startSeconds, endSeconds);
     if (t.last() < lo || hi < t.first()) return std::nullopt;
-    // Beat times increase strictly, so both searches are binary.
-    const auto first = std::lower_bound(t.cbegin(), t.cend(), lo);
+    // Beat times increase strictly, so both searches are binary. A window starts where the
+    // interval before it ends (analysisWindowSeconds), so that interval is not in it: otherwise
+    // an edge that is not dragged would move one beat earlier on every resize.
+    const auto first = std::upper_bound(t.cbegin(), t.cend(), lo);
     const auto pastLast = std::upper_bound(t.cbegin(), t.cend(), hi);
     const int64_t j = first - t.cbegin();
     const int64_t i = pastLast - t.cbegin();

@@ -151,7 +151,9 @@ class ClinicalAnalysisSession : public QObject {
     std::optional<NormativeOverrides> effectiveNormativeOverrides() const;
 
     // Analysis window.
-    // The intervals whose end times lie in the window (either order); none below two beats.
+    // The intervals that lie in the window (either order): those ending after its start and no
+    // later than its end. The interval ending exactly at the start is the one before the window,
+    // so an applied range's window maps back to that same range. None below two beats.
     std::optional<IntervalRange> beatRange(double startSeconds, double endSeconds) const;
     // Clamps into the record and puts the bounds in order (a range given upside down means the
     // same intervals), then stores and re-runs unless the range is unchanged.

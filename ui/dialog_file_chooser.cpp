@@ -64,8 +64,11 @@ void DialogFileChooser::chooseFolder(const ChooseFolderRequest &request, Complet
 }
 
 void DialogFileChooser::chooseSaveFile(const SaveFileRequest &request, Completion done) {
-    QFileDialog *dialog = makeDialog(parentWindow_ ? parentWindow_() : QApplication::activeWindow(),
-                                     request.message, request.prompt, request.startFolder);
+    QWidget *parent = nullptr;
+    for (QObject *owner = request.owner; owner && !parent; owner = owner->parent())
+        if (owner->isWidgetType()) parent = static_cast<QWidget *>(owner)->window();
+    if (!parent) parent = parentWindow_ ? parentWindow_() : QApplication::activeWindow();
+    QFileDialog *dialog = makeDialog(parent, request.message, request.prompt, request.startFolder);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     if (!request.filters.empty()) dialog->setNameFilters(nameFilters(request.filters));

@@ -38,15 +38,17 @@ const QHash<QString, QByteArray> &drawings() {
 }
 
 void warnMissing(const QString &name) {
-    static QSet<QString> warned;
+    thread_local QSet<QString> warned;
     if (warned.contains(name)) return;
     warned.insert(name);
     qCWarning(uiLog).noquote() << QStringLiteral("[symbols] no drawing for \"%1\"").arg(name);
 }
 
-// One renderer per name and opaque colour; the opacity is applied by the painter.
+// One renderer per name and opaque colour; the opacity is applied by the painter. Each thread
+// has its own: a report page is also painted on a worker thread, and a renderer is no object two
+// threads may draw with at once.
 QSvgRenderer *renderer(const QString &name, const QColor &color) {
-    static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
+    thread_local QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
     const auto found = drawings().constFind(name);
     if (found == drawings().constEnd()) {
         warnMissing(name);

@@ -155,6 +155,14 @@ void MonitoringView::build() {
     upperChart->setRecordChartFactory(fullSessionRRChartFactory());
     connect(upperChart, &UpperRRChartView::markerPlacementArmedChanged, this,
             [this](bool armed) { viewModel_.setIsMarkerPlacementArmed(armed); });
+    // The live chart only asks; the view model owns the live markers. The marker it returns is
+    // shown once the view model publishes its markers.
+    connect(upperChart, &UpperRRChartView::addMarkerRequested, this,
+            [this](double seconds) { viewModel_.addMarker(seconds, QString()); });
+    connect(upperChart, &UpperRRChartView::renameMarkerRequested, this,
+            [this](const QUuid &id, const QString &label) { viewModel_.renameMarker(id, label); });
+    connect(upperChart, &UpperRRChartView::removeMarkerRequested, this,
+            [this](const QUuid &id) { viewModel_.removeMarker(id); });
     auto *metricsRow = new TimeDomainMetricsRow;
     metricsRow->setObjectName(QStringLiteral("timeDomainMetricsRow"));
     metricsRow->setCompact(compact);

@@ -147,10 +147,12 @@ void HeartRateViewModel::subscribe() {
     QObject::connect(recordingCoordinator_.get(), &RecordingSessionCoordinator::stateWillChange, this,
                      deliver);
 
-    post([this, alert = recordingCoordinator_->saveAlert()] { setRecordingAlert(alert); });
+    // The coordinator's first value arrives a turn after start-up, when the restore may already
+    // have raised an alert of its own: an absent one must not withdraw that.
+    post([this, alert = recordingCoordinator_->saveAlert()] { takeSaveAlert(alert); });
     QObject::connect(recordingCoordinator_.get(), &RecordingSessionCoordinator::saveAlertWillChange, this,
                      [this](const std::optional<RecordingAlertInfo> &alert) {
-                         post([this, alert] { setRecordingAlert(alert); });
+                         post([this, alert] { takeSaveAlert(alert); });
                      });
 
     // Changes only.
@@ -292,6 +294,18 @@ void HeartRateViewModel::setElapsedSeconds(int64_t seconds) {
 }
 void HeartRateViewModel::setRecordingAlert(const std::optional<RecordingAlertInfo> &alert) {
     publish(recordingAlert_, alert, &HeartRateViewModel::recordingAlertWillChange);
+}
+
+void HeartRateViewModel::takeSaveAlert(const std::optional<RecordingAlertInfo> &alert) {
+    if (alert) {
+        saveAlertID_ = alert->id;
+        setRecordingAlert(alert);
+        return;
+    }
+    // An alert is withdrawn by its dismissal or a newer alert: the coordinator's withdrawal ends
+    // only its own.
+    if (recordingAlert_ && saveAlertID_ && recordingAlert_->id == *saveAlertID_)
+        setRecordingAlert(std::nullopt);
 }
 void HeartRateViewModel::setOpenedRecords(const RecordList &records) {
     publish(openedRecords_, records, &HeartRateViewModel::openedRecordsWillChange);

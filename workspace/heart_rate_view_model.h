@@ -256,11 +256,12 @@ class HeartRateViewModel : public QObject {
     // ---- Import and reload of record files ----
     // Opens the import panel (one text file); the chosen file is imported when the panel closes.
     void presentImportPanel();
-    // Each file in order; a failure is reported for that file and the others go on.
+    // Each file in order; a failure of one file does not stop the others, and the files that
+    // yield no record are named together in one alert.
     void importFiles(const QList<QUrl> &urls);
     // Reads a local file and adds it as an imported record, or displays the record already open
-    // for it. Only a regular file of at most kMaximumRecordFileBytes of UTF-8 text is read; any
-    // failure is reported through the notifier and adds nothing.
+    // for it. Only a regular file of at most kMaximumRecordFileBytes of UTF-8 text is read; a
+    // failure adds nothing and raises an alert naming the file and why (with a notice too).
     void importFile(const QUrl &url);
     // The text of a file (or of something like one) as a new displayed record, or the display of
     // the record already open for it. False when the text holds no interval (reported) and
@@ -366,6 +367,9 @@ class HeartRateViewModel : public QObject {
     void setRemainingSeconds(const std::optional<int64_t> &seconds);
     void setElapsedSeconds(int64_t seconds);
     void setRecordingAlert(const std::optional<RecordingAlertInfo> &alert);
+    // The recording coordinator's alert as it publishes it: a new one is shown; its withdrawal
+    // withdraws only that alert, never a newer one raised here.
+    void takeSaveAlert(const std::optional<RecordingAlertInfo> &alert);
     // Saves the workspace after storing.
     void setOpenedRecords(const RecordList &records);
     // Runs selectedRecordIDDidChange with the previous value after storing.
@@ -413,6 +417,11 @@ class HeartRateViewModel : public QObject {
 
     // Import and reload.
     void reportUnreadableRecordFile(const OpenedRecord &record);
+    // One file of an import: none when it became (or found) a record, else why not, in words.
+    std::optional<QString> importOneFile(const QUrl &url);
+    // The alert over the window for the files of an import that yielded no record; while the
+    // alert about earlier ones is still up, it grows to name these too.
+    void reportImportFailures(const QList<std::pair<QString, QString>> &failures);
     // Removal.
     void reportTrashFailure(const QString &message);
 
@@ -469,6 +478,11 @@ class HeartRateViewModel : public QObject {
     std::optional<int64_t> remainingSeconds_ = 0;
     int64_t elapsedSeconds_ = 0;
     std::optional<RecordingAlertInfo> recordingAlert_;
+    // Plain: the identifier of the last alert taken from the recording coordinator.
+    std::optional<QUuid> saveAlertID_;
+    // Plain: the files named by the import alert with this identifier (file name, reason).
+    QList<std::pair<QString, QString>> importFailures_;
+    std::optional<QUuid> importAlertID_;
     // Plain: a recording preference changed while recording, taken in when it ends.
     bool recordingPreferencesChangedWhileRecording_ = false;
 

@@ -9,6 +9,7 @@
 #include "workspace/record_file_reading.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -35,6 +36,30 @@ class FileAccess {
     bool started_;
 };
 
+// The name an alert gives a file: its own name, else the whole location (a folder's path ends in
+// a separator; a location that is no local file has no name of its own).
+QString fileNameOf(const QUrl &url) {
+    const QString name =
+        url.isLocalFile() ? QFileInfo(QDir::cleanPath(url.toLocalFile())).fileName() : QString();
+    return name.isEmpty() ? url.toDisplayString(QUrl::PreferLocalFile) : name;
+}
+
+// Why a file could not be read, as the end of a sentence naming the file.
+QString readingProblemText(RecordFileProblem problem) {
+    switch (problem) {
+    case RecordFileProblem::notRegularFile:
+        return localized("it is not a regular file.");
+    case RecordFileProblem::tooLarge:
+        return localized("it is too large to be a list of R-R intervals.");
+    case RecordFileProblem::notUtf8:
+        return localized("it is not a list of R-R intervals (it is not plain text).");
+    case RecordFileProblem::gone:
+    case RecordFileProblem::unreachable:
+        break;
+    }
+    return localized("it could not be read.");
+}
+
 bool sameMarkers(const QList<ChronogramMarker> &a, const QList<ChronogramMarker> &b) {
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i)
@@ -59,23 +84,56 @@ void HeartRateViewModel::presentImportPanel() {
 }
 
 void HeartRateViewModel::importFiles(const QList<QUrl> &urls) {
+    QList<std::pair<QString, QString>> failures;
     for (const QUrl &url : urls)
-        importFile(url);
+        if (const std::optional<QString> reason = importOneFile(url))
+            failures.append({fileNameOf(url), *reason});
+    reportImportFailures(failures);
 }
 
 void HeartRateViewModel::importFile(const QUrl &url) {
+    if (const std::optional<QString> reason = importOneFile(url))
+        reportImportFailures({{fileNameOf(url), *reason}});
+}
+
+std::optional<QString> HeartRateViewModel::importOneFile(const QUrl &url) {
     const FileAccess access(*bookmarks_, url);
     const RecordFileText read = readRecordFile(url.isLocalFile() ? url.toLocalFile() : QString());
     if (read.problem) {
-        notifier_.recordingFailed(read.problem == RecordFileProblem::tooLarge
-                                      ? localized("The selected file is too large to hold R-R intervals.")
-                                      : localized("The selected file could not be read."));
-        return;
+        notifier_.importFailed(read.problem == RecordFileProblem::tooLarge
+                                   ? localized("The selected file is too large to hold R-R intervals.")
+                                   : localized("The selected file could not be read."));
+        return readingProblemText(*read.problem);
     }
     recentDocuments_->noteDocument(url);
     const std::optional<QDateTime> created = OpenedRecord::fileCreationDateAt(url);
     const std::optional<QByteArray> bookmark = bookmarks_->createBookmark(url);
-    importParsedFile(read.text, url.fileName(), url, bookmark, created);
+    if (importParsedFile(read.text, url.fileName(), url, bookmark, created)) return std::nullopt;
+    return read.text.trimmed().isEmpty() ? localized("it is empty.")
+                                         : localized("it is not a list of R-R intervals.");
+}
+
+void HeartRateViewModel::reportImportFailures(const QList<std::pair<QString, QString>> &failures) {
+    if (failures.isEmpty()) return;
+    // The files a later launch hands over arrive one by one: while the alert about the earlier
+    // ones is still up, one alert names them all.
+    if (!recordingAlert_ || recordingAlert_->id != importAlertID_) importFailures_.clear();
+    importFailures_ += failures;
+    std::optional<RecordingAlertInfo> alert;
+    if (importFailures_.size() == 1) {
+        alert = RecordingAlertInfo(localized("File Could Not Be Opened"),
+                                   localized("The file %1 could not be opened: %2")
+                                       .arg(importFailures_[0].first, importFailures_[0].second));
+    } else {
+        QStringList lines;
+        for (const auto &[name, reason] : std::as_const(importFailures_))
+            lines << localized("%1: %2").arg(name, reason);
+        alert = RecordingAlertInfo(localized("Files Could Not Be Opened"),
+                                   localized("These files could not be opened:") + QLatin1Char('\n') +
+                                       lines.join(QLatin1Char('\n')));
+    }
+    importAlertID_ = alert->id;
+    setRecordingAlert(alert);
 }
 
 bool HeartRateViewModel::importParsedFile(const QString &text, const QString &displayName,
@@ -84,7 +142,7 @@ bool HeartRateViewModel::importParsedFile(const QString &text, const QString &di
                                           const std::optional<QDateTime> &fileCreationDate) {
     ParsedRRFile parsed = parseRRText(text);
     if (parsed.intervals.isEmpty()) {
-        notifier_.recordingFailed(localized("The file contains no valid R-R intervals."));
+        notifier_.importFailed(localized("The file contains no valid R-R intervals."));
         return false;
     }
     for (const std::shared_ptr<OpenedRecord> &record : std::as_const(openedRecords_)) {

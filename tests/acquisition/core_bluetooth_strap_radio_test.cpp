@@ -574,3 +574,89 @@ TEST_F(RadioTest, TheCoordinatorOverTheRadioFromScanToMeasurements) {
     EXPECT_EQ(c.log.filter("write pmd-cp 03").size(), 0); // PMD service never explored: nothing to stop
     EXPECT_TRUE(c.log.contains("disconnect " + kA));
 }
+
+// BlueZ reports most refusals as an input/output error whose text carries the D-Bus error.
+TEST(ScanErrorKindTest, TheStacksErrorsAsTheUserCanActOnThem) {
+    const struct {
+        const char *name;
+        bool poweredOff, permissionMissing;
+        const char *text;
+        BleScanError expected;
+    } cases[] = {
+        {"the bus's policy refuses the call", false, false,
+         "Rejected send message, 2 matched rules; type=\"method_call\", interface=\"org.bluez.Adapter1\"",
+         BleScanError::accessRefused},
+        {"the bus's error name", false, false, "org.freedesktop.DBus.Error.AccessDenied",
+         BleScanError::accessRefused},
+        {"BlueZ refuses", false, false, "org.bluez.Error.NotAuthorized", BleScanError::accessRefused},
+        {"Qt says a permission is missing", false, true, "", BleScanError::accessRefused},
+        {"Qt says the adapter is off", true, false, "Device is powered off", BleScanError::poweredOff},
+        {"BlueZ's adapter is not ready", false, false, "Resource Not Ready", BleScanError::poweredOff},
+        {"anything else", false, false, "org.bluez.Error.InProgress: Operation already in progress",
+         BleScanError::other},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(bleScanErrorKind(c.poweredOff, c.permissionMissing, QString::fromUtf8(c.text)), c.expected)
+            << c.name;
+}
+
+// A refused or failed scan ends at once, and what keeps it from running reaches the status the
+// coordinator shows, instead of "searching" until the time-out.
+TEST_F(RadioTest, ARefusedOrFailedScanReachesTheCoordinatorsStatus) {
+    using Kind = StrapConnectionStatus::Kind;
+    const struct {
+        const char *name;
+        BleScanError error;
+        Kind kind;
+        std::optional<BluetoothUnavailableReason> reason;
+        bool enabled;
+    } cases[] = {
+        {"access refused", BleScanError::accessRefused, Kind::bluetoothUnavailable,
+         BluetoothUnavailableReason::unauthorized, false},
+        {"adapter off", BleScanError::poweredOff, Kind::bluetoothUnavailable,
+         BluetoothUnavailableReason::poweredOff, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fake = std::make_unique<FakeBleCentral>();
+        FakeBleCentral &central = *fake;
+        StrapAcquisitionCoordinator coordinator(
+            std::make_unique<CoreBluetoothStrapRadio>(std::move(fake), &clock), -95,
+            [] { return std::optional<QString>(); }, {}, &clock);
+        coordinator.startScanning(15);
+        ASSERT_EQ(coordinator.state().status.kind(), Kind::scanning);
+        central.agent().fail(c.error, QStringLiteral("refused"));
+        EXPECT_EQ(coordinator.state().status.kind(), c.kind);
+        EXPECT_EQ(coordinator.state().status.reason(), c.reason);
+        EXPECT_EQ(coordinator.state().isBluetoothEnabled, c.enabled);
+        // The adapter coming back clears it, as any change of the adapter does.
+        central.setPoweredOn(false);
+        central.setPoweredOn(true);
+        EXPECT_TRUE(coordinator.state().isBluetoothEnabled);
+    }
+}
+
+TEST_F(RadioTest, AnyOtherScanFailureOrAnEndOfItsOwnOnlyEndsTheScan) {
+    for (const bool failing : {true, false}) {
+        SCOPED_TRACE(failing ? "failure" : "end");
+        make();
+        radio->startScan();
+        ASSERT_TRUE(radio->isScanning());
+        if (failing)
+            central->agent().fail(BleScanError::other, QStringLiteral("org.bluez.Error.Failed"));
+        else
+            central->agent().end();
+        EXPECT_FALSE(radio->isScanning());
+        EXPECT_EQ(radio->bluetoothState(), BluetoothState::poweredOn);
+        EXPECT_TRUE(events.events.filter(QStringLiteral("state")).isEmpty())
+            << events.events.join(", ").toStdString();
+        // Late news of that scan is dropped; a new scan runs as ever.
+        const FakePeripheral strap = polarStrap(kA, "Polar H10 0A", -70);
+        hear(strap);
+        EXPECT_TRUE(events.events.filter(QStringLiteral("discover")).isEmpty());
+        radio->startScan();
+        hear(strap);
+        EXPECT_FALSE(events.events.filter(QStringLiteral("discover")).isEmpty())
+            << events.events.join(", ").toStdString();
+    }
+}

@@ -99,6 +99,16 @@ class FakeDiscoveryAgent : public BleDiscoveryAgent {
     void stop() override;
     bool isActive() const override { return active_; }
     void hear(const QBluetoothDeviceInfo &device) { events.deviceDiscovered(device); }
+    // The stack refuses or aborts the scan, as QtBleDiscoveryAgent reports it.
+    void fail(BleScanError kind, const QString &error) {
+        active_ = false;
+        if (events.errorOccurred) events.errorOccurred(kind, error);
+    }
+    // The adapter ends the scan without being asked.
+    void end() {
+        active_ = false;
+        if (events.finished) events.finished();
+    }
 
   private:
     FakeBleCentral &central_;

@@ -9,11 +9,15 @@
 #include "app/preferences_view.h"
 #include "app/root_view.h"
 #include "app/rythmora_app.h"
+#include "platform/mail_composer.h"
 #include "platform/recent_documents.h"
 #include "tests/support/platform_fakes.h"
+#include "ui/dialog_file_chooser.h"
+#include "ui/message_box_alert_presenter.h"
 #include "workspace/application_services.h"
 #include "workspace/heart_rate_view_model.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QThread>
 
@@ -23,14 +27,32 @@ namespace rythmora::testsupport {
 
 class ApplicationHarness {
   public:
-    ApplicationHarness() {
+    // fake: panels, alerts and mail answered by the test. desktop: the file dialogs, message boxes
+    // and mail tool as main() wires them (the dialogs over the active window, the alerts of the
+    // hosted views over the main window), with a mail tool that is not installed.
+    enum class Dialogs { fake, desktop };
+
+    explicit ApplicationHarness(Dialogs dialogs = Dialogs::fake) {
         services = makeApplicationServices();
+        FileChooser *chooser = &fileChooser;
+        std::shared_ptr<AlertPresenter> hostedAlerts = alerts;
+        MailComposer *mailComposer = &mail;
+        if (dialogs == Dialogs::desktop) {
+            desktopFileChooser = std::make_unique<DialogFileChooser>();
+            chooser = desktopFileChooser.get();
+            hostedAlerts = std::make_shared<MessageBoxAlertPresenter>([this]() -> QWidget * {
+                return app && app->mainWindow() ? static_cast<QWidget *>(app->mainWindow())
+                                                : QApplication::activeWindow();
+            });
+            desktopMail = std::make_unique<XdgEmailComposer>(QStringLiteral("/nonexistent/xdg-email"));
+            mailComposer = desktopMail.get();
+        }
         RythmoraApp::Setup setup;
         setup.preferences = services->preferences.get();
         setup.updater = std::make_unique<FakeUpdater>();
         setup.urlOpener = std::make_shared<FakeUrlOpener>();
         setup.alerts = alerts;
-        setup.makeViewModel = [this](RootView &) {
+        setup.makeViewModel = [this, chooser](RootView &) {
             HeartRateViewModel::Collaborators collaborators;
             collaborators.preferences = services->preferences.get();
             collaborators.openedRecordsStore = services->workspaceStorage.get();
@@ -38,7 +60,7 @@ class ApplicationHarness {
             collaborators.scheduler = services->scheduler.get();
             collaborators.bookmarks = services->bookmarks;
             collaborators.folders = services->folders;
-            collaborators.fileChooser = &fileChooser;
+            collaborators.fileChooser = chooser;
             collaborators.recentDocuments = std::make_shared<FreedesktopRecentDocuments>();
             collaborators.makeRadio = [this] {
                 auto simulated = std::make_unique<SimulatedStrapRadio>(BluetoothState::poweredOn);
@@ -50,14 +72,14 @@ class ApplicationHarness {
         };
         HostedViewServices hosted;
         hosted.preferences = services->preferences.get();
-        hosted.alerts = alerts;
+        hosted.alerts = hostedAlerts;
         hosted.revealer = &revealer;
-        hosted.fileChooser = &fileChooser;
-        hosted.mailComposer = &mail;
+        hosted.fileChooser = chooser;
+        hosted.mailComposer = mailComposer;
         hosted.mailAttachments = services->mailAttachments;
         setup.hostedViews = makeHostedViews(hosted);
-        setup.makePreferencesContent = [this](QWidget *parent) {
-            return new PreferencesView(*services->preferences, fileChooser, parent);
+        setup.makePreferencesContent = [this, chooser](QWidget *parent) {
+            return new PreferencesView(*services->preferences, *chooser, parent);
         };
         app = std::make_unique<RythmoraApp>(std::move(setup));
     }
@@ -88,6 +110,9 @@ class ApplicationHarness {
     FakeFileChooser fileChooser;
     FakeFileRevealer revealer;
     FakeMailComposer mail;
+    // Set with Dialogs::desktop only.
+    std::unique_ptr<DialogFileChooser> desktopFileChooser;
+    std::unique_ptr<XdgEmailComposer> desktopMail;
     // Set once the view model has made its radio; owned by the acquisition coordinator.
     SimulatedStrapRadio *radio = nullptr;
     std::unique_ptr<ApplicationServices> services;

@@ -150,16 +150,16 @@ TEST(RemovalConfirmationTest, TitlesButtonsAndMessages) {
         {false, one, 0, "Remove File from List?", "Remove",
          QStringLiteral("“rest.txt” will be removed from the list. The file itself will not be deleted.")},
         {true, one, 0, "Move File to Trash?", "Move to Trash",
-         QStringLiteral("“rest.txt” will be moved to the Trash. You can restore it from the Finder.")},
+         QStringLiteral("“rest.txt” will be moved to the Trash. You can restore it from the file manager.")},
         {false, three, 0, "Remove 3 Files from List?", "Remove",
          QStringLiteral(
              "The 3 selected files will be removed from the list. The files themselves will not be "
              "deleted.")},
         {true, three, 0, "Move 3 Files to Trash?", "Move to Trash",
          QStringLiteral(
-             "The 3 selected files will be moved to the Trash. You can restore them from the Finder.")},
+             "The 3 selected files will be moved to the Trash. You can restore them from the file manager.")},
         {true, one, 1, "Move File to Trash?", "Move to Trash",
-         QStringLiteral("“rest.txt” will be moved to the Trash. You can restore it from the Finder.") +
+         QStringLiteral("“rest.txt” will be moved to the Trash. You can restore it from the file manager.") +
              noDisk},
         {false, three, 2, "Remove 3 Files from List?", "Remove",
          QStringLiteral(

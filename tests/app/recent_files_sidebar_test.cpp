@@ -241,7 +241,7 @@ TEST_F(SidebarTest, DeleteKeysAskTheViewModelOrGoOnToTheWindow) {
                   trash ? QStringLiteral("Move File to Trash?") : QStringLiteral("Remove File from List?"));
         EXPECT_EQ(alert.message,
                   trash ? QStringLiteral("“b.txt” will be moved to the Trash. You can restore it "
-                                         "from the Finder.")
+                                         "from the file manager.")
                         : QStringLiteral("“b.txt” will be removed from the list. The file itself "
                                          "will not be deleted."));
         ASSERT_EQ(alert.buttons.size(), 2u);
@@ -298,10 +298,11 @@ TEST_F(SidebarTest, ThreeSelectedToTheTrashAndFilesWithoutACopyOnDisk) {
     ASSERT_EQ(alerts.presented.size(), 1u);
     EXPECT_EQ(alerts.presented[0].title, QStringLiteral("Move 3 Files to Trash?"));
     // c and d have no file on disk.
-    EXPECT_EQ(alerts.presented[0].message,
-              QStringLiteral(
-                  "The 3 selected files will be moved to the Trash. You can restore them from the Finder."
-                  "\n\nFiles without a copy on disk will only be removed from the list."));
+    EXPECT_EQ(
+        alerts.presented[0].message,
+        QStringLiteral(
+            "The 3 selected files will be moved to the Trash. You can restore them from the file manager."
+            "\n\nFiles without a copy on disk will only be removed from the list."));
     ASSERT_TRUE(alerts.choose(1));
     settle();
 

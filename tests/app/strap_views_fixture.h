@@ -5,6 +5,7 @@
 #include "tests/workspace/live_view_fixture.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QWidget>
 
@@ -30,6 +31,21 @@ class StrapViewsFixture : public LiveViewFixture {
             nextTurn();
             QApplication::processEvents();
         }
+    }
+
+    // Tests move the pointer with synthetic events; a widget shown where an earlier test left
+    // the pointer starts out under it. Every test starts with the pointer off every window.
+    void SetUp() override {
+        LiveViewFixture::SetUp();
+        movePointerAway();
+    }
+    void TearDown() override {
+        movePointerAway();
+        LiveViewFixture::TearDown();
+    }
+    static void movePointerAway() {
+        QCursor::setPos(QPoint(-10000, -10000));
+        QApplication::processEvents();
     }
 
     static void enter(QWidget *widget) {

@@ -179,8 +179,8 @@ TEST_F(ChronogramFixture, APressNearAnEdgeResizesTheAppliedWindow) {
     } cases[] = {
         // Window 50 s … 100 s (intervals 50 … 99).
         {"lower edge keeps the upper", 50, 9, 70.5, WindowEdge::lower, IntervalRange{70, 100}},
-        {"upper edge keeps the lower", 100, -9, 120.5, WindowEdge::upper, IntervalRange{49, 120}},
-        {"lower edge dragged past the upper", 50, 3, 130.5, WindowEdge::lower, IntervalRange{99, 130}},
+        {"upper edge keeps the lower", 100, -9, 120.5, WindowEdge::upper, IntervalRange{50, 120}},
+        {"lower edge dragged past the upper", 50, 3, 130.5, WindowEdge::lower, IntervalRange{100, 130}},
         {"11 points away draws a new window", 50, 11, 70.5, std::nullopt, std::nullopt},
     };
     for (const auto &c : cases) {

@@ -103,6 +103,14 @@ class ReportExport : public ::testing::Test {
     }
     std::unique_ptr<ReportExportModel> model() { return model(countingComposer(), context()); }
 
+    // The page is composed on a worker thread: its result comes on a later turn of the event loop.
+    static void composed(const ReportExportModel &m) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m.isSaving(); }, 20000));
+    }
+    bool answerWhenAsked(const QString &path) {
+        return QTest::qWaitFor([&] { return !chooser_.pending.empty(); }, 20000) && chooser_.answer(path);
+    }
+
     const SaveFileRequest *lastSaveRequest() const {
         if (chooser_.asked.empty()) return nullptr;
         return std::get_if<SaveFileRequest>(&chooser_.asked.back());
@@ -146,6 +154,7 @@ TEST_F(ReportExport, CancelledPanelWritesNothingAndKeepsTheEntries) {
     m->setPatientName(QStringLiteral("  Émilie  Dupont "));
     m->setComment(QStringLiteral("Resting."));
     m->savePDF();
+    composed(*m);
     const SaveFileRequest *request = lastSaveRequest();
     ASSERT_NE(request, nullptr);
     // The remembered folder (none yet: Downloads) and the suggested name of the name as typed.
@@ -176,7 +185,8 @@ TEST_F(ReportExport, WriteFailureShowsTheErrorAndRemembersNothing) {
     for (const auto &c : cases) {
         const auto m = model();
         m->savePDF();
-        ASSERT_TRUE(chooser_.answer(c.path)) << c.name;
+        composed(*m);
+        ASSERT_TRUE(answerWhenAsked(c.path)) << c.name;
         ASSERT_EQ(alerts_.open.size(), 1u) << c.name;
         const Alert &alert = alerts_.open.front().alert;
         EXPECT_TRUE(alert.title.startsWith(QStringLiteral("Could not save the PDF: "))) << c.name;
@@ -243,7 +253,8 @@ TEST_F(ReportExport, SuccessWritesRemembersTheFolderAndCloses) {
     {
         const auto m = model();
         m->savePDF();
-        ASSERT_TRUE(chooser_.answer(path));
+        composed(*m);
+        ASSERT_TRUE(answerWhenAsked(path));
         EXPECT_EQ(contentsOf(path), QByteArray("%PDF-1"));
         EXPECT_EQ(filesIn(newFolder), QStringList{QStringLiteral("report.pdf")}); // no temporary left
         EXPECT_EQ(dismissed_->count(), 1);
@@ -253,6 +264,7 @@ TEST_F(ReportExport, SuccessWritesRemembersTheFolderAndCloses) {
     // The next export's panel opens there.
     const auto next = model();
     next->savePDF();
+    composed(*next);
     ASSERT_NE(lastSaveRequest(), nullptr);
     EXPECT_EQ(lastSaveRequest()->startFolder, newFolder);
 }
@@ -268,7 +280,8 @@ TEST_F(ReportExport, TheRememberedFolderOutlivesARestart) {
             ReportExportServices{stored, chooser_, mail_, alerts_, countingComposer(), attachments_},
             kExamDate);
         m.savePDF();
-        ASSERT_TRUE(chooser_.answer(target));
+        composed(m);
+        ASSERT_TRUE(answerWhenAsked(target));
         ASSERT_TRUE(QFileInfo::exists(target));
     }
     PreferencesStore restarted(std::make_shared<SettingsKeyValueStore>(file), {},
@@ -287,9 +300,11 @@ TEST_F(ReportExport, NoPDFShowsTheComposerErrorForBothActions) {
             m->sendReportByEmail();
         else
             m->savePDF();
+        composed(*m);
         ASSERT_FALSE(alerts_.open.empty());
-        EXPECT_EQ(alerts_.open.back().alert.message, QStringLiteral("ReportPDFComposer.pdfData"));
-        EXPECT_EQ(m->saveErrorDetail(), QStringLiteral("ReportPDFComposer.pdfData"));
+        // The composer's own words, not an internal name.
+        EXPECT_EQ(alerts_.open.back().alert.message, QStringLiteral("The PDF report could not be created."));
+        EXPECT_EQ(m->saveErrorDetail(), QStringLiteral("The PDF report could not be created."));
         EXPECT_TRUE(chooser_.asked.empty());
         EXPECT_TRUE(mail_.asked.empty());
         EXPECT_FALSE(m->isSaving());
@@ -305,10 +320,12 @@ TEST_F(ReportExport, UncheckedMarkersAreLeftOutOfTheComposition) {
     m->setIncludeMarkers(false);
     EXPECT_TRUE(m->effectiveMarkers().isEmpty());
     m->savePDF();
+    composed(*m);
     EXPECT_TRUE(composedMarkers_.isEmpty());
     chooser_.cancel();
     m->setIncludeMarkers(true);
     m->sendReportByEmail();
+    composed(*m);
     EXPECT_EQ(composedMarkers_, m->context().markers);
 }
 
@@ -343,6 +360,7 @@ TEST_F(ReportExport, MailWithAndWithoutAName) {
         const auto m = model();
         m->setPatientName(QString::fromUtf8(c.typed));
         m->sendReportByEmail();
+        composed(*m);
         ASSERT_FALSE(mail_.asked.empty()) << c.typed;
         const auto &asked = mail_.asked.back();
         EXPECT_EQ(asked.draft.subject, QString::fromUtf8(c.subject));
@@ -365,6 +383,7 @@ TEST_F(ReportExport, MailUsesTheMediumDateThePageTheLongOne) {
     const auto m = model();
     m->setPatientName(QStringLiteral("Anne"));
     m->sendReportByEmail();
+    composed(*m);
     ASSERT_FALSE(mail_.asked.empty());
     EXPECT_EQ(mail_.asked.back().draft.subject, QStringLiteral("HRV Report — Anne — Dec 15, 2026"));
 }
@@ -374,6 +393,7 @@ TEST_F(ReportExport, TwoMailsOfTheSameNameKeepTheirOwnAttachments) {
         const auto m = model();
         m->setPatientName(QStringLiteral("Jean Dupont"));
         m->sendReportByEmail();
+        composed(*m);
         mail_.finish(MailComposeResult::handedOver);
     }
     ASSERT_EQ(mail_.asked.size(), 2u);
@@ -392,6 +412,7 @@ TEST_F(ReportExport, MailUnavailableSavesTheSameBytesWithoutComposingAgain) {
         const auto m = model();
         const int before = compositions_;
         m->sendReportByEmail();
+        composed(*m);
         ASSERT_FALSE(mail_.asked.empty());
         const QByteArray sent = mail_.asked.back().attachment;
         const QString attachment = mail_.asked.back().draft.attachmentPath;
@@ -403,8 +424,8 @@ TEST_F(ReportExport, MailUnavailableSavesTheSameBytesWithoutComposingAgain) {
         const Alert &alert = alerts_.open.front().alert;
         EXPECT_EQ(alert.title, QStringLiteral("Email Unavailable"));
         EXPECT_EQ(alert.message,
-                  QStringLiteral("Mail is not configured on this Mac. Save the PDF instead and attach "
-                                 "it to your message manually."));
+                  QStringLiteral("No mail tool could take the message on this computer. Save the PDF "
+                                 "instead and attach it to your message manually."));
         ASSERT_EQ(alert.buttons.size(), 1u);
         EXPECT_EQ(alert.buttons[0].title, QStringLiteral("Done"));
         // Nobody will read the attachment: the patient's data does not stay behind.
@@ -418,7 +439,7 @@ TEST_F(ReportExport, MailUnavailableSavesTheSameBytesWithoutComposingAgain) {
         ASSERT_EQ(chooser_.asked.size(), panels + 1);
         EXPECT_EQ(lastSaveRequest()->proposedName, QStringLiteral("Rapport-HRV-2026-12-15.pdf"));
         const QString path = folder_ + QStringLiteral("/fallback.pdf");
-        ASSERT_TRUE(chooser_.answer(path));
+        ASSERT_TRUE(answerWhenAsked(path));
         EXPECT_EQ(contentsOf(path), sent);
         EXPECT_EQ(compositions_, before + 1);
         EXPECT_EQ(dismissed_->count(), 1);
@@ -436,6 +457,7 @@ TEST_F(ReportExport, AnAttachmentThatCannotBeWrittenShowsTheError) {
     attachments_ = std::make_shared<MailAttachmentStore>(blocked);
     const auto m = model();
     m->sendReportByEmail();
+    composed(*m);
     EXPECT_TRUE(mail_.asked.empty());
     ASSERT_EQ(alerts_.open.size(), 1u);
     EXPECT_EQ(alerts_.open.front().alert.title,
@@ -447,8 +469,9 @@ TEST_F(ReportExport, AnAttachmentThatCannotBeWrittenShowsTheError) {
 TEST_F(ReportExport, AnswersAfterCancelAreIgnored) {
     const auto m = model();
     m->savePDF();
+    composed(*m);
     m->cancel();
-    ASSERT_TRUE(chooser_.answer(folder_ + QStringLiteral("/late.pdf")));
+    ASSERT_TRUE(answerWhenAsked(folder_ + QStringLiteral("/late.pdf")));
     EXPECT_TRUE(filesIn(folder_).isEmpty());
     EXPECT_FALSE(rememberedFolder());
     EXPECT_EQ(dismissed_->count(), 0);
@@ -479,13 +502,18 @@ TEST_F(ReportExportSheetWidget, ReturnSavesEscapeClosesWithoutWriting) {
         QTest::keyClicks(name, QStringLiteral("Jean"));
         EXPECT_EQ(s->model().metadata().patientName, QStringLiteral("Jean"));
         QTest::keyClick(name, Qt::Key_Return);
+        // Composing: the indicator shows, and no second action.
+        EXPECT_TRUE(find<QProgressBar>(s.get(), ReportExportSheet::kProgressName)->isVisible());
+        EXPECT_FALSE(find<QPushButton>(s.get(), ReportExportSheet::kSaveName)->isEnabled());
+        composed(s->model());
+        EXPECT_FALSE(find<QProgressBar>(s.get(), ReportExportSheet::kProgressName)->isVisible());
         ASSERT_NE(lastSaveRequest(), nullptr);
         EXPECT_EQ(lastSaveRequest()->proposedName, QStringLiteral("Rapport-HRV-Jean-2026-12-15.pdf"));
         // While the panel is open, no second action.
         EXPECT_FALSE(find<QPushButton>(s.get(), ReportExportSheet::kSaveName)->isEnabled());
         EXPECT_FALSE(find<QPushButton>(s.get(), ReportExportSheet::kEmailName)->isEnabled());
         const QString path = folder_ + QStringLiteral("/saved.pdf");
-        ASSERT_TRUE(chooser_.answer(path));
+        ASSERT_TRUE(answerWhenAsked(path));
         EXPECT_TRUE(QFileInfo::exists(path));
         EXPECT_EQ(s->result(), QDialog::Accepted);
         EXPECT_FALSE(s->isVisible());
@@ -588,7 +616,7 @@ TEST_F(ReportExportSheetWidget, OpenedOverTheWindowItGoesAwayWhenClosed) {
         EXPECT_EQ(closedCount, 0);
         if (save) {
             QTest::mouseClick(find<QPushButton>(s, ReportExportSheet::kSaveName), Qt::LeftButton);
-            ASSERT_TRUE(chooser_.answer(folder_ + QStringLiteral("/opened.pdf")));
+            ASSERT_TRUE(answerWhenAsked(folder_ + QStringLiteral("/opened.pdf")));
         } else {
             QTest::keyClick(s, Qt::Key_Escape);
         }
@@ -631,7 +659,7 @@ TEST_F(ReportExportSheetWidget, SavedPDFHasItsChartsAsVectorsAndMarkersOnlyWhenI
         QTest::mouseClick(find<QPushButton>(&s, ReportExportSheet::kSaveName), Qt::LeftButton);
         const QString path =
             folder_ + (include ? QStringLiteral("/with.pdf") : QStringLiteral("/without.pdf"));
-        ASSERT_TRUE(chooser_.answer(path));
+        ASSERT_TRUE(answerWhenAsked(path));
         const QByteArray pdf = contentsOf(path);
         ASSERT_TRUE(pdf.startsWith("%PDF"));
 

@@ -39,6 +39,7 @@ struct SampleReport {
     TimeDomainMetrics timeDomain{812.4, 73.9, 42, 35.55, 12.5, 40, 369};
     double lfHfRatio = 1.5;
     double durationSeconds = 300.4;
+    FrequencyBandCutoffs cutoffs = FrequencyBandCutoffs::taskForceStandard();
 
     ClinicalAnalysisReport make() const {
         FrequencyDomainMetrics f;
@@ -48,11 +49,11 @@ struct SampleReport {
         f.vhfPower = 12.2;
         f.totalPower = 2655.9;
         f.lfHfRatio = lfHfRatio;
-        f.cutoffs = FrequencyBandCutoffs::taskForceStandard();
+        f.cutoffs = cutoffs;
         return ClinicalAnalysisReport(
             {}, level, DemographicProfile(QUuid(), AgeBracket::age35_44, BiologicalSex::female), {},
-            artifactCount, artifactPercentage, {}, timeDomain, f, {},
-            FrequencyBandCutoffs::taskForceStandard(), evaluations, ClosedRange{600, 1000}, durationSeconds);
+            artifactCount, artifactPercentage, {}, timeDomain, f, {}, cutoffs, evaluations,
+            ClosedRange{600, 1000}, durationSeconds);
     }
 };
 

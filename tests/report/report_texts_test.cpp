@@ -121,5 +121,33 @@ TEST_F(ReportTexts, FooterNamesTheStrapOnlyForItsRecordings) {
                   "Total beats: 369  •  Duration: 5:00  •  Active filter: Medium  •  Standard Compliant"));
 }
 
+// A clinical page claims the standard only for the standard bands.
+TEST_F(ReportTexts, FooterClaimsTheStandardOnlyForTheStandardBands) {
+    const struct {
+        const char *name;
+        FrequencyBandCutoffs cutoffs;
+        RecordOrigin origin;
+        const char *claim;
+    } cases[] = {
+        {"standard, recorded", {0.04, 0.15, 0.40}, RecordOrigin::recorded, "Standard Compliant • Polar H10"},
+        {"LF/HF moved", {0.04, 0.11, 0.40}, RecordOrigin::imported, "Custom frequency bands"},
+        {"VLF/LF moved, recorded",
+         {0.05, 0.15, 0.40},
+         RecordOrigin::recorded,
+         "Custom frequency bands • Polar H10"},
+        {"HF/VHF moved", {0.04, 0.15, 0.45}, RecordOrigin::imported, "Custom frequency bands"},
+    };
+    for (const auto &c : cases) {
+        testsupport::SampleReport sample;
+        sample.timeDomain.totalBeats = 369;
+        sample.level = ArtifactCorrectionLevel::medium;
+        sample.cutoffs = c.cutoffs;
+        EXPECT_EQ(reportFooterText(sample.make(), c.origin),
+                  QStringLiteral("Total beats: 369  •  Duration: 5:00  •  Active filter: Medium  •  ") +
+                      QString::fromUtf8(c.claim))
+            << c.name;
+    }
+}
+
 } // namespace
 } // namespace rythmora

@@ -56,7 +56,10 @@ TEST_F(InteractionTest, BeatRangeOfATimeWindow) {
         {"two beats", 0.5, 2.5, IntervalRange{0, 2}},
         {"reversed", 2.5, 0.5, IntervalRange{0, 2}},
         {"one beat only", 1.5, 2.5, std::nullopt},
-        {"edges included", 1, 3, IntervalRange{0, 3}},
+        // A window starts where the interval before it ends: that interval is not in it.
+        {"the end edge is included, the start edge belongs to the interval before", 1, 3,
+         IntervalRange{1, 3}},
+        {"just before the first beat's end", 0.99, 3, IntervalRange{0, 3}},
         {"whole record and beyond", -10, 10, IntervalRange{0, 3}},
         {"after the last beat", 3.5, 9, std::nullopt},
         {"before the first beat", -2, 0.5, std::nullopt},
@@ -68,6 +71,24 @@ TEST_F(InteractionTest, BeatRangeOfATimeWindow) {
     }
     ClinicalAnalysisSession empty(QList<double>{}, prefs);
     EXPECT_EQ(empty.beatRange(0, 100), std::nullopt);
+}
+
+// A range shown as a window and taken back from it is the same range, so an edge nobody drags
+// never moves: every range of at least two beats, on intervals of uneven lengths (some counted as
+// 100 ms on the time axis).
+TEST_F(InteractionTest, ARangeTurnedIntoAWindowAndBackIsTheSameRange) {
+    const QList<double> rr{812, 47, 1004.5, 733, 733, 90, 1250, 640.25, 980, 801};
+    ClinicalAnalysisSession session(rr, prefs);
+    for (int64_t lower = 0; lower < rr.size(); ++lower) {
+        for (int64_t upper = lower + 2; upper <= rr.size(); ++upper) {
+            const IntervalRange range{lower, upper};
+            session.setAnalysisRange(range);
+            const auto window = session.analysisWindowSeconds();
+            ASSERT_TRUE(window);
+            EXPECT_EQ(session.beatRange(window->first, window->second), std::optional(range))
+                << lower << " … " << upper;
+        }
+    }
 }
 
 TEST_F(InteractionTest, RangeIsClampedStoredOnceAndAnalysed) {
