@@ -15,7 +15,8 @@
 namespace rythmora {
 
 BreathingSpectrumChartView::BreathingSpectrumChartView(QWidget *parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // As high as its ideal height: the power spectrum above it is the one that grows.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 void BreathingSpectrumChartView::setReport(const ClinicalAnalysisReport &report) {

@@ -221,10 +221,11 @@ void SpectrumTabView::arrange() {
         auto *column = new QVBoxLayout(left);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(10);
-        column->addWidget(makePsdSection(left), 3);
+        // The spectrum takes every point the breathing section, sized to its content, leaves.
+        column->addWidget(makePsdSection(left), 1);
         breathingSlot_ = new QVBoxLayout;
         breathingSlot_->setContentsMargins(0, 0, 0, 0);
-        column->addLayout(breathingSlot_, 2);
+        column->addLayout(breathingSlot_, 0);
         row->addWidget(left, 1);
         QScrollArea *scroll = makeScroll(editor, arrangement);
         scroll->setObjectName(QStringLiteral("bandEditorScroll"));
