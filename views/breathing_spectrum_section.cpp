@@ -19,6 +19,14 @@ BreathingSpectrumChartView::BreathingSpectrumChartView(QWidget *parent) : QWidge
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+void BreathingSpectrumChartView::setIdealHeight(int height) {
+    if (height == idealHeight_) return;
+    idealHeight_ = height;
+    updateGeometry();
+}
+
+void BreathingSpectrumSection::setChartIdealHeight(int height) { chart_->setIdealHeight(height); }
+
 void BreathingSpectrumChartView::setReport(const ClinicalAnalysisReport &report) {
     report_ = report;
     update();

@@ -20,6 +20,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace rythmora {
 
 namespace {
@@ -247,6 +249,17 @@ void SpectrumTabView::setBreathingShown(bool shown) {
     auto *section = new BreathingSpectrumSection(session_, isCompactLayout());
     breathingSlot_->addWidget(section);
     breathingSection_ = section;
+    fitBreathingChart();
+}
+
+void SpectrumTabView::fitBreathingChart() {
+    if (!breathingSection_ || isCompactLayout()) return;
+    breathingSection_->setChartIdealHeight(static_cast<int>(std::lround(breathingChartShare * height())));
+}
+
+void SpectrumTabView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fitBreathingChart();
 }
 
 void SpectrumTabView::refreshTitleRow() {
