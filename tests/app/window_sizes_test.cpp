@@ -130,6 +130,13 @@ TEST(WindowSizes, NoTextOverTextOnTheMainScreensWithRealRecordings) {
         ClinicalAnalysisSession *session = harness.viewModel().analysisSession();
         auto *monitoring = window.findChild<MonitoringView *>();
         ASSERT_TRUE(session && monitoring && monitoring->clinicalTabs());
+        // Markers a few seconds apart: their flags would cover one another.
+        if (session->markers().isEmpty())
+            for (const auto &[t, label] : {std::pair{60.0, "Eyes closed"},
+                                           {63.0, "Paced breathing 6/min"},
+                                           {66.0, "Standing up"},
+                                           {69.0, "Cough"}})
+                session->addMarker(t, QString::fromUtf8(label));
         monitoring->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::timeDomain);
         check("norms");
         monitoring->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::frequencyDomain);
