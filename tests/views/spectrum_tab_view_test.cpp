@@ -163,3 +163,10 @@ TEST(SpectrumTabTitleTest, ReducedResolutionNoticeAndBreathingFade) {
     full.show();
     EXPECT_FALSE(full.findChild<QWidget *>("degradedResolutionNotice")->isVisible());
 }
+
+TEST_F(SpectrumTabTest, TheBandEditorFitsItsColumnWithoutBeingCut) {
+    auto *editor = tab.findChild<QScrollArea *>("bandEditorScroll");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_LE(editor->widget()->minimumSizeHint().width(), editor->viewport()->width());
+    EXPECT_LE(editor->widget()->width(), editor->viewport()->width());
+}
