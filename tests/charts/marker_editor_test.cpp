@@ -147,6 +147,8 @@ TEST(DeleteMarkerAlert, TheMarkersLabelStaysOnOneLine) {
     EXPECT_FALSE(label->wordWrap());
     const QFontMetrics metrics(label->font());
     EXPECT_GE(label->width(), metrics.horizontalAdvance(label->text())) << "the whole label is shown";
-    EXPECT_LT(label->height(), 2 * metrics.lineSpacing()) << "on one line";
+    const QMargins margins = label->contentsMargins();
+    EXPECT_LT(label->sizeHint().height() - margins.top() - margins.bottom(), 2 * metrics.lineSpacing())
+        << "on one line";
     alert.box->close();
 }
