@@ -33,8 +33,8 @@ inline SizeClass sizeClassForWidth(double width, std::optional<SizeClass> curren
 // The monitoring screen's width from which its regular layouts fit without scrolling sideways;
 // the clinical tabs, the norms tab and the spectrum tab take the screen's class. The widest is the
 // norms tab: the 210-point tab column, the norm cards (their three range captions side by side)
-// and the 250-point profile column need 854 points; the spectrum beside its 270-point band editor
-// needs less.
-inline constexpr SizeClassThresholds kMonitoringSizeClassThresholds{856, 896};
+// and the 250-point profile column need 854 points with the sample profile, a few more when a
+// profile's ranges have longer numbers; the spectrum beside its 270-point band editor needs 681.
+inline constexpr SizeClassThresholds kMonitoringSizeClassThresholds{870, 910};
 
 } // namespace rythmora
