@@ -19,8 +19,13 @@ QWidget *makeSidebarView(RootView &window, QWidget *parent, const HostedViewServ
 
 QWidget *makeMonitoringView(RootView &window, QWidget *parent, const HostedViewServices &services) {
     if (!services.preferences) return nullptr;
-    auto *view =
-        new MonitoringView(window.viewModel(), *services.preferences, window.horizontalSizeClass(), parent);
+    // Built at the width the detail column has now, so that a screen shown at once in a narrow
+    // window is not built twice; from then on it follows its own width.
+    std::optional<SizeClass> sizeClass;
+    if (parent && parent->isVisible())
+        sizeClass = sizeClassForWidth(parent->width(), std::nullopt, kMonitoringSizeClassThresholds);
+    auto *view = new MonitoringView(window.viewModel(), *services.preferences, sizeClass, parent);
+    view->followAvailableWidth();
     if (const auto &strap = window.monitoringStrap()) view->setStrap(*strap);
     QObject::connect(&window, &RootView::monitoringStrapChanged, view, &MonitoringView::setStrap);
     return view;

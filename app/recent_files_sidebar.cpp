@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,8 +40,27 @@ bool isSidebarKey(const SidebarKeyPress &press) {
 
 // ---- RecentFilesList ----
 
+namespace {
+
+// Only a selected row is highlighted: the keyboard's current row keeps no frame of its own, which
+// would otherwise stay on a row after the selection is gone (a new acquisition, a restart).
+class SelectedOnlyDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Selected)) option->state &= ~QStyle::State_HasFocus;
+    }
+};
+
+} // namespace
+
 RecentFilesList::RecentFilesList(KeyHandler handler, KeyClaim claims, QWidget *parent)
-    : QListWidget(parent), handler_(std::move(handler)), claims_(std::move(claims)) {}
+    : QListWidget(parent), handler_(std::move(handler)), claims_(std::move(claims)) {
+    setItemDelegate(new SelectedOnlyDelegate(this));
+}
 
 bool RecentFilesList::event(QEvent *event) {
     // A window shortcut on the same key must not take a press the list acts on; the presses it

@@ -261,8 +261,12 @@ void RootView::refresh() {
     // A one-column window moves to the record the user picked.
     const std::optional<QUuid> selected = model.selectedRecordID();
     if (hasRefreshed_ && selected != lastSelectedRecordID_) {
-        preferredCompactColumn_ =
+        const SplitColumn column =
             preferredCompactColumnAfterSelection(preferredCompactColumn_, selected, horizontalSizeClass_);
+        if (column != preferredCompactColumn_) {
+            preferredCompactColumn_ = column;
+            applyShownColumns();
+        }
     }
     lastSelectedRecordID_ = selected;
 
@@ -324,7 +328,37 @@ void RootView::presentRecordingAlertIfNeeded() {
 
 // ---- Columns -----------------------------------------------------------------------------------
 
-void RootView::toggleSidebar() { setColumnVisibility(toggledColumnVisibility(columnVisibility_), true); }
+void RootView::toggleSidebar() {
+    if (isCompactLayout(horizontalSizeClass_)) {
+        // One column at a time: the toggle goes between the list and the record.
+        preferredCompactColumn_ =
+            preferredCompactColumn_ == SplitColumn::detail ? SplitColumn::sidebar : SplitColumn::detail;
+        applyShownColumns();
+        return;
+    }
+    setColumnVisibility(toggledColumnVisibility(columnVisibility_), true);
+}
+
+void RootView::setHorizontalSizeClass(std::optional<SizeClass> sizeClass) {
+    if (sizeClass == horizontalSizeClass_) return;
+    const bool wasCompact = isCompactLayout(horizontalSizeClass_);
+    // The sidebar's width is kept for when the window is wide again.
+    if (!wasCompact && isVisible() && !sidebarSlot_->isHidden() && splitter_->sizes().value(0) > 0)
+        sidebarWidth_ = splitter_->sizes().value(0);
+    horizontalSizeClass_ = sizeClass;
+    applyShownColumns();
+}
+
+void RootView::applyShownColumns() {
+    const ShownColumns shown = shownColumns(columnVisibility_, preferredCompactColumn_, horizontalSizeClass_);
+    if (sidebarAnimation_) sidebarAnimation_->stop();
+    sidebarSlot_->setVisible(shown.sidebar);
+    detailStack_->setVisible(shown.detail);
+    if (shown.sidebar && shown.detail)
+        applyColumnSizes(sidebarWidth_);
+    else if (shown.detail)
+        applyColumnSizes(0);
+}
 
 void RootView::toggleInspector() { viewModel_->setIsInspectorPresented(!viewModel_->isInspectorPresented()); }
 
@@ -393,9 +427,11 @@ void RootView::showInspector(bool presented) {
 void RootView::columnsMovedByUser() {
     // Dragging a side column shut closes it as its toggle would.
     const QList<int> sizes = splitter_->sizes();
-    if (sizes.value(0) == 0 && columnVisibility_ == ColumnVisibility::all) {
+    // A compact window shows one column whatever the visibility says: nothing to learn from it.
+    const bool compact = isCompactLayout(horizontalSizeClass_);
+    if (!compact && sizes.value(0) == 0 && columnVisibility_ == ColumnVisibility::all) {
         setColumnVisibility(ColumnVisibility::detailOnly, false);
-    } else if (sizes.value(0) > 0) {
+    } else if (!compact && sizes.value(0) > 0) {
         sidebarWidth_ = sizes.value(0);
     }
     if (inspectorShown_) {
@@ -510,6 +546,7 @@ void RootView::placeDropOverlay() {
 
 void RootView::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
+    setHorizontalSizeClass(sizeClassForWidth(width(), horizontalSizeClass_, kWindowSizeClassThresholds));
     placeDropOverlay();
 }
 

@@ -104,7 +104,10 @@ class RootView : public QMainWindow {
     ColumnVisibility columnVisibility() const { return columnVisibility_; }
     SplitColumn preferredCompactColumn() const { return preferredCompactColumn_; }
     std::optional<SizeClass> horizontalSizeClass() const { return horizontalSizeClass_; }
-    void setHorizontalSizeClass(std::optional<SizeClass> sizeClass) { horizontalSizeClass_ = sizeClass; }
+    // The window's own class follows its width (kWindowSizeClassThresholds) at every resize; set
+    // here, it holds until the next resize. In a compact window only preferredCompactColumn() is
+    // shown: the sidebar gives way to the detail once a record is picked.
+    void setHorizontalSizeClass(std::optional<SizeClass> sizeClass);
     DetailContent detailContent() const { return detailContent_; }
     // The strap the monitoring screen is titled with while it is shown.
     const std::optional<DiscoveredStrap> &monitoringStrap() const { return monitoringStrap_; }
@@ -159,6 +162,8 @@ class RootView : public QMainWindow {
     void showDetail(DetailContent content);
     void showInspector(bool presented);
     void setColumnVisibility(ColumnVisibility visibility, bool animated);
+    // Shows the columns the size class, the visibility and the preferred compact column ask for.
+    void applyShownColumns();
     int currentSidebarWidth() const;
     // The sidebar at this width, the inspector at its width when shown, the detail the rest.
     void applyColumnSizes(int sidebar);

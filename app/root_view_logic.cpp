@@ -64,6 +64,14 @@ ColumnVisibility toggledColumnVisibility(ColumnVisibility visibility) {
     return visibility == ColumnVisibility::detailOnly ? ColumnVisibility::all : ColumnVisibility::detailOnly;
 }
 
+ShownColumns shownColumns(ColumnVisibility visibility, SplitColumn preferredCompactColumn,
+                          std::optional<SizeClass> horizontalSizeClass) {
+    if (isCompactLayout(horizontalSizeClass))
+        return {preferredCompactColumn == SplitColumn::sidebar,
+                preferredCompactColumn == SplitColumn::detail};
+    return {visibility == ColumnVisibility::all, true};
+}
+
 SplitColumn preferredCompactColumnAfterSelection(SplitColumn current,
                                                  const std::optional<QUuid> &newSelection,
                                                  std::optional<SizeClass> horizontalSizeClass) {

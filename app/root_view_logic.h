@@ -81,6 +81,21 @@ SplitColumn preferredCompactColumnAfterSelection(SplitColumn current,
                                                  const std::optional<QUuid> &newSelection,
                                                  std::optional<SizeClass> horizontalSizeClass);
 
+// The window's width below which the sidebar no longer fits beside the monitoring screen's
+// smallest width (240 + 480 points): one column is shown, the detail or the sidebar.
+inline constexpr SizeClassThresholds kWindowSizeClassThresholds{720, 760};
+
+// Which columns a window shows: in a compact window only the preferred one; otherwise the detail
+// with the sidebar when the visibility asks for all columns.
+struct ShownColumns {
+    bool sidebar = true;
+    bool detail = true;
+
+    friend bool operator==(const ShownColumns &, const ShownColumns &) = default;
+};
+ShownColumns shownColumns(ColumnVisibility visibility, SplitColumn preferredCompactColumn,
+                          std::optional<SizeClass> horizontalSizeClass);
+
 // ---- Window and menu texts -------------------------------------------------------------------
 
 // The window is named after what the detail column shows ("record.txt — Rythmora"), or the

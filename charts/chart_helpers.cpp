@@ -8,8 +8,10 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 
 namespace rythmora {
 
@@ -125,6 +127,65 @@ plot::AnnotationMark markerFlagMark(const QString &text, QPointF center, double 
     mark.box.border = plot::StrokeStyle{chartstyle::withOpacity(red, 0.45), 0.8};
     mark.scale = scale;
     return mark;
+}
+
+namespace {
+
+constexpr double kFlagGap = 2;   // between flags side by side or stacked
+constexpr int kMaxFlagRows = 64; // more rows than any chart is tall
+
+plot::AnnotationMark atRest(plot::AnnotationMark flag) {
+    flag.scale = 1;
+    flag.offset = QPointF();
+    return flag;
+}
+
+plot::AnnotationMark symbolOnly(plot::AnnotationMark flag) {
+    for (plot::AnnotationLine &line : flag.box.lines)
+        line.runs.removeIf(
+            [](const plot::AnnotationRun &run) { return run.kind == plot::AnnotationRun::Kind::text; });
+    return flag;
+}
+
+} // namespace
+
+QList<std::optional<plot::AnnotationMark>> arrangeMarkerFlags(const QList<plot::AnnotationMark> &flags,
+                                                              double ceiling) {
+    QList<qsizetype> order(flags.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return flags[a].anchor.x() < flags[b].anchor.x(); });
+
+    QList<std::optional<plot::AnnotationMark>> placed(flags.size());
+    QList<QRectF> taken;
+    const auto isFree = [&](const QRectF &frame) {
+        const QRectF padded = frame.adjusted(-kFlagGap, -kFlagGap, kFlagGap, kFlagGap);
+        return std::none_of(taken.begin(), taken.end(),
+                            [&](const QRectF &r) { return r.intersects(padded); });
+    };
+    for (qsizetype i : order) {
+        for (const plot::AnnotationMark &candidate : {flags[i], symbolOnly(flags[i])}) {
+            const QRectF rest = plot::annotationFrame(atRest(candidate));
+            const double step = rest.height() + kFlagGap;
+            std::optional<int> row;
+            // The flag's own place first, then the rows above it that stay below the ceiling.
+            for (int r = 0; r < kMaxFlagRows; ++r) {
+                const QRectF frame = rest.translated(0, -r * step);
+                if (r > 0 && !(frame.top() >= ceiling)) break;
+                if (isFree(frame)) {
+                    row = r;
+                    break;
+                }
+            }
+            if (!row) continue;
+            plot::AnnotationMark flag = candidate;
+            flag.offset.ry() -= *row * step;
+            taken.push_back(rest.translated(0, -*row * step));
+            placed[i] = flag;
+            break;
+        }
+    }
+    return placed;
 }
 
 } // namespace rythmora

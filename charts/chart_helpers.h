@@ -74,4 +74,12 @@ plot::Marks markerRuleLineMarks(const MarkerRuleLine &rule, QPointF center);
 // A marker's flag: the flag symbol and its text in red on a small capsule, centred on a point.
 plot::AnnotationMark markerFlagMark(const QString &text, QPointF center, double scale = 1.0);
 
+// Flags that would cover one another on a narrow chart. Taken from left to right, each flag goes up
+// by whole rows until it covers none placed before it, as long as it stays below `ceiling`; where
+// no row is free it is shortened to its symbol, and where not even that fits it is left out (its
+// rule still shows the marker). Rows are worked out at the flags' resting size, so a hovered or
+// dragged flag does not move the others. Returns each flag, in the order given, or none.
+QList<std::optional<plot::AnnotationMark>> arrangeMarkerFlags(const QList<plot::AnnotationMark> &flags,
+                                                              double ceiling);
+
 } // namespace rythmora

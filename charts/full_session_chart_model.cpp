@@ -401,9 +401,8 @@ ChronogramLayout layoutChronogram(QSizeF size, const ClinicalAnalysisSession &se
     if (!(plotHeight > 0)) return layout;
     const ClosedRange yDomain = series.yDomain;
     const int yDesired = std::clamp(static_cast<int>(plotHeight / kYTickSpacing), 2, 8);
-    layout.yTicks = fittingTicks(
-        yDomain.lower, yDomain.upper, yDesired, plotHeight, [&](double) { return labelHeight; },
-        kYLabelMinGap, &plot::niceTicks);
+    layout.yTicks =
+        plot::valueAxisTicks(yDomain.lower, yDomain.upper, plotHeight, labelHeight, kYLabelMinGap, yDesired);
     double yLabelWidth = 0;
     for (double v : layout.yTicks)
         yLabelWidth = std::max(yLabelWidth, textWidth(axisFont(), axisLabel(metric, v)));
@@ -508,6 +507,28 @@ std::optional<plot::AnnotationMark> chronogramMarkerFlag(const DisplayedMarker &
                                                restScale + (1.18 - restScale) * dragged);
     flag.offset = QPointF(0, -3 * dragged);
     return flag;
+}
+
+QList<std::pair<QUuid, plot::AnnotationMark>>
+chronogramMarkerFlags(const QList<DisplayedMarker> &shown, const ChronogramLayout &layout,
+                      const std::function<double(const QUuid &)> &hovered,
+                      const std::function<double(const QUuid &)> &dragged) {
+    QList<std::pair<QUuid, plot::AnnotationMark>> flags;
+    if (!layout.plot) return flags;
+    QList<plot::AnnotationMark> unplaced;
+    QList<QUuid> ids;
+    for (const DisplayedMarker &m : shown) {
+        const QUuid &id = m.marker.id;
+        if (auto flag =
+                chronogramMarkerFlag(m, layout, hovered ? hovered(id) : 0, dragged ? dragged(id) : 0)) {
+            unplaced.push_back(*flag);
+            ids.push_back(id);
+        }
+    }
+    const auto placed = arrangeMarkerFlags(unplaced, layout.plot->plotRect().top());
+    for (qsizetype i = 0; i < placed.size(); ++i)
+        if (placed[i]) flags.push_back({ids[i], *placed[i]});
+    return flags;
 }
 
 plot::Marks buildChronogramDataMarks(const ClinicalAnalysisSession &session, ChartMetric metric,
@@ -755,9 +776,8 @@ ChronogramLayers buildChronogramLayers(const ClinicalAnalysisSession &session, C
             for (plot::Mark &mark : markerRuleLineMarks(rule, QPointF(r.left() + *x, r.center().y())))
                 marks->push_back(std::move(mark));
         }
-        for (const DisplayedMarker &m : shown)
-            if (auto flag = chronogramMarkerFlag(m, layout, hovered(m.marker.id), dragged(m.marker.id)))
-                marks->push_back(std::move(*flag));
+        for (const auto &placed : chronogramMarkerFlags(shown, layout, hovered, dragged))
+            marks->push_back(placed.second);
     }
 
     if (isMarkerPlacementArmed) marks->push_back(markerPlacementHint(layout));

@@ -153,6 +153,12 @@ struct ChronogramEmphasis {
 std::optional<plot::AnnotationMark> chronogramMarkerFlag(const DisplayedMarker &marker,
                                                          const ChronogramLayout &layout, double hovered = 0,
                                                          double dragged = 0);
+// The flags of the shown markers as drawn, arranged so that none covers another, with the
+// identifier of each flag's marker; a marker whose flag found no room has none.
+QList<std::pair<QUuid, plot::AnnotationMark>>
+chronogramMarkerFlags(const QList<DisplayedMarker> &shown, const ChronogramLayout &layout,
+                      const std::function<double(const QUuid &)> &hovered = {},
+                      const std::function<double(const QUuid &)> &dragged = {});
 
 // The record's series as drawn in the plot: raw traces around the window, artifact traces, the
 // corrected line and the beat points. They depend on the session's report and range, the metric

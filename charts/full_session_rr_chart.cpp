@@ -306,10 +306,10 @@ void FullSessionRRChart::syncPresentations() {
 void FullSessionRRChart::openEditor(const ChronogramMarker &marker) {
     const FullChartViewState &state = interaction_.state();
     const bool isDraft = state.draftMarker && state.draftMarker->id == marker.id;
-    std::optional<DisplayedMarker> shown;
-    for (const DisplayedMarker &m : displayedMarkers(interaction_.session(), state))
-        if (m.marker.id == marker.id) shown = m;
-    const auto flag = shown ? chronogramMarkerFlag(*shown, layout_) : std::nullopt;
+    // Where its flag is drawn, among the others.
+    std::optional<plot::AnnotationMark> flag;
+    for (const auto &placed : chronogramMarkerFlags(displayedMarkers(interaction_.session(), state), layout_))
+        if (placed.first == marker.id) flag = placed.second;
     if (!flag) {
         // Without its flag there is nothing to hold the editor; a draft goes with it.
         interaction_.editorDismissed(marker.id);

@@ -16,7 +16,7 @@ namespace rythmora {
 namespace {
 
 constexpr double kLabelGap = 6;         // between a y label and the plot
-constexpr int kLabelledTickEvery = 4;   // ticks 0, 4, 8, … carry a label and a solid grid line
+constexpr double kLabelMinGap = 2;      // between neighbouring y labels
 constexpr double kFlagAboveBottom = 10; // the flag's centre above the plot's bottom edge
 constexpr double kSeriesLineWidth = 2;
 constexpr double kPointArea = 30;
@@ -31,7 +31,7 @@ QList<double> rrValues(const QList<LiveChartPoint> &points) {
     return values;
 }
 
-bool isLabelled(qsizetype tickIndex) { return tickIndex % kLabelledTickEvery == 0; }
+bool isLabelled(qsizetype tickIndex, int stride) { return tickIndex % std::max(1, stride) == 0; }
 
 std::optional<double> visibleMarkerX(const ChronogramMarker &marker, const LiveChartLayout &layout) {
     if (!layout.plot) return std::nullopt;
@@ -69,13 +69,18 @@ LiveChartLayout layoutLiveChart(QSizeF size, const LiveChartInput &input) {
     layout.yTicks = plot::niceTicks(y.lower, y.upper, kLiveChartDesiredYTicks);
 
     const QFontMetricsF fm(axisLabelFont());
-    double labelWidth = 0;
-    for (qsizetype i = 0; i < layout.yTicks.size(); ++i)
-        if (isLabelled(i))
-            labelWidth =
-                std::max(labelWidth, fm.horizontalAdvance(axisLabel(input.metric, layout.yTicks[i])));
     // Half a label above and below, so the labels at the ends stay inside the chart.
     const double half = std::ceil(fm.height() / 2);
+    const double plotHeight = layout.chartRect.height() - 2 * half;
+    const double step = layout.yTicks.size() >= 2 ? layout.yTicks[1] - layout.yTicks[0] : 0;
+    if (plotHeight > 0 && y.upper > y.lower)
+        layout.yLabelStride = plot::labelStride(layout.yTicks.size(), step * plotHeight / (y.upper - y.lower),
+                                                fm.height(), kLabelMinGap, kLiveChartLabelledTickEvery);
+    double labelWidth = 0;
+    for (qsizetype i = 0; i < layout.yTicks.size(); ++i)
+        if (isLabelled(i, layout.yLabelStride))
+            labelWidth =
+                std::max(labelWidth, fm.horizontalAdvance(axisLabel(input.metric, layout.yTicks[i])));
     const QRectF plotRect = layout.chartRect.adjusted(labelWidth + kLabelGap, half, 0, -half);
     if (plotRect.width() > 0 && plotRect.height() > 0)
         layout.plot = plot::PlotGeometry(plotRect, liveXDomain(input.points, input.windowSeconds), y);
@@ -108,7 +113,7 @@ plot::Marks buildLiveChartMarks(const LiveChartInput &input, const LiveChartView
             const double v = layout.yTicks[i];
             const double y = g.pixelY(v);
             const QLineF line(r.left(), y, r.right(), y);
-            if (!isLabelled(i)) {
+            if (!isLabelled(i, layout.yLabelStride)) {
                 marks.push_back(plot::RuleMark{
                     QStringLiteral("grid-minor"), line, {chartstyle::withOpacity(gray, 0.25), 0.5, {2, 3}}});
                 continue;
@@ -141,8 +146,12 @@ plot::Marks buildLiveChartMarks(const LiveChartInput &input, const LiveChartView
             for (plot::Mark &mark : markerRuleLineMarks(rule, QPointF(r.left() + *x, r.center().y())))
                 marks.push_back(std::move(mark));
         }
+        QList<plot::AnnotationMark> flags;
         for (const ChronogramMarker &m : visible)
-            if (auto flag = liveMarkerFlag(m, layout, emphasisOf(m.id))) marks.push_back(std::move(*flag));
+            if (auto flag = liveMarkerFlag(m, layout, emphasisOf(m.id))) flags.push_back(std::move(*flag));
+        // Close together on the rolling axis, flags stack rather than cover each other.
+        for (const auto &flag : arrangeMarkerFlags(flags, r.top()))
+            if (flag) marks.push_back(*flag);
     }
 
     if (input.points.isEmpty())

@@ -65,9 +65,13 @@ struct LiveChartLayout {
     QRectF chartRect; // inside the chart's padding; overlays are placed on it
     std::optional<plot::PlotGeometry> plot;
     QList<double> yTicks;
+    // Ticks 0, stride, 2 × stride, … carry a label and a solid grid line: every fourth, closer
+    // when that would leave fewer than three labels on a plot tall enough for three.
+    int yLabelStride = 4;
 };
 
 inline constexpr int kLiveChartDesiredYTicks = 8;
+inline constexpr int kLiveChartLabelledTickEvery = 4;
 inline constexpr double kLiveChartPaddingX = 16;
 inline constexpr double kLiveChartPaddingY = 8;
 

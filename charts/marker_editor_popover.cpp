@@ -211,6 +211,10 @@ DeleteMarkerAlert makeDeleteMarkerAlert(QWidget *parent, const ChronogramMarker 
     box->setWindowTitle(localizedText("Delete Marker"));
     box->setText(localizedText("Delete Marker"));
     box->setInformativeText(deleteMarkerAlertMessage(marker));
+    // The label is already cut to a few words: shown on one line, it never breaks inside a word
+    // (the toolkit would break "6/min" after its slash).
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setWordWrap(false);
     QPushButton *remove = box->addButton(localizedText("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("deleteMarkerConfirm"));
     QPushButton *cancel = box->addButton(localizedText("Cancel"), QMessageBox::RejectRole);

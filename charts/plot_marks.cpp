@@ -627,4 +627,49 @@ void paintMarks(QPainter &painter, const Marks &marks, const SymbolPainter &symb
     painter.restore();
 }
 
+QPointF offsetClearOf(const QRectF &frame, const QList<QRectF> &obstacles, const QRectF &within, double gap) {
+    const auto isClear = [&](const QRectF &f) {
+        return std::none_of(obstacles.begin(), obstacles.end(),
+                            [&](const QRectF &o) { return o.adjusted(-gap, -gap, gap, gap).intersects(f); });
+    };
+    if (isClear(frame)) return {};
+    const auto firstClear = [&](QList<QPointF> moves, bool sideways) -> std::optional<QPointF> {
+        std::stable_sort(moves.begin(), moves.end(), [](const QPointF &a, const QPointF &b) {
+            return std::abs(a.x()) + std::abs(a.y()) < std::abs(b.x()) + std::abs(b.y());
+        });
+        for (const QPointF &move : moves) {
+            const QRectF moved = frame.translated(move);
+            const bool inside = sideways ? moved.left() >= within.left() && moved.right() <= within.right()
+                                         : moved.top() >= within.top() && moved.bottom() <= within.bottom();
+            if (inside && isClear(moved)) return move;
+        }
+        return std::nullopt;
+    };
+    QList<QPointF> sideways, upOrDown;
+    for (const QRectF &o : obstacles) {
+        sideways << QPointF(o.left() - gap - frame.right(), 0) << QPointF(o.right() + gap - frame.left(), 0);
+        upOrDown << QPointF(0, o.top() - gap - frame.bottom()) << QPointF(0, o.bottom() + gap - frame.top());
+    }
+    if (const auto move = firstClear(sideways, true)) return *move;
+    if (const auto move = firstClear(upOrDown, false)) return *move;
+    return {};
+}
+
+QList<TextFrame> textFrames(const Marks &marks) {
+    QList<TextFrame> frames;
+    for (const Mark &mark : marks) {
+        if (const auto *text = std::get_if<TextMark>(&mark)) {
+            if (!text->text.isEmpty())
+                frames.push_back({text->role, textMarkDisplayText(*text), textMarkRect(*text)});
+        } else if (const auto *annotation = std::get_if<AnnotationMark>(&mark)) {
+            QString joined;
+            for (const AnnotationLine &line : annotation->box.lines)
+                for (const AnnotationRun &run : line.runs)
+                    if (run.kind == AnnotationRun::Kind::text) joined += run.text;
+            if (!joined.isEmpty()) frames.push_back({annotation->role, joined, annotationFrame(*annotation)});
+        }
+    }
+    return frames;
+}
+
 } // namespace rythmora::plot

@@ -185,6 +185,20 @@ AnnotationLayout layoutAnnotation(const AnnotationMark &mark);
 // The box as drawn, scale and offset applied.
 QRectF annotationFrame(const AnnotationMark &mark);
 
+// How far to move a label so that it covers none of the obstacles, keeping `gap` from each and
+// staying inside `within`: the smallest move sideways, else the smallest move up or down; no move
+// when it covers nothing or when no such move exists.
+QPointF offsetClearOf(const QRectF &frame, const QList<QRectF> &obstacles, const QRectF &within, double gap);
+
+// Every text the marks draw with the rectangle it takes: text marks, and annotations holding a text
+// run (their whole box). For checks that no text is drawn over another.
+struct TextFrame {
+    QString role;
+    QString text;
+    QRectF rect;
+};
+QList<TextFrame> textFrames(const Marks &marks);
+
 void paintMarks(QPainter &painter, const Marks &marks, const SymbolPainter &symbols = {});
 
 } // namespace rythmora::plot

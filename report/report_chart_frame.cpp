@@ -13,6 +13,7 @@ namespace {
 
 constexpr double kYLabelGap = 3; // between a value label and the plot
 constexpr double kGridWidth = 0.5;
+constexpr double kYLabelMinGap = 1; // between neighbouring value labels
 
 bool inside(double value, ClosedRange domain) {
     const double slack = 1e-9 * std::max(1.0, std::abs(domain.upper - domain.lower));
@@ -26,6 +27,16 @@ double xLabelGap(double lineHeight) { return lineHeight / 2 + 0.5; }
 } // namespace
 
 QFont reportAxisFont() { return reportSystemFont(6); }
+
+double reportPlotHeight(const QRectF &chart, double topReserve) {
+    const double lineHeight = reportLineHeight(reportAxisFont());
+    return chart.height() - std::max(lineHeight / 2, topReserve) - (lineHeight + xLabelGap(lineHeight));
+}
+
+QList<double> reportValueTicks(ClosedRange domain, int desiredCount, double plotHeight) {
+    return plot::valueAxisTicks(domain.lower, domain.upper, plotHeight, reportLineHeight(reportAxisFont()),
+                                kYLabelMinGap, desiredCount);
+}
 
 std::optional<ReportChartFrame> reportChartFrame(const QRectF &chart, ClosedRange xDomain,
                                                  ClosedRange yDomain, QList<ReportAxisTick> xTicks,

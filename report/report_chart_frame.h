@@ -49,6 +49,12 @@ void appendAxisLabelMarks(plot::Marks &marks, const ReportChartFrame &frame);
 ClosedRange niceDomain(ClosedRange range, int desiredCount, double minimumStep = 0);
 
 // Multiples of the nice step inside the domain, the step at least `minimumStep`.
+// The plot's height in a chart of this rectangle, as reportChartFrame places it.
+double reportPlotHeight(const QRectF &chart, double topReserve = 0);
+// Values for a value axis of this plot height: about the desired count, never two labels closer
+// than a line, and at least three whenever the plot has room for three labels.
+QList<double> reportValueTicks(ClosedRange domain, int desiredCount, double plotHeight);
+
 QList<double> reportTickValues(ClosedRange domain, int desiredCount, double minimumStep = 0);
 
 } // namespace rythmora

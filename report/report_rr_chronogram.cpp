@@ -142,9 +142,10 @@ ReportPDFRRChronogram::Layout ReportPDFRRChronogram::layout(const QRectF &slot) 
     QList<ReportAxisTick> xTicks, yTicks;
     for (double t : reportTickValues(x, desiredTimeTicks, 1.0))
         xTicks.push_back({t, markerTimeText(t)});
-    for (double v : reportTickValues(y, desiredValueTicks))
+    const double topReserve = markers.isEmpty() ? 0 : flagReserve();
+    for (double v : reportValueTicks(y, desiredValueTicks, reportPlotHeight(out.chart, topReserve)))
         yTicks.push_back({v, rrAxisValueText(v)});
-    out.frame = reportChartFrame(out.chart, x, y, xTicks, yTicks, markers.isEmpty() ? 0 : flagReserve());
+    out.frame = reportChartFrame(out.chart, x, y, xTicks, yTicks, topReserve);
     return out;
 }
 

@@ -60,7 +60,7 @@ ReportPDFSpectrumChart::Layout ReportPDFSpectrumChart::layout(const QRectF &slot
     QList<ReportAxisTick> xTicks, yTicks;
     for (double f : frequencyTicks())
         xTicks.push_back({f, frequencyAxisValueText(f)});
-    for (double v : reportTickValues(y, desiredValueTicks))
+    for (double v : reportValueTicks(y, desiredValueTicks, reportPlotHeight(out.chart)))
         yTicks.push_back({v, psdAxisValueText(v)});
     out.frame = reportChartFrame(out.chart, {0, maxFrequency}, y, xTicks, yTicks);
     return out;

@@ -62,7 +62,8 @@ BreathingSpectrumChart breathingSpectrumChart(const QRectF &bounds, const Clinic
         label.position = plot::AnnotationPosition::top;
         label.spacing = 6;
         label.box = respirationRateLabelBox(peak->frequencyHz, peak->rateCpm(), peak->isSlowBreathingBias);
-        label.keepInside = bounds;
+        // Within the plot's width: beside it stand the value labels.
+        label.keepInside = QRectF(plot.left(), bounds.top(), plot.width(), plot.bottom() - bounds.top());
         label.fitVertically = true;
         marks.push_back(label);
     }

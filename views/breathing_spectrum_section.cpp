@@ -15,8 +15,17 @@
 namespace rythmora {
 
 BreathingSpectrumChartView::BreathingSpectrumChartView(QWidget *parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // As high as its ideal height: the power spectrum above it is the one that grows.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
+
+void BreathingSpectrumChartView::setIdealHeight(int height) {
+    if (height == idealHeight_) return;
+    idealHeight_ = height;
+    updateGeometry();
+}
+
+void BreathingSpectrumSection::setChartIdealHeight(int height) { chart_->setIdealHeight(height); }
 
 void BreathingSpectrumChartView::setReport(const ClinicalAnalysisReport &report) {
     report_ = report;

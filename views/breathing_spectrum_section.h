@@ -20,13 +20,16 @@ class BreathingSpectrumChartView : public QWidget {
   public:
     explicit BreathingSpectrumChartView(QWidget *parent = nullptr);
     void setReport(const ClinicalAnalysisReport &report);
-    QSize sizeHint() const override { return {400, 180}; }
+    // The height the chart asks for; the section is as high as its content.
+    void setIdealHeight(int height);
+    QSize sizeHint() const override { return {400, idealHeight_}; }
 
   protected:
     void paintEvent(QPaintEvent *event) override;
 
   private:
     ClinicalAnalysisReport report_ = ClinicalAnalysisReport::zero();
+    int idealHeight_ = 180;
 };
 
 class BreathingSpectrumSection : public QWidget {
@@ -37,6 +40,7 @@ class BreathingSpectrumSection : public QWidget {
 
     BreathingSpectrumSection(ClinicalAnalysisSession &session, bool isCompactLayout,
                              QWidget *parent = nullptr);
+    void setChartIdealHeight(int height);
 
   private:
     void refresh();

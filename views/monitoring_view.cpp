@@ -84,6 +84,18 @@ void MonitoringView::setHorizontalSizeClass(std::optional<SizeClass> sizeClass) 
     build();
 }
 
+void MonitoringView::followAvailableWidth() {
+    followsWidth_ = true;
+    // Before it is laid out the screen's width means nothing yet; its first resize measures it.
+    if (isVisible()) followWidth();
+}
+
+void MonitoringView::followWidth() {
+    if (!followsWidth_ || width() <= 0) return;
+    const SizeClass measured = sizeClassForWidth(width(), sizeClass_, kMonitoringSizeClassThresholds);
+    if (measured != sizeClass_) setHorizontalSizeClass(measured);
+}
+
 void MonitoringView::observeViewModel() {
     HeartRateViewModel *vm = &viewModel_;
     // Announced before it is stored, while the previous session still exists: hand it over now.
@@ -224,6 +236,7 @@ void MonitoringView::fitChartRegion() {
 
 void MonitoringView::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    followWidth();
     fitChartRegion();
 }
 

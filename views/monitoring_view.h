@@ -6,7 +6,8 @@
 // Regular layout: the chart region takes 40 % of the screen's height, never less than 220 points,
 // and the tabs the rest. Compact layout: everything under the filter bar scrolls, the chart at 260
 // points and the tabs at least 480. A change between the two layouts builds the children afresh
-// (the tabs start again on the time domain).
+// (the tabs start again on the time domain). In the application the class follows the screen's
+// width, with a band of hysteresis between the two layouts.
 //
 // It keeps no state of its own: it follows the view model's published changes as they are
 // announced and hands each child what it shows. The displayed session is handed over the moment its
@@ -55,6 +56,10 @@ class MonitoringView : public QWidget {
     void setStrap(const DiscoveredStrap &strap);
     void setHorizontalSizeClass(std::optional<SizeClass> sizeClass);
     bool isCompactLayout() const { return rythmora::isCompactLayout(sizeClass_); }
+    std::optional<SizeClass> horizontalSizeClass() const { return sizeClass_; }
+    // From now on the size class follows the screen's own width (kMonitoringSizeClassThresholds),
+    // measured at once when the screen has been laid out and again at every resize.
+    void followAvailableWidth();
 
     WorkspaceFilterBar *filterBar() const;
     UpperRRChartView *upperChart() const { return upperChart_; }
@@ -73,10 +78,12 @@ class MonitoringView : public QWidget {
     void showSession(ClinicalAnalysisSession *session);
     void pushChartInput();
     void fitChartRegion();
+    void followWidth();
 
     HeartRateViewModel &viewModel_;
     PreferencesStore &preferences_;
     std::optional<SizeClass> sizeClass_;
+    bool followsWidth_ = false;
     std::optional<bool> builtCompact_;
     // What the upper chart is shown, kept from the announced values.
     UpperChartInput chartInput_;

@@ -311,6 +311,28 @@ PowerSpectrumChart powerSpectrumChart(const QRectF &bounds, const ClinicalAnalys
             plot::LineMark{QStringLiteral("band.line:") + slice.id, runs, plot::StrokeStyle(colour, 1.8)});
     }
 
+    // What a peak label must not cover: the tag of an active cutoff, the breathing label and the
+    // other peak's label. Peak labels stay within the plot's width.
+    QList<QRectF> obstacles;
+    for (const CutoffRuleEntry &entry : cutoffRuleEntries(interaction, colours))
+        if (isCutoffActive(entry.boundary, interaction))
+            obstacles.push_back(plot::annotationFrame(cutoffTag(entry, g)));
+    const std::optional<SpectralPoint> breathing = report.respirationPeakPoint();
+    std::optional<plot::AnnotationMark> breathingLabel;
+    if (breathing && interaction.isHoveringRespiration() && report.respiration()) {
+        plot::AnnotationMark label;
+        label.role = QStringLiteral("breathing.label");
+        label.anchor = QPointF(g.pixelX(breathing->freq), plot.top());
+        label.position = plot::AnnotationPosition::top;
+        label.spacing = 6;
+        label.box = respirationRateLabelBox(breathing->freq, report.respiration()->respirationRateCpm,
+                                            report.respiration()->isSlowBreathingBias);
+        label.keepInside = bounds;
+        obstacles.push_back(plot::annotationFrame(label));
+        breathingLabel = label;
+    }
+    const QRectF peakLabelRoom(plot.left(), bounds.top(), plot.width(), plot.bottom() - bounds.top());
+
     constexpr double peakArea = 50;
     const struct {
         std::optional<SpectralPoint> point;
@@ -327,29 +349,24 @@ PowerSpectrumChart powerSpectrumChart(const QRectF &bounds, const ClinicalAnalys
                                         peakArea,
                                         peak.colour});
         unclip();
-        marks.push_back(peakLabel(role + QStringLiteral(".label"), localizedText(peak.label), *peak.point,
-                                  peak.colour, g, peakArea, bounds));
+        plot::AnnotationMark label = peakLabel(role + QStringLiteral(".label"), localizedText(peak.label),
+                                               *peak.point, peak.colour, g, peakArea, peakLabelRoom);
+        label.offset += plot::offsetClearOf(plot::annotationFrame(label), obstacles, peakLabelRoom, 2);
+        obstacles.push_back(plot::annotationFrame(label));
+        marks.push_back(label);
         clipToPlot();
     }
 
-    if (const std::optional<SpectralPoint> breathing = report.respirationPeakPoint()) {
+    if (breathing) {
         const bool hovering = interaction.isHoveringRespiration();
         const QColor indigo = systemColor(SystemColor::indigo);
         const double x = g.pixelX(breathing->freq);
         marks.push_back(plot::RuleMark{
             QStringLiteral("breathing.rule"), QLineF(x, plot.top(), x, plot.bottom()),
             plot::StrokeStyle(withOpacity(indigo, hovering ? 1.0 : 0.85), hovering ? 2.0 : 1.6, {4, 3})});
-        if (hovering && report.respiration()) {
+        if (breathingLabel) {
             unclip();
-            plot::AnnotationMark label;
-            label.role = QStringLiteral("breathing.label");
-            label.anchor = QPointF(x, plot.top());
-            label.position = plot::AnnotationPosition::top;
-            label.spacing = 6;
-            label.box = respirationRateLabelBox(breathing->freq, report.respiration()->respirationRateCpm,
-                                                report.respiration()->isSlowBreathingBias);
-            label.keepInside = bounds;
-            marks.push_back(label);
+            marks.push_back(*breathingLabel);
             clipToPlot();
         }
         if (std::isfinite(breathing->psd))
@@ -366,9 +383,15 @@ PowerSpectrumChart powerSpectrumChart(const QRectF &bounds, const ClinicalAnalys
             plot::RuleMark{QStringLiteral("cursor.rule"), QLineF(x, plot.top(), x, plot.bottom()),
                            plot::StrokeStyle(withOpacity(secondaryForeground(), 0.75), 1.2, {4, 3})});
         unclip();
-        for (plot::Mark &mark : cursorInspectionCard(*inspection, interaction.cursorAlignment(), x,
-                                                     plot.bottom(), bounds, colour, locale)
-                                    .marks)
+        CursorInspectionCard card = cursorInspectionCard(*inspection, interaction.cursorAlignment(), x,
+                                                         plot.bottom(), bounds, colour, locale);
+        // The card lies over the axis labels beneath it: those are left out rather than drawn under it.
+        std::erase_if(marks, [&](const plot::Mark &mark) {
+            const auto *text = std::get_if<plot::TextMark>(&mark);
+            return text && text->role.startsWith(QLatin1String("axis.")) &&
+                   plot::textMarkRect(*text).intersects(card.frame);
+        });
+        for (plot::Mark &mark : card.marks)
             marks.push_back(std::move(mark));
         clipToPlot();
         if (std::isfinite(inspection->psd))

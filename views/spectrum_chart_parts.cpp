@@ -22,6 +22,8 @@ constexpr int kDesiredValueTicks = 5;
 constexpr double kTickLength = 4;
 constexpr double kLabelGap = 2;
 constexpr double kValueLabelGap = 6;
+constexpr double kValueLabelMinGap = 2;
+constexpr double kFrequencyLabelMinGap = 8; // between neighbouring frequency labels
 
 QColor gridColor() { return withOpacity(secondaryForeground(), 0.35); }
 
@@ -52,18 +54,23 @@ SpectrumChartFrame spectrumChartFrame(const QRectF &bounds, ClosedRange valueDom
                                       const SpectrumChartInsets &insets) {
     SpectrumChartFrame frame;
     frame.bounds = bounds;
-    frame.valueTicks = plot::niceTicks(valueDomain.lower, valueDomain.upper, kDesiredValueTicks);
-    frame.valueTickStep = plot::niceTickStep(valueDomain.lower, valueDomain.upper, kDesiredValueTicks);
-
     const QFontMetricsF metrics(spectrumAxisFont());
+    const double bottom = std::max(insets.bottom, kTickLength + kLabelGap + metrics.height());
+    // Half a label's height above the plot keeps the top value label whole.
+    const double top = std::max(insets.top, metrics.height() / 2);
+    // The value labels keep apart by their height: as many as the plot's height has room for.
+    frame.valueTicks =
+        plot::valueAxisTicks(valueDomain.lower, valueDomain.upper, bounds.height() - top - bottom,
+                             metrics.height(), kValueLabelMinGap, kDesiredValueTicks);
+    frame.valueTickStep = frame.valueTicks.size() >= 2
+                              ? frame.valueTicks[1] - frame.valueTicks[0]
+                              : plot::niceTickStep(valueDomain.lower, valueDomain.upper, kDesiredValueTicks);
+
     double labelWidth = 0;
     for (double tick : frame.valueTicks)
         labelWidth =
             std::max(labelWidth, metrics.horizontalAdvance(valueAxisLabel(tick, frame.valueTickStep)));
     const double right = labelWidth + kValueLabelGap + 2;
-    const double bottom = std::max(insets.bottom, kTickLength + kLabelGap + metrics.height());
-    // Half a label's height above the plot keeps the top value label whole.
-    const double top = std::max(insets.top, metrics.height() / 2);
     // The first and last frequency labels are centred on the plot's edges: half a label beyond it.
     const double left = metrics.horizontalAdvance(QStringLiteral("0.00 Hz")) / 2 + 1;
     const QRectF plotRect = bounds.adjusted(left, top, -right, -bottom);
@@ -91,6 +98,7 @@ plot::Marks spectrumAxisMarks(const SpectrumChartFrame &frame) {
                                        QPointF(plot.right() + kValueLabelGap, y),
                                        Qt::AlignLeft | Qt::AlignVCenter, font, secondaryForeground()});
     }
+    QList<plot::TextMark> labels;
     for (double value : kFrequencyAxisMarks) {
         const std::optional<QString> label = frequencyAxisLabel(value);
         const double x = g.pixelX(value);
@@ -108,8 +116,16 @@ plot::Marks spectrumAxisMarks(const SpectrumChartFrame &frame) {
             text.anchor.setX(text.anchor.x() + frame.bounds.left() - r.left());
         if (r.right() > frame.bounds.right())
             text.anchor.setX(text.anchor.x() - (r.right() - frame.bounds.right()));
-        marks.push_back(text);
+        labels.push_back(text);
     }
+    // On a narrow chart every other label (or fewer) is shown, never two running together.
+    QList<std::pair<double, double>> extents;
+    for (const plot::TextMark &text : labels) {
+        const QRectF r = plot::textMarkRect(text);
+        extents.push_back({r.left(), r.right()});
+    }
+    for (qsizetype i : plot::thinnedLabelIndices(extents, kFrequencyLabelMinGap))
+        marks.push_back(labels[i]);
     return marks;
 }
 

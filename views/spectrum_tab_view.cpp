@@ -20,6 +20,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace rythmora {
 
 namespace {
@@ -221,10 +223,11 @@ void SpectrumTabView::arrange() {
         auto *column = new QVBoxLayout(left);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(10);
-        column->addWidget(makePsdSection(left), 3);
+        // The spectrum takes every point the breathing section, sized to its content, leaves.
+        column->addWidget(makePsdSection(left), 1);
         breathingSlot_ = new QVBoxLayout;
         breathingSlot_->setContentsMargins(0, 0, 0, 0);
-        column->addLayout(breathingSlot_, 2);
+        column->addLayout(breathingSlot_, 0);
         row->addWidget(left, 1);
         QScrollArea *scroll = makeScroll(editor, arrangement);
         scroll->setObjectName(QStringLiteral("bandEditorScroll"));
@@ -246,6 +249,17 @@ void SpectrumTabView::setBreathingShown(bool shown) {
     auto *section = new BreathingSpectrumSection(session_, isCompactLayout());
     breathingSlot_->addWidget(section);
     breathingSection_ = section;
+    fitBreathingChart();
+}
+
+void SpectrumTabView::fitBreathingChart() {
+    if (!breathingSection_ || isCompactLayout()) return;
+    breathingSection_->setChartIdealHeight(static_cast<int>(std::lround(breathingChartShare * height())));
+}
+
+void SpectrumTabView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fitBreathingChart();
 }
 
 void SpectrumTabView::refreshTitleRow() {

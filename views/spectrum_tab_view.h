@@ -23,6 +23,8 @@ class QVBoxLayout;
 
 namespace rythmora {
 
+class BreathingSpectrumSection;
+
 class ClinicalAnalysisSession;
 class FilledBox;
 class PreferencesStore;
@@ -68,6 +70,9 @@ class SpectrumTabView : public QWidget {
     static constexpr int bandEditorWidth = 270;
     static constexpr int compactChartMinimumHeight = 220;
     static constexpr int titleFadeMilliseconds = 150;
+    // In the regular layout the breathing chart's ideal height is this share of the tab's height:
+    // the power spectrum above it, which takes the rest, stays the larger of the two.
+    static constexpr double breathingChartShare = 0.3;
 
     SpectrumTabView(ClinicalAnalysisSession &session, PreferencesStore &preferences,
                     QWidget *parent = nullptr);
@@ -77,7 +82,11 @@ class SpectrumTabView : public QWidget {
     // Where the title row's fade is heading: 0 while the breathing marker is hovered, else 1.
     double titleRowTargetOpacity() const { return titleTargetOpacity_; }
 
+  protected:
+    void resizeEvent(QResizeEvent *event) override;
+
   private:
+    void fitBreathingChart();
     void arrange();
     QWidget *makePsdSection(QWidget *parent);
     void setBreathingShown(bool shown);
@@ -88,7 +97,7 @@ class SpectrumTabView : public QWidget {
     std::optional<SizeClass> sizeClass_;
     QPointer<QWidget> arrangement_;
     QVBoxLayout *breathingSlot_ = nullptr;
-    QPointer<QWidget> breathingSection_;
+    QPointer<BreathingSpectrumSection> breathingSection_;
     QWidget *titleRow_ = nullptr;
     FilledBox *degradedNotice_ = nullptr;
     QGraphicsOpacityEffect *titleOpacity_ = nullptr;

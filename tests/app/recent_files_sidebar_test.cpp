@@ -8,8 +8,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -491,6 +494,41 @@ TEST_F(SidebarTest, SortMenuChoicesReorderTheRowsAndSave) {
     // Kept for the next launch.
     EXPECT_EQ(stored().sortOption, RecordSortOption::name);
     EXPECT_EQ(stored().sortAscending, false);
+}
+
+} // namespace
+} // namespace rythmora
+
+namespace rythmora {
+namespace {
+
+// The list draws an item's background through a delegate: the image of one item as drawn.
+QImage itemAsDrawn(QListWidget &list, QAbstractItemDelegate &delegate, QStyle::State state) {
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.rect = QRect(0, 0, 200, 40);
+    option.state = QStyle::State_Enabled | QStyle::State_Active | state;
+    QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    delegate.paint(&painter, option, list.model()->index(0, 0));
+    return image;
+}
+
+TEST_F(SidebarTest, OnlyASelectedRowIsHighlighted) {
+    prepareRecords({"a.txt", "b.txt"});
+    open();
+    QListWidget &list = *sidebar->list();
+    QStyledItemDelegate plain;
+    // The toolkit frames the keyboard's current row even when nothing is selected (after "New
+    // Acquisition", after a restart) ...
+    ASSERT_NE(itemAsDrawn(list, plain, QStyle::State_HasFocus), itemAsDrawn(list, plain, {}));
+    // ... the list does not: that row looks like any other.
+    EXPECT_EQ(itemAsDrawn(list, *list.itemDelegate(), QStyle::State_HasFocus),
+              itemAsDrawn(list, *list.itemDelegate(), {}));
+    // A selected row is drawn as the toolkit draws it.
+    const QStyle::State selected = QStyle::State_Selected | QStyle::State_HasFocus;
+    EXPECT_EQ(itemAsDrawn(list, *list.itemDelegate(), selected), itemAsDrawn(list, plain, selected));
 }
 
 } // namespace

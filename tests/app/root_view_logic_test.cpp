@@ -213,5 +213,40 @@ TEST(ExportAction, ExistsOnlyWithAnAnalysisOfASelectedRecord) {
     EXPECT_FALSE(hasExportAction(false, false));
 }
 
+TEST(ShownColumns, ACompactWindowShowsOnlyItsPreferredColumn) {
+    struct Case {
+        const char *name;
+        ColumnVisibility visibility;
+        SplitColumn preferred;
+        std::optional<SizeClass> sizeClass;
+        ShownColumns expected;
+    };
+    const Case cases[] = {
+        {"regular, all columns",
+         ColumnVisibility::all,
+         SplitColumn::sidebar,
+         SizeClass::regular,
+         {true, true}},
+        {"regular, detail only",
+         ColumnVisibility::detailOnly,
+         SplitColumn::sidebar,
+         SizeClass::regular,
+         {false, true}},
+        {"no class reads as regular", ColumnVisibility::all, SplitColumn::detail, std::nullopt, {true, true}},
+        {"compact, detail preferred",
+         ColumnVisibility::all,
+         SplitColumn::detail,
+         SizeClass::compact,
+         {false, true}},
+        {"compact, sidebar preferred",
+         ColumnVisibility::detailOnly,
+         SplitColumn::sidebar,
+         SizeClass::compact,
+         {true, false}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shownColumns(c.visibility, c.preferred, c.sizeClass), c.expected) << c.name;
+}
+
 } // namespace
 } // namespace rythmora

@@ -366,3 +366,54 @@ TEST_F(RootViewTest, ClosingTheWindowSaysSo) {
 
 } // namespace
 } // namespace rythmora
+
+namespace rythmora {
+namespace {
+
+class RootViewWidthTest : public testsupport::AppFixture {};
+
+TEST_F(RootViewWidthTest, ANarrowWindowShowsOneColumnAndGoesToThePickedRecord) {
+    const auto record = storedRecord(QStringLiteral("RR_2024-05-01_08-30-00.txt"));
+    prepare({{record}, std::nullopt, std::nullopt, std::nullopt});
+    auto window = makeWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QWidget *sidebar = window->findChild<QWidget *>(QString::fromLatin1(RootView::kSidebarSlotName));
+    QWidget *detail = window->findChild<QWidget *>(QString::fromLatin1(RootView::kDetailStackName));
+    EXPECT_EQ(window->horizontalSizeClass(), SizeClass::regular);
+    EXPECT_TRUE(sidebar->isVisible());
+
+    // Narrower than the sidebar beside the smallest screen: one column, the detail first.
+    window->resize(static_cast<int>(kWindowSizeClassThresholds.compactBelow) - 20, 700);
+    settle(*window);
+    ASSERT_EQ(window->horizontalSizeClass(), SizeClass::compact);
+    EXPECT_FALSE(sidebar->isVisible());
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_EQ(detail->width(), window->centralWidget()->width()) << "the detail takes the whole width";
+
+    // The toggle goes to the list, and picking a record goes back to it.
+    toolbarAction(*window, RootView::kToggleSidebarName)->trigger();
+    EXPECT_EQ(window->preferredCompactColumn(), SplitColumn::sidebar);
+    EXPECT_TRUE(sidebar->isVisible());
+    EXPECT_FALSE(detail->isVisible());
+    window->viewModel().select(record.id);
+    settle(*window);
+    EXPECT_EQ(window->preferredCompactColumn(), SplitColumn::detail);
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_FALSE(sidebar->isVisible());
+    EXPECT_EQ(window->columnVisibility(), ColumnVisibility::all) << "the regular visibility is kept";
+
+    // Inside the band it stays compact; from its top it is regular, with the sidebar back.
+    window->resize(static_cast<int>(kWindowSizeClassThresholds.regularFrom) - 1, 700);
+    settle(*window);
+    EXPECT_EQ(window->horizontalSizeClass(), SizeClass::compact);
+    window->resize(static_cast<int>(kWindowSizeClassThresholds.regularFrom) + 200, 700);
+    settle(*window);
+    EXPECT_EQ(window->horizontalSizeClass(), SizeClass::regular);
+    EXPECT_TRUE(sidebar->isVisible());
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_GT(sidebar->width(), 0);
+}
+
+} // namespace
+} // namespace rythmora

@@ -1,5 +1,5 @@
-// Renders the application's main screens with real recordings into PNG files (and the exported
-// report into a PDF beside them), to look at them and to show them:
+// Renders the application's main screens with real recordings into PNG files at three window
+// sizes (and the exported report into a PDF beside them), to look at them and to show them:
 //   screens_render <output folder> <recordings folder>
 // It runs the application as main() assembles it, in a temporary home, with a simulated strap.
 #include "acquisition/strap_radio.h"
@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
@@ -73,7 +75,7 @@ int main(int argc, char **argv) {
 
     testsupport::ApplicationHarness harness;
     RootView &window = harness.window();
-    window.resize(1400, 900);
+    window.resize(1280, 800);
     window.show();
     harness.settle();
 
@@ -84,50 +86,10 @@ int main(int argc, char **argv) {
     harness.settle();
     int failures = 0;
 
-    // The day-long record with an afternoon hour as the analysis window.
-    if (const auto id = recordNamed(harness.viewModel(), dayLong)) {
-        harness.viewModel().select(*id);
-        harness.settle();
-        if (ClinicalAnalysisSession *session = harness.viewModel().analysisSession())
-            session->setAnalysisTimeWindow(14 * 3600.0, 15 * 3600.0);
-        harness.settle();
-        failures += !save(window, out + QStringLiteral("/monitoring-24h.png"));
-    }
-
-    // The short record: norms under the time domain, then the spectrum with its bands and a
-    // read-out under the pointer, then with the breathing analysis turned on in the preferences.
-    if (const auto id = recordNamed(harness.viewModel(), short5)) {
-        harness.viewModel().select(*id);
-        harness.settle();
-        auto *monitoring = window.findChild<MonitoringView *>();
-        ClinicalAnalysisSession *session = harness.viewModel().analysisSession();
-        if (monitoring && monitoring->clinicalTabs() && session) {
-            monitoring->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::timeDomain);
-            failures += !save(window, out + QStringLiteral("/norms.png"));
-            monitoring->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::frequencyDomain);
-            session->handleSpectralHover(0.27);
-            failures += !save(window, out + QStringLiteral("/spectrum.png"));
-            session->handleSpectralHover(std::nullopt);
-            harness.services->preferences->setShowRespirationAnalysis(true);
-            harness.settle();
-            failures += !save(window, out + QStringLiteral("/breathing-imported.png"));
-            harness.services->preferences->setShowRespirationAnalysis(false);
-            monitoring->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::timeDomain);
-        }
-    }
-
-    // The narrower widths of the filter bar, on the strap's recording.
-    if (const auto id = recordNamed(harness.viewModel(), strap10)) {
-        harness.viewModel().select(*id);
-        harness.settle();
-        for (int width : {1100, 900}) {
-            window.resize(width, 860);
-            failures += !save(window, out + QStringLiteral("/monitoring-strap-%1.png").arg(width));
-        }
-        window.resize(1400, 900);
-    }
-
-    // The strap inspector with a simulated strap connected and sending.
+    // A simulated strap connected and sending; then four minutes recorded from it, breathing at 15
+    // per minute: the chest's motion in the accelerometer and the same rhythm in the intervals
+    // give the breathing analysis.
+    std::optional<QUuid> recordedID;
     if (harness.radio) {
         const DiscoveredStrap strap{
             QUuid::fromString(QStringLiteral("{5e1a7c2d-0000-4000-8000-0000000000a1}")),
@@ -140,18 +102,6 @@ int main(int argc, char **argv) {
         harness.radio->simulateConnectionSuccess(strap);
         harness.radio->simulateBattery(80, strap.id);
         harness.settle();
-        harness.viewModel().select(std::nullopt);
-        for (int i = 0; i < 40; ++i)
-            harness.radio->simulateRR(restingIntervals(1, i), 62);
-        if (!harness.viewModel().isInspectorPresented()) window.toggleInspector();
-        harness.settle();
-        failures += !save(window, out + QStringLiteral("/strap-inspector.png"));
-        if (auto *inspector = window.findChild<StrapInspectorView *>())
-            failures += !save(*inspector, out + QStringLiteral("/strap-inspector-panel.png"));
-        window.toggleInspector();
-
-        // Four minutes recorded from the strap, breathing at 15 per minute: the chest's motion in
-        // the accelerometer and the same rhythm in the intervals give the breathing analysis.
         harness.viewModel().startOpenEndedRecording();
         harness.settle();
         const double breathingHz = 0.25;
@@ -179,22 +129,96 @@ int main(int argc, char **argv) {
                 return !harness.viewModel().isRecording() && harness.viewModel().analysisSession();
             },
             10000);
-        ClinicalAnalysisSession *recorded = harness.viewModel().analysisSession();
-        auto *monitoring = window.findChild<MonitoringView *>();
-        if (recorded && monitoring && monitoring->clinicalTabs()) {
-            harness.services->preferences->setShowRespirationAnalysis(true);
-            monitoring->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::frequencyDomain);
-            harness.settle();
+        recordedID = harness.viewModel().selectedRecordID();
+        if (ClinicalAnalysisSession *recorded = harness.viewModel().analysisSession())
             std::printf("breathing measured: %s (%.2f per minute), coherence: %s\n",
                         recorded->respirationMetrics() ? "yes" : "no",
                         recorded->respirationMetrics() ? recorded->respirationMetrics()->respirationRateCpm
                                                        : 0.0,
                         recorded->respirationCoherence() ? "yes" : "no");
-            failures += !save(window, out + QStringLiteral("/breathing-coherence.png"));
-            harness.services->preferences->setShowRespirationAnalysis(false);
-            monitoring->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::timeDomain);
+        // The live view goes on with a resting rhythm after the recording.
+        harness.viewModel().select(std::nullopt);
+        for (int i = 0; i < 40; ++i)
+            harness.radio->simulateRR(restingIntervals(1, i), 62);
+        harness.settle();
+    }
+
+    if (harness.viewModel().isInspectorPresented()) window.toggleInspector();
+    harness.settle();
+    const auto tabs = [&]() -> ClinicalTabsView * {
+        auto *monitoring = window.findChild<MonitoringView *>();
+        return monitoring ? monitoring->clinicalTabs() : nullptr;
+    };
+    // In the compact layout the screen scrolls: the tabs are brought into view for their pictures.
+    const auto showTabs = [&] {
+        harness.settle();
+        auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("monitoringScroll"));
+        if (scroll && scroll->isVisible() && tabs())
+            scroll->verticalScrollBar()->setValue(tabs()->mapTo(scroll->widget(), QPoint(0, 0)).y());
+    };
+    for (const QSize size : {QSize(1024, 700), QSize(1280, 800), QSize(1600, 1000)}) {
+        window.resize(size);
+        harness.settle();
+        const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
+        const auto shot = [&](const char *name) {
+            failures += !save(window, out + QLatin1Char('/') + QLatin1String(name) + suffix);
+        };
+
+        // The day-long record with an afternoon hour as the analysis window.
+        if (const auto id = recordNamed(harness.viewModel(), dayLong)) {
+            harness.viewModel().select(*id);
+            harness.settle();
+            if (ClinicalAnalysisSession *session = harness.viewModel().analysisSession())
+                session->setAnalysisTimeWindow(14 * 3600.0, 15 * 3600.0);
+            harness.settle();
+            shot("monitoring-24h");
+        }
+
+        // The short record: norms under the time domain, then the spectrum with its bands and a
+        // read-out under the pointer.
+        if (const auto id = recordNamed(harness.viewModel(), short5)) {
+            harness.viewModel().select(*id);
+            harness.settle();
+            ClinicalAnalysisSession *session = harness.viewModel().analysisSession();
+            if (tabs() && session) {
+                tabs()->selectClinicalTab(ClinicalWorkspaceTab::timeDomain);
+                showTabs();
+                shot("norms");
+                tabs()->selectClinicalTab(ClinicalWorkspaceTab::frequencyDomain);
+                session->handleSpectralHover(0.27);
+                showTabs();
+                shot("spectrum");
+                session->handleSpectralHover(std::nullopt);
+                tabs()->selectClinicalTab(ClinicalWorkspaceTab::timeDomain);
+            }
+        }
+
+        // Breathing and coherence of the strap's recording.
+        if (recordedID) {
+            harness.viewModel().select(*recordedID);
+            harness.settle();
+            if (tabs()) {
+                harness.services->preferences->setShowRespirationAnalysis(true);
+                tabs()->selectClinicalTab(ClinicalWorkspaceTab::frequencyDomain);
+                showTabs();
+                shot("breathing-coherence");
+                harness.services->preferences->setShowRespirationAnalysis(false);
+                tabs()->selectClinicalTab(ClinicalWorkspaceTab::timeDomain);
+            }
+        }
+
+        // The live strap with the inspector open.
+        if (harness.radio) {
+            harness.viewModel().select(std::nullopt);
+            if (!harness.viewModel().isInspectorPresented()) window.toggleInspector();
+            harness.settle();
+            shot("strap-inspector");
+            window.toggleInspector();
+            harness.settle();
         }
     }
+    window.resize(1280, 800);
+    harness.settle();
 
     harness.app->showPreferences();
     harness.settle();

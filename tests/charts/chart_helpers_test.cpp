@@ -145,3 +145,59 @@ TEST(MarkerRuleLine, RectanglesCentredOnThePoint) {
     EXPECT_NEAR(first.fill.alphaF(), 0.8, 1e-3);
     EXPECT_TRUE(markerRuleLineMarks({1.2, 0}, QPointF(100, 50)).empty());
 }
+
+namespace {
+
+// The placed flags' rectangles, none when a flag was left out.
+QList<QRectF> placedFrames(const QList<std::optional<plot::AnnotationMark>> &flags) {
+    QList<QRectF> frames;
+    for (const auto &flag : flags)
+        if (flag) frames << plot::annotationFrame(*flag);
+    return frames;
+}
+
+bool anyOverlap(const QList<QRectF> &frames) {
+    for (qsizetype i = 0; i < frames.size(); ++i)
+        for (qsizetype j = i + 1; j < frames.size(); ++j)
+            if (frames[i].intersects(frames[j])) return true;
+    return false;
+}
+
+} // namespace
+
+TEST(ArrangeMarkerFlags, FlagsCloseTogetherStackWithRoomAbove) {
+    // Three markers five points apart on a chart whose plot reaches 200 points above the flags.
+    const QList<plot::AnnotationMark> flags{
+        markerFlagMark(QStringLiteral("Eyes closed"), QPointF(100, 300)),
+        markerFlagMark(QStringLiteral("Paced breathing"), QPointF(105, 300)),
+        markerFlagMark(QStringLiteral("Standing"), QPointF(110, 300))};
+    const auto placed = arrangeMarkerFlags(flags, 100);
+    ASSERT_EQ(placed.size(), 3);
+    for (const auto &flag : placed)
+        ASSERT_TRUE(flag.has_value());
+    EXPECT_FALSE(anyOverlap(placedFrames(placed)));
+    // The leftmost keeps its place; the others go up, each by whole rows, keeping their texts.
+    EXPECT_EQ(placed[0]->offset, QPointF());
+    EXPECT_LT(placed[1]->offset.y(), 0);
+    EXPECT_LT(placed[2]->offset.y(), placed[1]->offset.y());
+    EXPECT_EQ(placed[2]->box.lines[0].runs.size(), 2);
+    // Flags far apart stay on their row.
+    const auto apart = arrangeMarkerFlags({markerFlagMark(QStringLiteral("A"), QPointF(100, 300)),
+                                           markerFlagMark(QStringLiteral("B"), QPointF(300, 300))},
+                                          100);
+    EXPECT_EQ(apart[1]->offset, QPointF());
+}
+
+TEST(ArrangeMarkerFlags, WithoutRoomAboveFlagsShortenOrGoButNeverCover) {
+    // The plot's top just above the flags: no second row.
+    const QList<plot::AnnotationMark> flags{
+        markerFlagMark(QStringLiteral("Eyes closed"), QPointF(100, 300)),
+        markerFlagMark(QStringLiteral("Paced breathing"), QPointF(104, 300)),
+        markerFlagMark(QStringLiteral("Standing"), QPointF(160, 300))};
+    const auto placed = arrangeMarkerFlags(flags, 292);
+    EXPECT_FALSE(anyOverlap(placedFrames(placed)));
+    ASSERT_TRUE(placed[0]);
+    EXPECT_EQ(placed[0]->box.lines[0].runs.size(), 2);
+    // The second has no room with its text next to the first.
+    EXPECT_TRUE(!placed[1] || placed[1]->box.lines[0].runs.size() == 1);
+}

@@ -80,6 +80,9 @@ int main(int argc, char **argv) {
         session.addMarker(end * 0.12, QStringLiteral("Rest"));
         session.addMarker(end * 0.38, QString());
         session.addMarker(end * 0.52, QStringLiteral("Paced breathing, phase two"));
+        // Close to the one before: the flags stack instead of covering one another.
+        session.addMarker(end * 0.525, QStringLiteral("Eyes closed"));
+        session.addMarker(end * 0.53, QStringLiteral("Cough"));
         session.addMarker(end * 0.8, QStringLiteral("Standing"));
 
         for (const ChartMetric metric : kAllChartMetrics) {

@@ -3,6 +3,9 @@
 #include "charts/full_session_chart_model.h"
 #include "session/clinical_analysis_session.h"
 #include "session/in_memory_analysis_preferences.h"
+#include "ui/text_styles.h"
+
+#include <QFontMetricsF>
 
 #include <QLocale>
 #include <QSet>
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 using namespace rythmora;
@@ -440,4 +444,34 @@ TEST(ChronogramLayout, AbsurdTimesStillLayOut) {
             layoutChronogram({800, 300}, r.session, ChartMetric::rr, series, {60, 20});
         EXPECT_LE(layout.xTicks.size(), 40) << x.lower;
     }
+}
+
+// A short chronogram (an applied window's row, a 700-point window) still reads its values: three
+// labelled values or more once the plot has room for six labels, never two closer than a label.
+TEST(ChronogramLayout, AShortChartKeepsThreeValueLabels) {
+    QList<double> rr;
+    for (int i = 0; i < 600; ++i)
+        rr << 1000 + 120 * std::sin(i / 5.0); // 880 to 1120 ms
+    Recording r(rr);
+    r.session.setAnalysisRange(IntervalRange{100, 500});
+    const QFontMetricsF labels(textFont(TextStyle::caption2));
+    bool sawShortPlot = false;
+    for (double height = 140; height <= 320; height += 10) {
+        const ChronogramSeries series = chronogramSeries(r.session, ChartMetric::rr);
+        const ChronogramLayout layout =
+            layoutChronogram({800, height}, r.session, ChartMetric::rr, series, QSizeF(60, 20));
+        ASSERT_TRUE(layout.plot) << height;
+        const QRectF plot = layout.plot->plotRect();
+        const plot::Marks marks = buildChronogramMarks(r.session, ChartMetric::rr, series, {}, layout, false);
+        QList<QRectF> rects;
+        for (const auto *t : marksOf<plot::TextMark>(marks, "y-label"))
+            rects << plot::textMarkRect(*t);
+        if (plot.height() >= 6 * (labels.height() + 2)) {
+            sawShortPlot = sawShortPlot || plot.height() < 130;
+            EXPECT_GE(rects.size(), 3) << "height " << height << ", plot " << plot.height();
+        }
+        for (qsizetype i = 1; i < rects.size(); ++i)
+            EXPECT_FALSE(rects[i].intersects(rects[i - 1])) << height;
+    }
+    EXPECT_TRUE(sawShortPlot);
 }

@@ -1,6 +1,9 @@
 // The live rolling chart's window, marks and pointer behaviour, without a widget.
 #include "chart_test_support.h"
 #include "charts/live_rolling_chart_model.h"
+#include "ui/text_styles.h"
+
+#include <QFontMetricsF>
 
 #include <gtest/gtest.h>
 
@@ -370,4 +373,25 @@ TEST(LiveRollingChart, EditorClosingAndSaving) {
     EXPECT_EQ(chart.recorder.updated[0].second, "  Rest "); // exactly as typed
     chart.interaction.editorClosed(m.id);
     EXPECT_FALSE(chart.interaction.state().markerBeingEdited);
+}
+
+// Every fourth value labelled gave two labels on most charts: at least three now whenever the plot
+// has room for six labels, never two closer than a label.
+TEST(LiveRollingChart, AtLeastThreeValueLabelsWhenThereIsRoom) {
+    const LiveChartInput input{beatsEverySecond(15, 60), ChartMetric::rr, {}, 45, 72};
+    const QFontMetricsF labels(textFont(TextStyle::caption2));
+    for (double height = 100; height <= 400; height += 20) {
+        const LiveChartLayout layout = layoutLiveChart({600, height}, input);
+        ASSERT_TRUE(layout.plot) << height;
+        const plot::Marks marks = buildLiveChartMarks(input, {}, layout);
+        QList<QRectF> rects;
+        for (const auto *t : marksOf<plot::TextMark>(marks, "y-label"))
+            rects << plot::textMarkRect(*t);
+        if (layout.plot->plotRect().height() >= 6 * (labels.height() + 2)) {
+            EXPECT_GE(rects.size(), 3) << height;
+        }
+        for (qsizetype i = 1; i < rects.size(); ++i)
+            EXPECT_FALSE(rects[i].intersects(rects[i - 1])) << height;
+        EXPECT_GE(layout.yLabelStride, 1);
+    }
 }

@@ -131,3 +131,24 @@ TEST(MarkerEditorPopover, ClosesOnceWhateverClosesIt) {
         EXPECT_FALSE(popover && popover->isVisible());
     }
 }
+
+TEST(DeleteMarkerAlert, TheMarkersLabelStaysOnOneLine) {
+    // The toolkit would break this after "6/", which reads as a word cut in two.
+    const ChronogramMarker marker{QUuid::createUuid(), 12, std::nullopt,
+                                  QStringLiteral("Paced breathing 6/min")};
+    QWidget parent;
+    const DeleteMarkerAlert alert = makeDeleteMarkerAlert(&parent, marker);
+    ASSERT_NE(alert.box, nullptr);
+    alert.box->show();
+    QApplication::processEvents();
+    auto *label = alert.box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Paced breathing 6/mi…"));
+    EXPECT_FALSE(label->wordWrap());
+    const QFontMetrics metrics(label->font());
+    EXPECT_GE(label->width(), metrics.horizontalAdvance(label->text())) << "the whole label is shown";
+    const QMargins margins = label->contentsMargins();
+    EXPECT_LT(label->sizeHint().height() - margins.top() - margins.bottom(), 2 * metrics.lineSpacing())
+        << "on one line";
+    alert.box->close();
+}

@@ -113,6 +113,113 @@ TEST(NiceTicks, AbsurdCountsStayBounded) {
     EXPECT_GE(ticks.size(), 2);
 }
 
+TEST(ValueAxisTicks, AtLeastThreeLabelsWhenTheAxisHasRoomForThem) {
+    struct Case {
+        const char *name;
+        double lower, upper, length;
+        int desired;
+        QList<double> expected;
+    };
+    // Labels 13 points high with 2 between them: a pitch of 15. Worked by hand from the nice steps.
+    const Case cases[] = {
+        // 2 wanted: a step of 200 leaves 1000 alone; 100 gives three, 33 points apart.
+        {"short chronogram", 850, 1150, 100, 2, {900, 1000, 1100}},
+        // 6 wanted: a step of 100 gives seven, 50 points apart; the Part's count holds.
+        {"tall chronogram", 600, 1200, 300, 6, {600, 700, 800, 900, 1000, 1100, 1200}},
+        // A step of 500 would put labels 10 points apart: 1000 keeps them 20 apart.
+        {"colliding labels thinned", 0, 2000, 40, 5, {0, 1000, 2000}},
+        // 50 gives two; 25 gives three, 16 points apart (a quarter step, on whole values only).
+        {"quarter step on whole values", 890, 960, 45, 2, {900, 925, 950}},
+        // Less than two pitches high: no room for three, the plain rule holds.
+        {"too short for three", 850, 1150, 25, 2, {1000}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(valueAxisTicks(c.lower, c.upper, c.length, 13, 2, c.desired), c.expected) << c.name;
+}
+
+TEST(ValueAxisTicks, NeverTwoLabelsCloserThanTheirPitchAndThreeFromSixPitches) {
+    // Every domain a chronogram or a spectrum shows, at every height from 20 to 400 points.
+    const std::pair<double, double> domains[] = {{850, 1150}, {612, 893},  {40, 120}, {0, 2000},
+                                                 {0, 0.37},   {950, 1010}, {0, 1},    {300, 2400}};
+    for (const auto &[lower, upper] : domains) {
+        for (double length = 20; length <= 400; length += 1) {
+            const QList<double> ticks = valueAxisTicks(lower, upper, length, 13, 2, 5);
+            const double perUnit = length / (upper - lower);
+            for (qsizetype i = 1; i < ticks.size(); ++i)
+                ASSERT_GE((ticks[i] - ticks[i - 1]) * perUnit, 15 - 1e-9)
+                    << lower << "-" << upper << " @" << length;
+            if (length >= 6 * 15) {
+                EXPECT_GE(ticks.size(), 3) << lower << "-" << upper << " @" << length;
+            }
+        }
+    }
+}
+
+TEST(LabelStride, EveryFourthUnlessThatLeavesFewerThanThree) {
+    struct Case {
+        const char *name;
+        qsizetype ticks;
+        double spacing;
+        int expected;
+    };
+    // Labels 13 high with a gap of 2 need 15 points between them.
+    const Case cases[] = {
+        {"nine ticks: 0, 4, 8", 9, 20, 4},
+        {"seven ticks: every third gives 0, 3, 6", 7, 20, 3},
+        {"short plot: every third still apart", 7, 6, 3},
+        {"too short for three: every fourth", 7, 4, 4},
+        {"tighter still: every fifth", 7, 3, 5},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(labelStride(c.ticks, c.spacing, 13, 2, 4), c.expected) << c.name;
+}
+
+TEST(ThinnedLabelIndices, SmallestStrideThatKeepsTheGap) {
+    const auto labels = [](double spacing) {
+        QList<std::pair<double, double>> extents;
+        for (int i = 0; i < 6; ++i)
+            extents.push_back({i * spacing - 20, i * spacing + 20}); // 40 wide
+        return extents;
+    };
+    EXPECT_EQ(thinnedLabelIndices(labels(50), 8), (QList<qsizetype>{0, 1, 2, 3, 4, 5})); // 10 apart
+    EXPECT_EQ(thinnedLabelIndices(labels(40), 8), (QList<qsizetype>{0, 2, 4}));          // touching
+    EXPECT_EQ(thinnedLabelIndices(labels(20), 8), (QList<qsizetype>{0, 3}));             // 20 apart
+    EXPECT_EQ(thinnedLabelIndices({}, 8), QList<qsizetype>{});
+}
+
+TEST(OffsetClearOf, SmallestSidewaysMoveInsideTheRoomElseUpOrDown) {
+    const QRectF label(0, 0, 40, 10);
+    const QList<QRectF> tag{QRectF(30, 0, 20, 10)};
+    // Left by 12 ends 2 before the tag; right by 52 starts 2 after it.
+    EXPECT_EQ(offsetClearOf(label, tag, QRectF(-100, -100, 300, 300), 2), QPointF(-12, 0));
+    EXPECT_EQ(offsetClearOf(label, tag, QRectF(-5, -100, 300, 300), 2), QPointF(52, 0));
+    // No room sideways: up by 12 (above the tag) before down by 12.
+    EXPECT_EQ(offsetClearOf(label, tag, QRectF(-5, -100, 60, 300), 2), QPointF(0, -12));
+    EXPECT_EQ(offsetClearOf(label, tag, QRectF(-5, -5, 60, 300), 2), QPointF(0, 12));
+    // Nothing covered: no move.
+    EXPECT_EQ(offsetClearOf(label, {QRectF(60, 0, 10, 10)}, QRectF(-100, -100, 300, 300), 2), QPointF());
+}
+
+TEST(TextFrames, TextsAndAnnotationsWithTextButNotSymbolsAlone) {
+    const QFont font = QFont();
+    AnnotationMark withText;
+    withText.role = QStringLiteral("flag");
+    withText.anchor = QPointF(50, 50);
+    withText.box.lines = {
+        AnnotationLine{{AnnotationRun::makeText(QStringLiteral("Eyes closed"), font, Qt::red)}}};
+    AnnotationMark symbolOnly = withText;
+    symbolOnly.box.lines = {
+        AnnotationLine{{AnnotationRun::makeSymbol(QStringLiteral("flag.fill"), font, Qt::red)}}};
+    const TextMark text{
+        QStringLiteral("label"), QStringLiteral("800 ms"), QPointF(10, 10), Qt::AlignCenter, font, Qt::black};
+    const QList<TextFrame> frames = textFrames({text, withText, symbolOnly});
+    ASSERT_EQ(frames.size(), 2);
+    EXPECT_EQ(frames[0].text, QStringLiteral("800 ms"));
+    EXPECT_EQ(frames[0].rect, textMarkRect(text));
+    EXPECT_EQ(frames[1].text, QStringLiteral("Eyes closed"));
+    EXPECT_EQ(frames[1].rect, annotationFrame(withText));
+}
+
 TEST(StrokeStyle, DashesAreConvertedFromPointsIntoPenWidths) {
     struct Case {
         const char *name;

@@ -272,3 +272,75 @@ TEST_F(MonitoringViewTest, ARunningRecordingShowsInTheBarAndTheTabs) {
     EXPECT_EQ(screen->filterBar()->currentStatusBadge().text, "Awaiting session");
     EXPECT_EQ(placeholderTitle(*screen), "Awaiting Recording");
 }
+
+TEST(SizeClassForWidth, HysteresisKeepsTheClassBetweenTheThresholds) {
+    const SizeClassThresholds t{760, 800};
+    struct Case {
+        const char *name;
+        double width;
+        std::optional<SizeClass> current;
+        SizeClass expected;
+    };
+    const Case cases[] = {
+        {"wide", 1200, SizeClass::compact, SizeClass::regular},
+        {"at the regular threshold", 800, SizeClass::compact, SizeClass::regular},
+        {"in the band, was compact", 799, SizeClass::compact, SizeClass::compact},
+        {"in the band, was regular", 760, SizeClass::regular, SizeClass::regular},
+        {"below the band", 759, SizeClass::regular, SizeClass::compact},
+        {"first measure in the band: the regular layout fits", 760, std::nullopt, SizeClass::regular},
+        {"not a number keeps the class", std::numeric_limits<double>::quiet_NaN(), SizeClass::compact,
+         SizeClass::compact},
+        {"not a number, first measure", std::numeric_limits<double>::quiet_NaN(), std::nullopt,
+         SizeClass::regular},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sizeClassForWidth(c.width, c.current, t), c.expected) << c.name;
+}
+
+TEST_F(MonitoringViewTest, FollowingItsWidthTheScreenSwitchesLayoutWithHysteresis) {
+    viewModel->select(first.id);
+    auto screen = makeScreen(std::nullopt, QSize(1000, 700));
+    screen->followAvailableWidth();
+    EXPECT_FALSE(screen->isCompactLayout());
+    const auto widthGives = [&](int width) {
+        screen->resize(width, 700);
+        settle();
+        return screen->isCompactLayout();
+    };
+    const SizeClassThresholds t = kMonitoringSizeClassThresholds;
+    EXPECT_FALSE(widthGives(static_cast<int>(t.compactBelow))) << "still fits";
+    EXPECT_TRUE(widthGives(static_cast<int>(t.compactBelow) - 1));
+    EXPECT_TRUE(screen->clinicalTabs()->isCompactLayout()) << "the tabs take the screen's class";
+    EXPECT_TRUE(widthGives(static_cast<int>(t.regularFrom) - 1)) << "no flip back inside the band";
+    EXPECT_FALSE(widthGives(static_cast<int>(t.regularFrom)));
+    EXPECT_FALSE(widthGives(static_cast<int>(t.compactBelow) + 1));
+    // The tabs' content takes it too.
+    EXPECT_TRUE(widthGives(600));
+    screen->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::frequencyDomain);
+    auto *spectrum = qobject_cast<SpectrumTabView *>(screen->clinicalTabs()->contentView());
+    ASSERT_NE(spectrum, nullptr);
+    EXPECT_TRUE(spectrum->isCompactLayout());
+}
+
+TEST_F(MonitoringViewTest, RegularLayoutsFitWithoutSidewaysScrollingDownToTheThreshold) {
+    // The narrowest regular screen: every tab (the spectrum with its breathing section too) fits
+    // beside the tab column without a horizontal scroll bar.
+    viewModel->select(first.id);
+    const int narrowest = static_cast<int>(kMonitoringSizeClassThresholds.compactBelow);
+    auto screen = makeScreen(SizeClass::regular, QSize(narrowest, 700));
+    for (bool breathing : {false, true}) {
+        preferences->setShowRespirationAnalysis(breathing);
+        for (ClinicalWorkspaceTab tab : kAllClinicalWorkspaceTabs) {
+            screen->clinicalTabs()->selectClinicalTab(tab);
+            settle();
+            auto *scroll = screen->findChild<QScrollArea *>("clinicalTabContentScroll");
+            ASSERT_NE(scroll, nullptr);
+            const int needed =
+                screen->width() - scroll->viewport()->width() + scroll->widget()->minimumSizeHint().width();
+            RecordProperty(rawValue(tab).toStdString() + (breathing ? "WithBreathing" : "") + "Width",
+                           needed);
+            EXPECT_LE(needed, narrowest) << rawValue(tab).toStdString();
+            EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << rawValue(tab).toStdString();
+        }
+    }
+}

@@ -338,3 +338,62 @@ TEST(PowerSpectrumChartTest, ReadOutCardAlignmentAndContent) {
     EXPECT_EQ(marksOf<plot::TextMark>(other.marks, "cursor.card.bandPower").at(0).text, "1,234,567 ms²");
     EXPECT_DOUBLE_EQ(other.frame.height(), cursorInspectionCardHeight());
 }
+
+namespace {
+
+// Pairs of texts drawn over each other, and texts outside the chart.
+QStringList textProblems(const plot::Marks &marks, const QRectF &bounds) {
+    QStringList problems;
+    const QList<plot::TextFrame> frames = plot::textFrames(marks);
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        if (!bounds.contains(frames[i].rect)) problems << "outside: " + frames[i].text;
+        for (qsizetype j = i + 1; j < frames.size(); ++j)
+            if (frames[i].rect.intersects(frames[j].rect))
+                problems << frames[i].text + " / " + frames[j].text;
+    }
+    return problems;
+}
+
+} // namespace
+
+TEST(PowerSpectrumChartTest, NoTextOverTextAtAnyWidthHoverOrDrag) {
+    ReportBuilder builder;
+    builder.breathing = breathingAt(0.25);
+    const ClinicalAnalysisReport report = builder.build();
+    const SpectralCursorInspection inspection{0.27, 300,   FrequencyBand{"HF", 0.15, 0.40},
+                                              500,  false, std::nullopt};
+    struct Row {
+        const char *name;
+        SpectralInteractionState interaction;
+    };
+    // The peak sits at 0.10 Hz; the cutoffs are moved onto it and beside it.
+    const Row rows[] = {
+        {"at rest", state()},
+        {"hovered cutoff beside the LF peak", state(DragTarget::none(), BandCutoffBoundary::lfHf, {},
+                                                    Alignment::center, false, {0.04, 0.12, 0.40})},
+        {"dragged cutoff onto the LF peak", state(DragTarget::cutoff(BandCutoffBoundary::vlfLf), {}, {},
+                                                  Alignment::center, false, {0.10, 0.15, 0.40})},
+        {"breathing label hovered", state(DragTarget::none(), {}, {}, Alignment::center, true)},
+        {"read-out under the plot", state(DragTarget::none(), {}, inspection, Alignment::center)},
+    };
+    for (double width : {300.0, 420.0, 560.0, 700.0, 1000.0}) {
+        const QRectF bounds(0, 0, width, 260);
+        for (const Row &row : rows) {
+            const auto chart = powerSpectrumChart(bounds, report, row.interaction, kColours);
+            EXPECT_EQ(textProblems(chart.marks, bounds), QStringList()) << row.name << " at " << width;
+            // Peak labels stay within the plot's width.
+            const QRectF plot = chart.frame.geometry.plotRect();
+            for (const QString role : {"peak.LF.label", "peak.HF.label"})
+                for (const auto &label : marksOf<plot::AnnotationMark>(chart.marks, role)) {
+                    const QRectF frame = plot::annotationFrame(label);
+                    EXPECT_GE(frame.left(), plot.left() - 1e-9) << row.name << " at " << width;
+                    EXPECT_LE(frame.right(), plot.right() + 1e-9) << row.name << " at " << width;
+                }
+        }
+        // Never fewer than three frequency labels, the first at 0 Hz.
+        const auto labels = marksOf<plot::TextMark>(
+            powerSpectrumChart(bounds, report, state(), kColours).marks, "axis.x.label");
+        ASSERT_GE(labels.size(), 3u) << width;
+        EXPECT_EQ(labels[0].text, "0.00 Hz");
+    }
+}

@@ -115,6 +115,22 @@ TEST_F(SpectrumTabTest, BreathingPartsFollowThePreferenceInBothLayouts) {
     EXPECT_EQ(tab.findChildren<BandEditorColumn *>().size(), 1);
 }
 
+TEST_F(SpectrumTabTest, ThePowerSpectrumTakesTheHeightTheBreathingRowLeaves) {
+    // An imported record has no breathing data: the section is its one-line row, and the power
+    // spectrum takes everything else of the column.
+    preferences.setShowRespirationAnalysis(true);
+    QApplication::processEvents();
+    auto *section = tab.findChild<BreathingSpectrumSection *>();
+    ASSERT_NE(section, nullptr);
+    const QWidget *row = section->findChild<QWidget *>("breathingUnavailableRow");
+    ASSERT_TRUE(row && row->isVisible());
+    const QWidget *psd = tab.findChild<QWidget *>("psdChartSection");
+    const QWidget *column = tab.findChild<QWidget *>("spectrumLeftColumn");
+    EXPECT_EQ(section->height(), row->height());
+    EXPECT_EQ(psd->height() + 10 + section->height(), column->height());
+    EXPECT_GT(psd->height(), 0.85 * column->height());
+}
+
 TEST(SpectrumTabTitleTest, ReducedResolutionNoticeAndBreathingFade) {
     testsupport::MemoryPreferences memoryPreferences;
     PreferencesStore &preferences = memoryPreferences.store;
@@ -146,4 +162,11 @@ TEST(SpectrumTabTitleTest, ReducedResolutionNoticeAndBreathingFade) {
     full.resize(900, 400);
     full.show();
     EXPECT_FALSE(full.findChild<QWidget *>("degradedResolutionNotice")->isVisible());
+}
+
+TEST_F(SpectrumTabTest, TheBandEditorFitsItsColumnWithoutBeingCut) {
+    auto *editor = tab.findChild<QScrollArea *>("bandEditorScroll");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_LE(editor->widget()->minimumSizeHint().width(), editor->viewport()->width());
+    EXPECT_LE(editor->widget()->width(), editor->viewport()->width());
 }
