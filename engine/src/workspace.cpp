@@ -37,7 +37,7 @@ void Workspace::release() {
 WorkspaceLease::WorkspaceLease() : workspace_(retention_enabled() ? &thread_workspace() : &local_) {}
 
 WorkspaceLease::~WorkspaceLease() {
-    if (workspace_ == &local_ || workspace_->retained_bytes() <= kRetainedBytesLimit) return;
+    if (workspace_ == &local_ || thread_workspace_bytes() <= kRetainedBytesLimit) return;
     // A series that long also grew the storage of the parts that ran beside it.
     workspace_->release();
     side_workspaces()[0].release();
