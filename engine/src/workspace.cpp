@@ -37,7 +37,11 @@ void Workspace::release() {
 WorkspaceLease::WorkspaceLease() : workspace_(retention_enabled() ? &thread_workspace() : &local_) {}
 
 WorkspaceLease::~WorkspaceLease() {
-    if (workspace_ != &local_ && workspace_->retained_bytes() > kRetainedBytesLimit) workspace_->release();
+    if (workspace_ == &local_ || thread_workspace_bytes() <= kRetainedBytesLimit) return;
+    // A series that long also grew the storage of the parts that ran beside it.
+    workspace_->release();
+    side_workspaces()[0].release();
+    side_workspaces()[1].release();
 }
 
 void set_retention(bool enabled) {
@@ -47,7 +51,10 @@ void set_retention(bool enabled) {
 
 bool retention_enabled() { return retention.load(); }
 
-std::size_t thread_workspace_bytes() { return thread_workspace().retained_bytes(); }
+std::size_t thread_workspace_bytes() {
+    return thread_workspace().retained_bytes() + side_workspaces()[0].retained_bytes() +
+           side_workspaces()[1].retained_bytes();
+}
 
 Workspace &side_workspace(SidePart part) { return side_workspaces()[part == SidePart::diagnostics ? 0 : 1]; }
 

@@ -137,7 +137,7 @@ enum class SidePart { diagnostics, spectrum };
 Workspace &side_workspace(SidePart part);
 // Releases the calling thread's workspaces and every cached analysis.
 void release_retained_storage();
-// What the calling thread's workspace holds now.
+// What the calling thread's workspaces (its own and those of the parts beside it) hold now.
 std::size_t thread_workspace_bytes();
 
 } // namespace hrv
