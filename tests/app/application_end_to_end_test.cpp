@@ -274,6 +274,8 @@ TEST_F(ApplicationEndToEnd, WorkOnTwoRecordingsExportAndFindItAllAgainAfterARest
         QTest::keyClicks(name, QStringLiteral("Jane Doe"));
         QTest::mouseClick(sheet->findChild<QPushButton *>(QString::fromLatin1(ReportExportSheet::kSaveName)),
                           Qt::LeftButton);
+        // The page is composed off the window's thread; the save panel follows.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !harness->fileChooser.pending.empty(); }, 20000));
         ASSERT_TRUE(harness->fileChooser.answer(pdfPath));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return QFile::exists(pdfPath) && !harness->window().exportContext(); }, 10000));

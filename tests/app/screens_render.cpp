@@ -245,7 +245,10 @@ int main(int argc, char **argv) {
             harness.settle();
             const QString pdf = out + QStringLiteral("/report.pdf");
             QFile::remove(pdf);
-            if (!harness.fileChooser.answer(pdf)) ++failures;
+            // The page is composed on a worker thread; the save panel follows.
+            if (!QTest::qWaitFor([&] { return !harness.fileChooser.pending.empty(); }, 30000) ||
+                !harness.fileChooser.answer(pdf))
+                ++failures;
             harness.settle();
             if (!QFileInfo::exists(pdf)) {
                 std::fprintf(stderr, "no report was saved\n");
