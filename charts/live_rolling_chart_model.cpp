@@ -97,6 +97,25 @@ std::optional<plot::AnnotationMark> liveMarkerFlag(const ChronogramMarker &marke
     return markerFlagMark(text, QPointF(r.left() + *x, r.bottom() - kFlagAboveBottom), 1.0 + 0.07 * emphasis);
 }
 
+QList<std::pair<QUuid, plot::AnnotationMark>>
+liveMarkerFlags(const LiveChartInput &input, const LiveChartLayout &layout,
+                const std::function<double(const QUuid &)> &emphasis) {
+    QList<std::pair<QUuid, plot::AnnotationMark>> flags;
+    if (!layout.plot) return flags;
+    QList<plot::AnnotationMark> unplaced;
+    QList<QUuid> ids;
+    for (const ChronogramMarker &m : liveVisibleMarkers(input))
+        if (auto flag = liveMarkerFlag(m, layout, emphasis ? emphasis(m.id) : 0)) {
+            unplaced.push_back(std::move(*flag));
+            ids.push_back(m.id);
+        }
+    // Close together on the rolling axis, flags stack rather than cover each other.
+    const auto placed = arrangeMarkerFlags(unplaced, layout.plot->plotRect().top());
+    for (qsizetype i = 0; i < placed.size(); ++i)
+        if (placed[i]) flags.push_back({ids[i], *placed[i]});
+    return flags;
+}
+
 plot::Marks buildLiveChartMarks(const LiveChartInput &input, const LiveChartViewState &state,
                                 const LiveChartLayout &layout, const MarkerEmphasis &emphasis) {
     plot::Marks marks;
@@ -146,12 +165,8 @@ plot::Marks buildLiveChartMarks(const LiveChartInput &input, const LiveChartView
             for (plot::Mark &mark : markerRuleLineMarks(rule, QPointF(r.left() + *x, r.center().y())))
                 marks.push_back(std::move(mark));
         }
-        QList<plot::AnnotationMark> flags;
-        for (const ChronogramMarker &m : visible)
-            if (auto flag = liveMarkerFlag(m, layout, emphasisOf(m.id))) flags.push_back(std::move(*flag));
-        // Close together on the rolling axis, flags stack rather than cover each other.
-        for (const auto &flag : arrangeMarkerFlags(flags, r.top()))
-            if (flag) marks.push_back(*flag);
+        for (const auto &placed : liveMarkerFlags(input, layout, emphasisOf))
+            marks.push_back(placed.second);
     }
 
     if (input.points.isEmpty())

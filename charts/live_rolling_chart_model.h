@@ -88,6 +88,11 @@ plot::Marks buildLiveChartMarks(const LiveChartInput &input, const LiveChartView
 // The flag of a visible marker as drawn (for anchoring its editor); none when it is not drawn.
 std::optional<plot::AnnotationMark> liveMarkerFlag(const ChronogramMarker &marker,
                                                    const LiveChartLayout &layout, double emphasis = 0);
+// The visible markers' flags as drawn, arranged so that none covers another, with the identifier
+// of each flag's marker; a marker whose flag found no room has none.
+QList<std::pair<QUuid, plot::AnnotationMark>>
+liveMarkerFlags(const LiveChartInput &input, const LiveChartLayout &layout,
+                const std::function<double(const QUuid &)> &emphasis = {});
 
 struct LiveContextMenuItem {
     enum class Action { editMarker, deleteMarker };

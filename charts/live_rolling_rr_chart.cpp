@@ -182,7 +182,11 @@ void LiveRollingRRChart::syncPresentations() {
 }
 
 void LiveRollingRRChart::openEditor(const ChronogramMarker &marker) {
-    const auto flag = liveMarkerFlag(marker, interaction_.layout(), emphasis(marker.id));
+    // Where its flag is drawn, among the others.
+    std::optional<plot::AnnotationMark> flag;
+    for (const auto &placed : liveMarkerFlags(interaction_.input(), interaction_.layout(),
+                                              [this](const QUuid &id) { return emphasis(id); }))
+        if (placed.first == marker.id) flag = placed.second;
     if (!flag) {
         interaction_.editorClosed(marker.id);
         return;

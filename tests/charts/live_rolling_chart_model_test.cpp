@@ -395,3 +395,23 @@ TEST(LiveRollingChart, AtLeastThreeValueLabelsWhenThereIsRoom) {
         EXPECT_GE(layout.yLabelStride, 1);
     }
 }
+
+TEST(LiveRollingChart, FlagsCloseTogetherAreStackedAndTheEditorFindsThemThere) {
+    // Half a second apart: 4 points on this plot, far less than a flag's width.
+    const QList<ChronogramMarker> markers{makeMarker(20, "Eyes closed"), makeMarker(20.5, "Paced breathing"),
+                                          makeMarker(21, "Standing")};
+    const LiveChartInput input{beatsEverySecond(15, 60), ChartMetric::rr, markers, 45, 72};
+    const LiveChartLayout layout = layoutFor(input);
+    const plot::Marks marks = buildLiveChartMarks(input, {}, layout);
+    const auto flags = marksOf<plot::AnnotationMark>(marks, "marker-flag");
+    ASSERT_EQ(flags.size(), 3u);
+    for (size_t i = 0; i < flags.size(); ++i)
+        for (size_t j = i + 1; j < flags.size(); ++j)
+            EXPECT_FALSE(plot::annotationFrame(*flags[i]).intersects(plot::annotationFrame(*flags[j])))
+                << i << j;
+    // The editor's anchor is the flag as drawn.
+    const auto placed = liveMarkerFlags(input, layout);
+    ASSERT_EQ(placed.size(), 3);
+    EXPECT_EQ(placed[2].first, markers[2].id);
+    EXPECT_EQ(plot::annotationFrame(placed[2].second), plot::annotationFrame(*flags[2]));
+}
