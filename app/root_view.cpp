@@ -488,6 +488,10 @@ void RootView::askAboutRunningRecording() {
         switch (button) {
         case kStopAndSaveAnswer:
             window->viewModel_->stopAndSaveRecordingNow();
+            // A recording that could not be written is not quit over in silence: the window stays
+            // and shows why.
+            if (window->viewModel_->recordingCoordinator().state().as<RecordingSessionState::Failed>())
+                return;
             break;
         case kDiscardAnswer:
             window->viewModel_->discardRecordingNow();

@@ -122,8 +122,8 @@ class HeartRateViewModel : public QObject {
         RadioFactory makeRadio = {};
         // Without one, notices are taken to be available.
         NotificationProbe probeNotifications = {};
-        // The current time (UTC) for the date a completed recording's file is given; the system
-        // clock when empty.
+        // The current time (UTC) for a completed recording: its file's date line and its record's
+        // dates. The system clock when empty.
         std::function<QDateTime()> clock = {};
     };
 

@@ -99,19 +99,30 @@ TEST_F(QuitDuringRecording, ClosingOrQuittingAsksAndDoesWhatWasAnswered) {
     struct Case {
         const char *name;
         Trigger trigger;
+        QList<double> beats;
         int answer;
         bool quits;
+        bool stillRecording;
         bool savesFile;
     };
     const Case cases[] = {
-        {"closing the window, stop and save", Trigger::closeWindow, RootView::kStopAndSaveAnswer, true, true},
-        {"File > Quit, discard", Trigger::quitCommand, RootView::kDiscardAnswer, true, false},
-        {"Ctrl+Q, cancel", Trigger::shortcut, RootView::kCancelQuitAnswer, false, false},
+        {"closing the window, stop and save", Trigger::closeWindow, kBeats, RootView::kStopAndSaveAnswer,
+         true, false, true},
+        {"File > Quit, discard", Trigger::quitCommand, kBeats, RootView::kDiscardAnswer, true, false, false},
+        {"Ctrl+Q, cancel", Trigger::shortcut, kBeats, RootView::kCancelQuitAnswer, false, true, false},
+        // Nothing to save: the recording fails, and the window stays to say so.
+        {"stop and save before the first beat",
+         Trigger::closeWindow,
+         {},
+         RootView::kStopAndSaveAnswer,
+         false,
+         false,
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (!harness_) start();
-        record(kBeats);
+        record(c.beats);
         QSignalSpy quitting(harness_->app.get(), &RythmoraApp::quitRequested);
         const std::size_t asked = harness_->alerts->presented.size();
 
@@ -148,14 +159,14 @@ TEST_F(QuitDuringRecording, ClosingOrQuittingAsksAndDoesWhatWasAnswered) {
 
         EXPECT_EQ(quitting.size(), c.quits ? 1 : 0);
         EXPECT_EQ(harness_->window().isVisible(), !c.quits);
-        EXPECT_EQ(harness_->viewModel().isRecording(), !c.quits);
+        EXPECT_EQ(harness_->viewModel().isRecording(), c.stillRecording);
         if (c.savesFile) {
             // The full form, as the Stop control leaves it, with every beat.
             const QString text = recordedText();
             EXPECT_TRUE(text.startsWith(QStringLiteral("# Rythmora R-R Recording\n# Date: ")))
                 << qPrintable(text);
             EXPECT_TRUE(text.contains(QStringLiteral("\n# Device: Polar H10 A1B2\n")));
-            EXPECT_EQ(parseRRText(text).intervals, kBeats);
+            EXPECT_EQ(parseRRText(text).intervals, c.beats);
         } else {
             EXPECT_TRUE(recordedFiles().isEmpty());
         }
