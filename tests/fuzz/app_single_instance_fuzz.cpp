@@ -49,7 +49,11 @@ struct Harness {
 };
 
 Harness &harness() {
-    static Harness *h = new Harness;
+    static Harness *h = [] {
+        auto *made = new Harness;
+        std::atexit([] { harness().dir.remove(); });
+        return made;
+    }();
     return *h;
 }
 
