@@ -23,7 +23,11 @@ std::optional<QString> handedOverFilePath(const QString &argument, const QString
         static const QRegularExpression otherScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
         if (otherScheme.match(argument).hasMatch()) return std::nullopt;
     }
-    if (QDir::isRelativePath(path)) path = QDir(workingDirectory).absoluteFilePath(path);
+    // No file's path holds a NUL ("file:///tmp/a%00b" decodes to one); the hand-over to a running
+    // instance would cut the path there and open another file.
+    if (path.contains(QChar(0))) return std::nullopt;
+    // Only "/" starts an absolute path: Qt takes ":/…" for one of its resources.
+    if (!path.startsWith(QLatin1Char('/'))) path = workingDirectory + QLatin1Char('/') + path;
     return QDir::cleanPath(path);
 }
 

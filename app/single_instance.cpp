@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -123,7 +125,9 @@ void SingleInstance::readFrom(QLocalSocket *socket) {
     if (entry == received_.end()) return;
     // Never more than one message: stop reading where the largest one would end.
     const qsizetype room = kForwardHeaderSize + kMaxForwardPayloadBytes - entry->size();
-    entry->append(socket->read(std::max<qsizetype>(room, 0)));
+    // Only what has arrived: reading up to the room would allocate the largest message each time.
+    entry->append(
+        socket->read(std::clamp<qint64>(socket->bytesAvailable(), 0, std::max<qsizetype>(room, 0))));
     const ForwardedFiles message = decodeForwardedFiles(*entry);
     switch (message.status) {
     case ForwardedMessageStatus::incomplete:

@@ -42,12 +42,16 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"FileURLDecoded", "file:///tmp/morning%20rest.txt", "/tmp/morning rest.txt"},
         ArgumentCase{"FileURLOnLocalhost", "file://localhost/tmp/a.txt", "/tmp/a.txt"},
         ArgumentCase{"ColonInAPlainName", "session:2.txt", "/home/ana/records/session:2.txt"},
+        // Qt reads ":/" as its resources; here it is a folder named ":" in the working folder.
+        ArgumentCase{"ColonSlashIsAFolderName", ":/fi//a.txt", "/home/ana/records/:/fi/a.txt"},
         ArgumentCase{"NonAsciiName", "/data/séance été.txt", "/data/séance été.txt"},
         ArgumentCase{"Empty", "", std::nullopt},
         // Another machine's file, or a web address: not a local file this program may read.
         ArgumentCase{"FileURLOnAnotherHost", "file://server/share/a.txt", std::nullopt},
         ArgumentCase{"WebAddress", "https://example.org/RR.txt", std::nullopt},
-        ArgumentCase{"OtherScheme", "sftp://host/RR.txt", std::nullopt}),
+        ArgumentCase{"OtherScheme", "sftp://host/RR.txt", std::nullopt},
+        // A path holds no NUL: handed over, this one would have opened /tmp/a instead.
+        ArgumentCase{"FileURLWithAnEncodedNul", "file:///tmp/a%00b.txt", std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, KeepsTheOrderAndSkipsWhatNamesNoFile) {

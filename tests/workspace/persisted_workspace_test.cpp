@@ -140,7 +140,8 @@ TEST(PersistedWorkspace, StoredURLsReadInTheFormTheyAreSavedIn) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
-        const PersistedWorkspaceState state = decode(withRecord(QStringLiteral(R"("fileURL": "%1")").arg(QString::fromUtf8(c.stored))));
+        const PersistedWorkspaceState state =
+            decode(withRecord(QStringLiteral(R"("fileURL": "%1")").arg(QString::fromUtf8(c.stored))));
         const QByteArray written = encodeWorkspaceDocument(toJson(state));
         EXPECT_EQ(QJsonDocument::fromJson(written)["records"][0]["fileURL"].toString(), c.read);
         EXPECT_EQ(decodeWorkspaceDocument(written), state);
@@ -148,7 +149,7 @@ TEST(PersistedWorkspace, StoredURLsReadInTheFormTheyAreSavedIn) {
     }
     // The paths the application makes URLs from keep their exact file.
     for (const QString &path : {QStringLiteral("/home/a/#1 100%.txt"), QStringLiteral("/tmp/x?y=z&w#frag"),
-                               QStringLiteral("/tmp/\u05d0\u202e.txt"), QStringLiteral("/tmp/[::1]/a:b")}) {
+                                QStringLiteral("/tmp/\u05d0\u202e.txt"), QStringLiteral("/tmp/[::1]/a:b")}) {
         SCOPED_TRACE(path.toStdString());
         PersistedWorkspaceState state = decode(withRecord({}));
         state.records[0].fileURL = QUrl::fromLocalFile(path);
