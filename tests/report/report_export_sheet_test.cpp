@@ -223,7 +223,7 @@ TEST_F(ReportExport, FullDiskKeepsTheEarlierReportAndShowsTheError) {
 
     const LimitedRun run = runWithFileSizeLimit(16 * 1024, [&] {
         m->savePDF();
-        if (!chooser_.answer(path)) return std::string("no save panel");
+        if (!answerWhenAsked(path)) return std::string("no save panel");
         std::string told;
         for (const auto &open : alerts_.open)
             told +=
