@@ -20,7 +20,7 @@ struct Recording {
 
 Recording load(const char *file, double synthetic_seconds) {
     Recording r;
-    std::ifstream in(std::string(RYTHMORA_DATA_DIR) + "/recordings/" + file);
+    std::ifstream in(std::string(RYTHMORA_RECORDINGS_DIR "/") + file);
     for (double v; in >> v;)
         r.rr.push_back(v);
     r.label = file;

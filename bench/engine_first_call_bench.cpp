@@ -47,7 +47,7 @@ long long probe(const std::string &recording, int32_t level) {
 
 // Argument: level.
 void BM_FirstCallInFreshProcess(benchmark::State &state) {
-    const std::string recording = std::string(RYTHMORA_DATA_DIR) + "/recordings/nsr2db_nsr001_24h.txt";
+    const std::string recording = std::string(RYTHMORA_RECORDINGS_DIR "/nsr2db_nsr001_24h.txt");
     if (!std::ifstream(recording)) {
         state.SkipWithError("nsr2db_nsr001_24h.txt not found beside the checkout");
         return;

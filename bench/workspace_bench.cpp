@@ -35,7 +35,7 @@ using namespace rythmora;
 namespace {
 
 QList<double> dayLongIntervals() {
-    std::ifstream file(std::string(RYTHMORA_DATA_DIR) + "/recordings/nsr2db_nsr001_24h.txt");
+    std::ifstream file(std::string(RYTHMORA_RECORDINGS_DIR "/nsr2db_nsr001_24h.txt"));
     QList<double> intervals;
     std::string line;
     while (std::getline(file, line)) {

@@ -43,7 +43,7 @@ namespace {
 
 using testsupport::ApplicationHarness;
 
-const QString kRecordings = QStringLiteral(RYTHMORA_SOURCE_DIR "/../shared/data/recordings");
+const QString kRecordings = QStringLiteral(RYTHMORA_RECORDINGS_DIR);
 const QString kShort = QStringLiteral("nsrdb_pyhrv_5min.txt");
 const QString kHour = QStringLiteral("nsrdb_pyhrv_1h.txt");
 

@@ -15,7 +15,6 @@
 #include "views/spectrum_tab_view.h"
 
 #include <QDir>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -24,12 +23,7 @@ namespace {
 
 using testsupport::ApplicationHarness;
 
-// The recordings beside the checkout, or where RYTHMORA_RECORDINGS says (as scripts/screenshots).
-QDir recordingsFolder() {
-    const QString chosen =
-        QProcessEnvironment::systemEnvironment().value(QStringLiteral("RYTHMORA_RECORDINGS"));
-    return QDir(chosen.isEmpty() ? QStringLiteral(RYTHMORA_SOURCE_DIR "/../shared/data/recordings") : chosen);
-}
+QDir recordingsFolder() { return QDir(QStringLiteral(RYTHMORA_RECORDINGS_DIR)); }
 
 std::optional<QUuid> recordNamed(const HeartRateViewModel &viewModel, const QString &name) {
     for (const auto &record : viewModel.openedRecords())

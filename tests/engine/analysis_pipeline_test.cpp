@@ -77,7 +77,7 @@ hrv_core_analysis_input input_for(const std::vector<double> &rr, int32_t level) 
 }
 
 std::vector<double> read_recording(const std::string &name) {
-    std::ifstream file(std::string(RYTHMORA_DATA_DIR) + "/recordings/" + name);
+    std::ifstream file(std::string(RYTHMORA_RECORDINGS_DIR "/") + name);
     std::vector<double> rr;
     for (double v; file >> v;)
         rr.push_back(v);

@@ -31,7 +31,7 @@ struct Analysis {
 };
 
 std::vector<double> read_recording(const char *name) {
-    std::ifstream file(std::string(RYTHMORA_DATA_DIR) + "/recordings/" + name);
+    std::ifstream file(std::string(RYTHMORA_RECORDINGS_DIR "/") + name);
     std::vector<double> rr;
     std::string line;
     while (std::getline(file, line))

@@ -140,7 +140,7 @@ TEST(ArtifactPrimitives, SlidingWindowsMatchSortingEachWindow) {
 TEST(ArtifactPrimitives, RecordingWindowsMatchSortingEachWindow) {
     for (const char *name : {"nsr2db_nsr001_24h.txt", "ltdb_14046_allbeats.txt", "nsrdb_pyhrv_1h.txt",
                              "polar_h10_detectPVC_10min.txt"}) {
-        std::ifstream file(std::string(RYTHMORA_DATA_DIR) + "/recordings/" + name);
+        std::ifstream file(std::string(RYTHMORA_RECORDINGS_DIR "/") + name);
         std::vector<double> rr;
         for (double v; file >> v;)
             rr.push_back(v);

@@ -888,7 +888,7 @@ TEST(CoherenceEntry, DisorderedTimestampsAndBadIntervals) {
 
 // A real strap recording: its 130 Hz ECG and the R-R intervals the strap reported, ten minutes.
 TEST(CoherenceEntry, RealStrapEcgAndRr) {
-    const std::string folder = std::string(RYTHMORA_DATA_DIR) + "/recordings/";
+    const std::string folder = std::string(RYTHMORA_RECORDINGS_DIR "/");
     std::ifstream ecg_file(folder + "polar_h10_detectPVC_ecg_130hz.csv");
     std::ifstream rr_file(folder + "polar_h10_detectPVC_10min.txt");
     if (!ecg_file || !rr_file) GTEST_SKIP() << "recordings not found in " << folder;

@@ -58,7 +58,7 @@ const Recorded kRecorded[] = {
 // clang-format on
 
 std::vector<double> read_recording(const std::string &name) {
-    std::ifstream file(std::string(RYTHMORA_DATA_DIR) + "/recordings/" + name);
+    std::ifstream file(std::string(RYTHMORA_RECORDINGS_DIR "/") + name);
     std::vector<double> rr;
     for (double v; file >> v;)
         rr.push_back(v);

@@ -445,7 +445,7 @@ TEST(RespirationChoice, ZeroCrossingRate) {
 // --- A real chest-strap ECG --------------------------------------------------------------------
 
 TEST(RespirationRecording, ChestStrapEcg) {
-    std::ifstream file(std::string(RYTHMORA_DATA_DIR) + "/recordings/polar_h10_detectPVC_ecg_130hz.csv");
+    std::ifstream file(std::string(RYTHMORA_RECORDINGS_DIR "/polar_h10_detectPVC_ecg_130hz.csv"));
     if (!file) GTEST_SKIP() << "recording not available";
     std::string line;
     std::getline(file, line); // header

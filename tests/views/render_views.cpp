@@ -1,6 +1,6 @@
 // Renders the clinical tabs of a real recording offscreen into PNG files, to look at them:
 //   views_render <output folder> [recording file name]
-// The recordings live beside the checkout (../shared/data/recordings).
+// The recordings are read from RYTHMORA_RECORDINGS_DIR (CMake; ../shared/data/recordings by default).
 #include "preferences/key_value_store.h"
 #include "preferences/preferences_store.h"
 #include "session/hrv_core_bridge.h"
