@@ -2,13 +2,13 @@
 
 #include "acquisition/acquisition_log.h"
 #include "model/numeric.h"
+#include "platform/atomic_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <limits>
@@ -56,19 +56,6 @@ QString candidatePath(const QFileInfo &info, int n) {
     if (n == 1) return info.filePath();
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     return info.dir().filePath(info.completeBaseName() + QLatin1Char('_') + QString::number(n) + suffix);
-}
-
-// A short write is no error to QSaveFile, which would then commit a cut file; writing on brings
-// out the real cause (a full disk) as an error. The file is opened unbuffered for this: through
-// the buffer, the short write comes back from the flush with no cause ("Unknown error").
-bool writeAll(QSaveFile &file, const QByteArray &bytes) {
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) return false;
-        written += n;
-    }
-    return file.flush();
 }
 
 } // namespace
@@ -153,16 +140,7 @@ RecordingFileWrite RecordingSessionCoordinator::writeNewFile(const QString &text
     }
     if (claimed.isEmpty()) return {std::nullopt, QStringLiteral("No free file name beside ") + path};
 
-    QSaveFile file(claimed);
-    QString error;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        error = file.errorString();
-    } else if (!writeAll(file, text.toUtf8())) {
-        error = file.errorString();
-        file.cancelWriting();
-    } else if (!file.commit()) {
-        error = file.errorString();
-    }
+    const QString error = writeFileAtomically(claimed, text.toUtf8()).value_or(QString());
     if (!error.isEmpty()) {
         QFile::remove(claimed);
         return {std::nullopt, error};

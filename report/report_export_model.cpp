@@ -1,5 +1,6 @@
 #include "report/report_export_model.h"
 
+#include "platform/atomic_file.h"
 #include "preferences/preferences_store.h"
 #include "report/report_pdf_composer.h"
 #include "report/report_texts.h"
@@ -8,29 +9,12 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QThread>
 #include <QUrl>
 
 #include <utility>
 
 namespace rythmora {
-
-namespace {
-
-// A short write is no error to QSaveFile; writing on brings out the real cause (a full disk). The
-// file is opened unbuffered for this: through the buffer, a short write comes back with no cause.
-bool writeAll(QSaveFile &file, const QByteArray &bytes) {
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) return false;
-        written += n;
-    }
-    return true;
-}
-
-} // namespace
 
 ReportExportModel::ReportExportModel(ReportExportContext context, ReportExportServices services,
                                      QDateTime now, QObject *parent)
@@ -146,12 +130,8 @@ void ReportExportModel::writePDF(const std::optional<QString> &path, const QByte
     emit changed();
     if (closed_ || !path) return;
     // Written beside the target and renamed over it, so a failure never leaves half a file.
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(file, bytes) ||
-        !file.commit()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        showSaveError(error, QFileInfo(*path).fileName());
+    if (const auto error = writeFileAtomically(*path, bytes)) {
+        showSaveError(*error, QFileInfo(*path).fileName());
         return;
     }
     services_.preferences.rememberPDFExportFolder(QUrl::fromLocalFile(*path));

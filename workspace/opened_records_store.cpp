@@ -2,32 +2,19 @@
 
 #include "model/json_support.h"
 #include "platform/application_folders.h"
+#include "platform/atomic_file.h"
 #include "workspace/workspace_log.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace rythmora {
 
 namespace {
 
 void printLine(const QString &line) { qCWarning(workspaceLog).noquote() << line; }
-
-// A short write is no error to QSaveFile, which would then commit a cut file; writing on brings
-// out the real cause (a full disk) as an error. The file is opened unbuffered for this: through
-// the buffer, the short write comes back from the flush with no cause ("Unknown error").
-bool writeAll(QSaveFile &file, const QByteArray &bytes) {
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) return false;
-        written += n;
-    }
-    return file.flush();
-}
 
 // A dangling link is still something a rename or a save would replace.
 bool occupied(const QString &path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
@@ -72,10 +59,8 @@ void OpenedRecordsStore::save(const PersistedWorkspaceState &state) {
 
     const StorableWorkspace storable = storableJson(state);
     const QByteArray bytes = encodeWorkspaceDocument(storable.json);
-    QSaveFile file(storagePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(file, bytes) ||
-        !file.commit()) {
-        reportSavingProblem(QStringLiteral("cannot write %1: %2").arg(storagePath(), file.errorString()));
+    if (const auto error = writeFileAtomically(storagePath(), bytes)) {
+        reportSavingProblem(QStringLiteral("cannot write %1: %2").arg(storagePath(), *error));
         return;
     }
     for (const QString &problem : storable.problems)

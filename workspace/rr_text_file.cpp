@@ -1,12 +1,13 @@
 #include "workspace/rr_text_file.h"
 
+#include "platform/atomic_file.h"
+
 #include "model/header_lines.h"
 #include "model/numeric.h"
 #include "workspace/opened_record.h"
 #include "workspace/workspace_log.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <charconv>
@@ -77,31 +78,10 @@ std::optional<double> readInterval(QStringView line) {
 
 QString localPath(const QUrl &url) { return url.isLocalFile() ? url.toLocalFile() : QString(); }
 
-// A short write is no error to QSaveFile, which would then commit a cut file; writing on brings
-// out the real cause (a full disk) as an error. The file is opened unbuffered for this: through
-// the buffer, the short write comes back from the flush with no cause ("Unknown error").
-bool writeAll(QSaveFile &file, const QByteArray &bytes) {
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) return false;
-        written += n;
-    }
-    return file.flush();
-}
-
 // The text atomically over the file; the error's description on failure.
 std::optional<QString> replaceFile(const QString &path, const QByteArray &bytes) {
     if (path.isEmpty()) return QStringLiteral("not a local file");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
-    if (!writeAll(file, bytes)) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit()) return file.errorString();
-    return std::nullopt;
+    return writeFileAtomically(path, bytes);
 }
 
 } // namespace
