@@ -9,6 +9,7 @@
 #include "charts/full_session_rr_chart.h"
 #include "report/report_export_sheet.h"
 #include "tests/app/application_harness.h"
+#include "tests/app/window_gestures.h"
 #include "views/clinical_tabs_view.h"
 #include "views/monitoring_view.h"
 #include "views/segmented_picker.h"
@@ -36,6 +37,12 @@ namespace rythmora {
 namespace {
 
 using testsupport::ApplicationHarness;
+using testsupport::chronogramPoint;
+using testsupport::pdfText;
+using testsupport::recordNamed;
+using testsupport::sendToOverlay;
+using testsupport::toolbarAction;
+using testsupport::visibleChild;
 
 const QString kRecordings = QStringLiteral(RYTHMORA_RECORDINGS_DIR);
 const QString kShort = QStringLiteral("nsrdb_pyhrv_5min.txt");
@@ -52,44 +59,6 @@ QList<double> fileIntervals(const QString &name) {
         if (ok) intervals << value;
     }
     return intervals;
-}
-
-std::shared_ptr<OpenedRecord> recordNamed(const HeartRateViewModel &viewModel, const QString &name) {
-    for (const auto &record : viewModel.openedRecords())
-        if (record->displayName() == name) return record;
-    return nullptr;
-}
-
-QAction *toolbarAction(const RootView &window, const char *name) {
-    return window.findChild<QToolBar *>(QString::fromLatin1(RootView::kToolbarName))
-        ->findChild<QAction *>(QString::fromLatin1(name));
-}
-
-template <typename T> T *visibleChild(const QWidget &root, const QString &name = {}) {
-    for (T *child : root.findChildren<T *>(name))
-        if (child->isVisible()) return child;
-    return nullptr;
-}
-
-// Pointer events for the chronogram go to the layer over its plot, at that layer's positions.
-void sendToOverlay(FullSessionRRChart &chart, QEvent::Type type, QPointF inChart, Qt::MouseButton button,
-                   Qt::MouseButtons buttons) {
-    QWidget *overlay = chart.interactionOverlay();
-    const QPointF local = inChart - QPointF(overlay->pos());
-    QMouseEvent event(type, local, overlay->mapToGlobal(local), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(overlay, &event);
-}
-
-QPointF chronogramPoint(const FullSessionRRChart &chart, double seconds, double dx = 0) {
-    const plot::PlotGeometry &plot = *chart.chartLayout().plot;
-    return {plot.pixelX(seconds) + dx, plot.plotRect().center().y()};
-}
-
-QString pdfText(const QString &path) {
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!tool.waitForFinished(20000)) return {};
-    return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
 class ApplicationEndToEnd : public ::testing::Test {

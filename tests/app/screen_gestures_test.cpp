@@ -11,6 +11,7 @@
 #include "report/report_export_sheet.h"
 #include "session/in_memory_analysis_preferences.h"
 #include "tests/app/application_harness.h"
+#include "tests/app/window_gestures.h"
 #include "ui/dialog_file_chooser.h"
 #include "ui/message_box_alert_presenter.h"
 #include "views/monitoring_view.h"
@@ -42,65 +43,18 @@ namespace rythmora {
 namespace {
 
 using testsupport::ApplicationHarness;
+using testsupport::chronogramPoint;
+using testsupport::dragOnChronogram;
+using testsupport::openWindow;
+using testsupport::pdfText;
+using testsupport::recordNamed;
+using testsupport::sendToOverlay;
+using testsupport::toolbarAction;
+using testsupport::visibleChild;
 
 const QString kRecordings = QStringLiteral(RYTHMORA_RECORDINGS_DIR);
 const QString kShort = QStringLiteral("nsrdb_pyhrv_5min.txt");
 const QString kHour = QStringLiteral("nsrdb_pyhrv_1h.txt");
-
-QAction *toolbarAction(const RootView &window, const char *name) {
-    return window.findChild<QToolBar *>(QString::fromLatin1(RootView::kToolbarName))
-        ->findChild<QAction *>(QString::fromLatin1(name));
-}
-
-template <typename T> T *visibleChild(const QWidget &root, const QString &name = {}) {
-    for (T *child : root.findChildren<T *>(name))
-        if (child->isVisible()) return child;
-    return nullptr;
-}
-
-// A top-level window of that type and name that is open now.
-template <typename T> T *openWindow(const char *name) {
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<T *>(widget);
-            found && found->isVisible() && found->objectName() == QLatin1String(name))
-            return found;
-    return nullptr;
-}
-
-std::shared_ptr<OpenedRecord> recordNamed(const HeartRateViewModel &viewModel, const QString &name) {
-    for (const auto &record : viewModel.openedRecords())
-        if (record->displayName() == name) return record;
-    return nullptr;
-}
-
-// Pointer events for the chronogram go to the layer over its plot, at that layer's positions.
-void sendToOverlay(FullSessionRRChart &chart, QEvent::Type type, QPointF inChart, Qt::MouseButton button,
-                   Qt::MouseButtons buttons) {
-    QWidget *overlay = chart.interactionOverlay();
-    const QPointF local = inChart - QPointF(overlay->pos());
-    QMouseEvent event(type, local, overlay->mapToGlobal(local), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(overlay, &event);
-}
-
-void dragOnChronogram(FullSessionRRChart &chart, QPointF from, QPointF to) {
-    sendToOverlay(chart, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    for (int step = 1; step <= 10; ++step)
-        sendToOverlay(chart, QEvent::MouseMove, from + (to - from) * step / 10.0, Qt::NoButton,
-                      Qt::LeftButton);
-    sendToOverlay(chart, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
-
-QPointF chronogramPoint(const FullSessionRRChart &chart, double seconds, double dx = 0) {
-    const plot::PlotGeometry &plot = *chart.chartLayout().plot;
-    return {plot.pixelX(seconds) + dx, plot.plotRect().center().y()};
-}
-
-QString pdfText(const QString &path) {
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!tool.waitForFinished(20000)) return {};
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
 
 class ScreenGestures : public ::testing::Test {
   protected:
