@@ -1,5 +1,7 @@
 #include "platform/recent_documents.h"
 
+#include "platform/atomic_file.h"
+
 #include "platform/glib_bookmark_reader.h"
 #include "platform/platform_log.h"
 
@@ -8,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
@@ -230,9 +231,8 @@ void FreedesktopRecentDocuments::noteDocument(const QUrl &url) {
         return;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*updated) != updated->size() || !file.commit())
-        printError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (const auto error = writeFileAtomically(path, *updated))
+        printError(QStringLiteral("cannot write %1: %2").arg(path, *error));
 }
 
 } // namespace rythmora

@@ -9,6 +9,7 @@
 #include "charts/full_session_rr_chart.h"
 #include "report/report_export_sheet.h"
 #include "tests/app/application_harness.h"
+#include "tests/app/window_fixture.h"
 #include "tests/app/window_gestures.h"
 #include "views/clinical_tabs_view.h"
 #include "views/monitoring_view.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/recordings.h"
 #include <cmath>
 #include <numeric>
 
@@ -44,57 +46,15 @@ using testsupport::sendToOverlay;
 using testsupport::toolbarAction;
 using testsupport::visibleChild;
 
-const QString kRecordings = QStringLiteral(RYTHMORA_RECORDINGS_DIR);
 const QString kShort = QStringLiteral("nsrdb_pyhrv_5min.txt");
 const QString kDay = QStringLiteral("nsr2db_nsr001_24h.txt");
 
-// The intervals of a recording file read here on their own, one number per line.
-QList<double> fileIntervals(const QString &name) {
-    QList<double> intervals;
-    QFile file(kRecordings + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return intervals;
-    while (!file.atEnd()) {
-        bool ok = false;
-        const double value = file.readLine().trimmed().toDouble(&ok);
-        if (ok) intervals << value;
-    }
-    return intervals;
-}
+// The intervals of a recording file read here on their own, not through the application.
+QList<double> fileIntervals(const QString &name) { return testsupport::readRecording(name); }
 
-class ApplicationEndToEnd : public ::testing::Test {
+class ApplicationEndToEnd : public testsupport::WindowFixture {
   protected:
-    QTemporaryDir data_;
-    QByteArray savedDataHome_;
-
-    void SetUp() override {
-        if (!QFile::exists(kRecordings + QLatin1Char('/') + kShort) ||
-            !QFile::exists(kRecordings + QLatin1Char('/') + kDay))
-            GTEST_SKIP() << "the recordings are not beside the checkout";
-        // A workspace of its own, also when the tests share one process.
-        ASSERT_TRUE(data_.isValid());
-        savedDataHome_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
-    }
-    void TearDown() override {
-        if (!savedDataHome_.isNull()) qputenv("XDG_DATA_HOME", savedDataHome_);
-    }
-
-    std::unique_ptr<ApplicationHarness> start() {
-        auto harness = std::make_unique<ApplicationHarness>();
-        harness->window().resize(1400, 900);
-        harness->window().show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&harness->window()));
-        harness->settle();
-        return harness;
-    }
-
-    // "Import" in the toolbar and the file chosen in the panel.
-    static void importThroughPanel(ApplicationHarness &harness, const QString &name) {
-        toolbarAction(harness.window(), RootView::kImportName)->trigger();
-        harness.settle(2);
-        ASSERT_TRUE(harness.fileChooser.answer(kRecordings + QLatin1Char('/') + name)) << "no import panel";
-        harness.settle();
-    }
+    ApplicationEndToEnd() : WindowFixture({kShort, kDay}) {}
 };
 
 TEST_F(ApplicationEndToEnd, WorkOnTwoRecordingsExportAndFindItAllAgainAfterARestart) {
@@ -111,8 +71,8 @@ TEST_F(ApplicationEndToEnd, WorkOnTwoRecordingsExportAndFindItAllAgainAfterARest
     QUuid markerID;
     {
         auto harness = start();
-        importThroughPanel(*harness, kShort);
-        importThroughPanel(*harness, kDay);
+        importThroughPanel(*harness, recording(kShort));
+        importThroughPanel(*harness, recording(kDay));
         HeartRateViewModel &vm = harness->viewModel();
         ASSERT_EQ(vm.openedRecords().size(), 2);
         const auto day = recordNamed(vm, kDay);

@@ -11,6 +11,7 @@
 #include "report/report_export_sheet.h"
 #include "session/in_memory_analysis_preferences.h"
 #include "tests/app/application_harness.h"
+#include "tests/app/window_fixture.h"
 #include "tests/app/window_gestures.h"
 #include "ui/dialog_file_chooser.h"
 #include "ui/message_box_alert_presenter.h"
@@ -52,51 +53,12 @@ using testsupport::sendToOverlay;
 using testsupport::toolbarAction;
 using testsupport::visibleChild;
 
-const QString kRecordings = QStringLiteral(RYTHMORA_RECORDINGS_DIR);
 const QString kShort = QStringLiteral("nsrdb_pyhrv_5min.txt");
 const QString kHour = QStringLiteral("nsrdb_pyhrv_1h.txt");
 
-class ScreenGestures : public ::testing::Test {
+class ScreenGestures : public testsupport::WindowFixture {
   protected:
-    QTemporaryDir data_;
-    QByteArray savedDataHome_;
-
-    void SetUp() override {
-        if (!QFile::exists(kRecordings + QLatin1Char('/') + kShort) ||
-            !QFile::exists(kRecordings + QLatin1Char('/') + kHour))
-            GTEST_SKIP() << "the recordings are not beside the checkout";
-        // A workspace of its own, also when the tests share one process.
-        ASSERT_TRUE(data_.isValid());
-        savedDataHome_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", data_.filePath(QStringLiteral("data")).toLocal8Bit());
-    }
-    void TearDown() override {
-        if (!savedDataHome_.isNull()) qputenv("XDG_DATA_HOME", savedDataHome_);
-        // No window of one test is left for the next.
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() &&
-                (qobject_cast<QMessageBox *>(widget) || qobject_cast<QFileDialog *>(widget)))
-                widget->close();
-    }
-
-    std::unique_ptr<ApplicationHarness>
-    start(ApplicationHarness::Dialogs dialogs = ApplicationHarness::Dialogs::fake) {
-        auto harness = std::make_unique<ApplicationHarness>(dialogs);
-        harness->window().resize(1400, 900);
-        harness->window().show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&harness->window()));
-        harness->settle();
-        return harness;
-    }
-
-    // "Import" in the toolbar and the file chosen in the (test's) panel.
-    static void importThroughPanel(ApplicationHarness &harness, const QString &path) {
-        toolbarAction(harness.window(), RootView::kImportName)->trigger();
-        harness.settle(2);
-        ASSERT_TRUE(harness.fileChooser.answer(path)) << "no import panel";
-        harness.settle();
-    }
-    static QString recording(const QString &name) { return kRecordings + QLatin1Char('/') + name; }
+    ScreenGestures() : WindowFixture({kShort, kHour}) {}
 
     static MonitoringView *monitoring(const ApplicationHarness &harness) {
         return harness.window().findChild<MonitoringView *>();

@@ -16,6 +16,7 @@
 
 #include <QDir>
 
+#include "tests/support/recordings.h"
 #include <gtest/gtest.h>
 
 namespace rythmora {
@@ -23,7 +24,7 @@ namespace {
 
 using testsupport::ApplicationHarness;
 
-QDir recordingsFolder() { return QDir(QStringLiteral(RYTHMORA_RECORDINGS_DIR)); }
+QDir recordingsFolder() { return QDir(QString::fromStdString(testsupport::recordingsFolder())); }
 
 std::optional<QUuid> recordNamed(const HeartRateViewModel &viewModel, const QString &name) {
     for (const auto &record : viewModel.openedRecords())

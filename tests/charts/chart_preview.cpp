@@ -21,25 +21,13 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include "tests/support/recordings.h"
 #include <cmath>
 #include <cstdio>
 
 using namespace rythmora;
 
 namespace {
-
-QList<double> readIntervals(const QString &path) {
-    QList<double> intervals;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return intervals;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        bool ok = false;
-        const double v = in.readLine().trimmed().toDouble(&ok);
-        if (ok && v > 0) intervals.push_back(v);
-    }
-    return intervals;
-}
 
 // The live history as the view model keeps it after `seconds` of the recording.
 LiveChartInput liveHistory(const QList<double> &intervals, double seconds, ChartMetric metric) {
@@ -80,8 +68,8 @@ int main(int argc, char **argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
     const QString recording = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                       : QStringLiteral(RYTHMORA_RECORDINGS_DIR "/nsrdb_pyhrv_5min.txt");
-    const QList<double> intervals = readIntervals(recording);
+                                       : testsupport::recordingFile(QStringLiteral("nsrdb_pyhrv_5min.txt"));
+    const QList<double> intervals = testsupport::readIntervalsAt(recording);
     if (intervals.isEmpty()) {
         std::fprintf(stderr, "no intervals in %s\n", qPrintable(recording));
         return 1;
@@ -165,7 +153,8 @@ int main(int argc, char **argv) {
     }
     // A day-long record drawn exactly (as on the PDF) and decimated to the plot's columns (as on
     // screen), one above the other, to compare.
-    const QList<double> day = readIntervals(QStringLiteral(RYTHMORA_RECORDINGS_DIR "/nsr2db_nsr001_24h.txt"));
+    const QList<double> day =
+        testsupport::readIntervalsAt(testsupport::recordingFile(QStringLiteral("nsr2db_nsr001_24h.txt")));
     if (!day.isEmpty()) {
         QImage image(1000, 560, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);

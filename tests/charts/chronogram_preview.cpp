@@ -14,24 +14,12 @@
 #include <QMouseEvent>
 #include <QTextStream>
 
+#include "tests/support/recordings.h"
 #include <cstdio>
 
 using namespace rythmora;
 
 namespace {
-
-QList<double> readIntervals(const QString &path) {
-    QList<double> intervals;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return intervals;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        bool ok = false;
-        const double v = in.readLine().trimmed().toDouble(&ok);
-        if (ok && v > 0) intervals.push_back(v);
-    }
-    return intervals;
-}
 
 void save(QWidget &widget, const QString &path) {
     widget.grab().save(path);
@@ -63,11 +51,11 @@ int main(int argc, char **argv) {
     for (int i = 2; i < argc; ++i)
         recordings << QString::fromLocal8Bit(argv[i]);
     if (recordings.isEmpty())
-        recordings = {QStringLiteral(RYTHMORA_RECORDINGS_DIR "/nsr2db_nsr001_24h.txt"),
-                      QStringLiteral(RYTHMORA_RECORDINGS_DIR "/polar_h10_detectPVC_10min.txt")};
+        recordings = {testsupport::recordingFile(QStringLiteral("nsr2db_nsr001_24h.txt")),
+                      testsupport::recordingFile(QStringLiteral("polar_h10_detectPVC_10min.txt"))};
 
     for (const QString &path : recordings) {
-        const QList<double> intervals = readIntervals(path);
+        const QList<double> intervals = testsupport::readIntervalsAt(path);
         if (intervals.isEmpty()) {
             std::fprintf(stderr, "no intervals in %s\n", qPrintable(path));
             continue;

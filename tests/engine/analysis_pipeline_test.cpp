@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/recordings.h"
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -76,14 +77,6 @@ hrv_core_analysis_input input_for(const std::vector<double> &rr, int32_t level) 
     return in;
 }
 
-std::vector<double> read_recording(const std::string &name) {
-    std::ifstream file(std::string(RYTHMORA_RECORDINGS_DIR "/") + name);
-    std::vector<double> rr;
-    for (double v; file >> v;)
-        rr.push_back(v);
-    return rr;
-}
-
 // A rhythm with slow drift, LF and HF waves, noise, and now and then an ectopic pair, a missed
 // beat, an extra beat: work for every level's correction.
 std::vector<double> rhythm(double seconds, uint32_t seed) {
@@ -129,7 +122,7 @@ class RealRecording : public AnalysisPipeline, public ::testing::WithParamInterf
 
 TEST_P(RealRecording, MatchesThePlainPathAtEveryLevel) {
     const char *file = GetParam();
-    const std::vector<double> rr = read_recording(file);
+    const std::vector<double> rr = rythmora::testsupport::readRecordingIntervals(file);
     if (rr.empty()) GTEST_SKIP() << file << " not found beside the repository";
     for (int32_t level = 0; level <= 5; ++level) {
         hrv_core_analysis_input in = input_for(rr, level);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/recordings.h"
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -29,15 +30,6 @@ struct Analysis {
     Analysis(const Analysis &) = delete;
     Analysis &operator=(const Analysis &) = delete;
 };
-
-std::vector<double> read_recording(const char *name) {
-    std::ifstream file(std::string(RYTHMORA_RECORDINGS_DIR "/") + name);
-    std::vector<double> rr;
-    std::string line;
-    while (std::getline(file, line))
-        if (!line.empty()) rr.push_back(std::stod(line));
-    return rr;
-}
 
 // What every analysis of finite intervals promises about its beats.
 void expect_sound_beats(const hrv_core_analysis_result &r, const std::vector<double> &rr, int32_t level,
@@ -152,7 +144,7 @@ TEST(AnalyzeArtifacts, RealRecordingsAtEveryLevel) {
          {798, 490, 490 / 798.0 * 100, 0, 1417, 480, 5, 5, 0, 4}},
     };
     for (const RecordingCase &c : cases) {
-        const std::vector<double> rr = read_recording(c.file);
+        const std::vector<double> rr = rythmora::testsupport::readRecordingIntervals(c.file);
         // The recordings sit beside the repository; a checkout without them has nothing to compare.
         if (rr.empty()) GTEST_SKIP() << c.file << " not found beside the repository";
         ASSERT_EQ(rr.size(), static_cast<std::size_t>(c.diagnostics.total_beats)) << c.file;
@@ -195,7 +187,7 @@ TEST(AnalyzeArtifacts, RealRecordingsAtEveryLevel) {
 // independent plain-Python implementation of the classification, the correction, the per-beat
 // detrending and the time domain.
 TEST(AnalyzeArtifacts, FiveMinuteRecordingEndsAtTheLastNormalInterval) {
-    const std::vector<double> rr = read_recording("nsrdb_pyhrv_5min.txt");
+    const std::vector<double> rr = rythmora::testsupport::readRecordingIntervals("nsrdb_pyhrv_5min.txt");
     if (rr.empty()) GTEST_SKIP() << "nsrdb_pyhrv_5min.txt not found beside the repository";
     ASSERT_EQ(rr.size(), 337u);
     Analysis a(rr, HRV_CORE_LEVEL_MEDIUM);
@@ -223,7 +215,7 @@ TEST(AnalyzeArtifacts, NoLevelRaisesVariabilityOnRealRecordings) {
     const char *files[] = {"nsrdb_pyhrv_5min.txt", "nsrdb_pyhrv_1h.txt", "polar_h10_detectPVC_10min.txt",
                            "nsr2db_nsr001_24h.txt", "ltdb_14046_allbeats.txt"};
     for (const char *file : files) {
-        const std::vector<double> rr = read_recording(file);
+        const std::vector<double> rr = rythmora::testsupport::readRecordingIntervals(file);
         if (rr.empty()) GTEST_SKIP() << file << " not found beside the repository";
         Analysis raw(rr, HRV_CORE_LEVEL_NONE);
         ASSERT_EQ(raw.status, HRV_CORE_OK);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/recordings.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -140,10 +141,7 @@ TEST(ArtifactPrimitives, SlidingWindowsMatchSortingEachWindow) {
 TEST(ArtifactPrimitives, RecordingWindowsMatchSortingEachWindow) {
     for (const char *name : {"nsr2db_nsr001_24h.txt", "ltdb_14046_allbeats.txt", "nsrdb_pyhrv_1h.txt",
                              "polar_h10_detectPVC_10min.txt"}) {
-        std::ifstream file(std::string(RYTHMORA_RECORDINGS_DIR "/") + name);
-        std::vector<double> rr;
-        for (double v; file >> v;)
-            rr.push_back(v);
+        std::vector<double> rr = rythmora::testsupport::readRecordingIntervals(name);
         if (rr.size() < 91) continue;
         std::vector<double> differences(rr.size(), 0.0);
         for (std::size_t i = 1; i < rr.size(); ++i)

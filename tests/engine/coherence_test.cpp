@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/recordings.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -888,24 +889,18 @@ TEST(CoherenceEntry, DisorderedTimestampsAndBadIntervals) {
 
 // A real strap recording: its 130 Hz ECG and the R-R intervals the strap reported, ten minutes.
 TEST(CoherenceEntry, RealStrapEcgAndRr) {
-    const std::string folder = std::string(RYTHMORA_RECORDINGS_DIR "/");
-    std::ifstream ecg_file(folder + "polar_h10_detectPVC_ecg_130hz.csv");
-    std::ifstream rr_file(folder + "polar_h10_detectPVC_10min.txt");
-    if (!ecg_file || !rr_file) GTEST_SKIP() << "recordings not found in " << folder;
+    const auto recorded = rythmora::testsupport::readRecordingEcg("polar_h10_detectPVC_ecg_130hz.csv");
+    const std::vector<double> rr =
+        rythmora::testsupport::readRecordingIntervals("polar_h10_detectPVC_10min.txt");
+    if (recorded.empty() || rr.empty())
+        GTEST_SKIP() << "recordings not found in " << rythmora::testsupport::recordingsFolder();
     std::vector<hrv_core_ecg_sample> ecg;
-    std::string line;
-    std::getline(ecg_file, line); // header
-    while (std::getline(ecg_file, line)) {
-        double t = 0, mv = 0;
-        if (std::sscanf(line.c_str(), "%lf,%lf", &t, &mv) != 2) continue;
+    for (const auto &sample : recorded) {
         hrv_core_ecg_sample s{};
-        s.timestamp_ns = synthetic::kOriginNs + static_cast<uint64_t>(std::llround(t * 1e9));
-        s.microvolts = static_cast<int32_t>(std::lround(mv * 1000));
+        s.timestamp_ns = synthetic::kOriginNs + static_cast<uint64_t>(std::llround(sample.seconds * 1e9));
+        s.microvolts = static_cast<int32_t>(std::lround(sample.millivolts * 1000));
         ecg.push_back(s);
     }
-    std::vector<double> rr;
-    for (double v; rr_file >> v;)
-        rr.push_back(v);
     ASSERT_GT(ecg.size(), 70000u);
     ASSERT_GT(rr.size(), 700u);
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/recordings.h"
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -57,14 +58,6 @@ const Recorded kRecorded[] = {
 };
 // clang-format on
 
-std::vector<double> read_recording(const std::string &name) {
-    std::ifstream file(std::string(RYTHMORA_RECORDINGS_DIR "/") + name);
-    std::vector<double> rr;
-    for (double v; file >> v;)
-        rr.push_back(v);
-    return rr;
-}
-
 bool within(double got, double recorded) {
     if (got == recorded) return true;
     return std::fabs(got - recorded) <= 1e-12 * std::max(std::fabs(got), std::fabs(recorded));
@@ -75,7 +68,7 @@ TEST(ReferenceFigures, EveryRecordingAtEveryLevelAsRecorded) {
     std::vector<double> rr;
     for (const Recorded &e : kRecorded) {
         if (loaded_name != e.file) {
-            rr = read_recording(e.file);
+            rr = rythmora::testsupport::readRecordingIntervals(e.file);
             loaded_name = e.file;
         }
         if (rr.empty()) GTEST_SKIP() << e.file << " not found beside the repository";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/recordings.h"
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -445,19 +446,12 @@ TEST(RespirationChoice, ZeroCrossingRate) {
 // --- A real chest-strap ECG --------------------------------------------------------------------
 
 TEST(RespirationRecording, ChestStrapEcg) {
-    std::ifstream file(std::string(RYTHMORA_RECORDINGS_DIR "/polar_h10_detectPVC_ecg_130hz.csv"));
-    if (!file) GTEST_SKIP() << "recording not available";
-    std::string line;
-    std::getline(file, line); // header
+    const auto recorded = rythmora::testsupport::readRecordingEcg("polar_h10_detectPVC_ecg_130hz.csv");
+    if (recorded.empty()) GTEST_SKIP() << "recording not available";
     std::vector<hrv_core_ecg_sample> ecg;
-    while (std::getline(file, line)) {
-        const std::size_t comma = line.find(',');
-        if (comma == std::string::npos) continue;
-        const double seconds = std::stod(line.substr(0, comma));
-        const double millivolts = std::stod(line.substr(comma + 1));
-        ecg.push_back({static_cast<uint64_t>(std::llround(seconds * 1e9)),
-                       static_cast<int32_t>(std::lround(millivolts * 1000))});
-    }
+    for (const auto &sample : recorded)
+        ecg.push_back({static_cast<uint64_t>(std::llround(sample.seconds * 1e9)),
+                       static_cast<int32_t>(std::lround(sample.millivolts * 1000))});
     ASSERT_GT(ecg.size(), 70000u);
     const double total = static_cast<double>(ecg.back().timestamp_ns - ecg.front().timestamp_ns) * 1e-9;
 

@@ -51,9 +51,13 @@ RespirationCoherence coherence() {
     return c;
 }
 
+// After an intended change of what the codecs write: run
+//   RYTHMORA_UPDATE_GOLDEN=1 build/tests/model/model_tests --gtest_filter=RRHeaderGolden.*
+// which rewrites the header lines of tests/model/data/golden_header.rr.txt (its first two lines and
+// the intervals stay), then read the file's diff, fix the line count below and the expectations of
+// the reading test, and commit the file with the change.
 TEST(RRHeaderGolden, WrittenLinesMatchTheGoldenFile) {
     const QStringList golden = goldenLines();
-    ASSERT_EQ(golden.size(), 37) << "golden file missing or changed";
 
     QStringList written;
     written += formattedHeaderLines(DemographicProfile(QUuid::createUuid(), 52, BiologicalSex::female));
@@ -64,6 +68,19 @@ TEST(RRHeaderGolden, WrittenLinesMatchTheGoldenFile) {
         formattedHeaderLines(QList<ChronogramMarker>{{QUuid::createUuid(), 12.3456, 17, "Standing"},
                                                      {QUuid::createUuid(), 30, std::nullopt, "Deep\nbreath"},
                                                      {QUuid::createUuid(), 45.5, std::nullopt, " a;b: c "}});
+    if (qEnvironmentVariableIsSet("RYTHMORA_UPDATE_GOLDEN")) {
+        ASSERT_GE(golden.size(), 2) << "the golden file's first two lines are kept: restore them first";
+        QFile file(QStringLiteral(RYTHMORA_MODEL_TEST_DATA "/golden_header.rr.txt"));
+        // The intervals start at the first line after the header that is not a comment.
+        qsizetype body = 2;
+        while (body < golden.size() && golden[body].startsWith(u'#'))
+            ++body;
+        const QStringList lines = golden.mid(0, 2) + written + golden.mid(body);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((lines.join(u'\n') + u'\n').toUtf8());
+        GTEST_SKIP() << "golden file rewritten: review its diff";
+    }
+    ASSERT_EQ(golden.size(), 37) << "golden file missing, or changed without the count here (see above)";
     EXPECT_EQ(written, golden.mid(2, written.size()));
 }
 

@@ -2,12 +2,18 @@
 // stay as they were, and a list we cannot read is never replaced.
 #include "platform/recent_documents.h"
 #include "tests/platform/glib_bookmark_file.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/log_capture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace rythmora {
 namespace {
@@ -262,6 +268,25 @@ TEST_F(RecentDocumentsList, AListThatDoesNotReadIsLeftAlone) {
             .noteDocument(QUrl::fromLocalFile(QStringLiteral("/data/rr/rest.txt")));
         EXPECT_EQ(listBytes(), broken);
     }
+}
+
+// On a full disk the desktop's list stays byte for byte, no half list is left beside it, and the
+// console line says why in the system's words.
+TEST_F(RecentDocumentsList, AFullDiskLeavesTheListAsItWas) {
+    writeList(kListOfAnotherProgram);
+    const testsupport::LimitedRun run =
+        testsupport::runWithFileSizeLimit(static_cast<std::size_t>(kListOfAnotherProgram.size()), [&] {
+            return testsupport::loggedBy([&] {
+                FreedesktopRecentDocuments(listPath())
+                    .noteDocument(QUrl::fromLocalFile(QStringLiteral("/data/rr/rest.txt")));
+            });
+        });
+    ASSERT_TRUE(run.exited) << run.report;
+    EXPECT_EQ(listBytes(), kListOfAnotherProgram);
+    const QString out = QString::fromStdString(run.report);
+    EXPECT_TRUE(out.contains(QStringLiteral("cannot write ") + listPath())) << run.report;
+    EXPECT_TRUE(out.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << run.report;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"recently-used.xbel"});
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "tests/support/recordings.h"
 #include <gtest/gtest.h>
 
 namespace rythmora {
@@ -83,15 +84,8 @@ TEST(ReportLook, WriteRealRecording) {
     const QDir dir(QString::fromLocal8Bit(folder));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     for (const char *name : {"polar_h10_detectPVC_10min", "nsrdb_pyhrv_5min", "ltdb_14046_allbeats"}) {
-        QFile file(QStringLiteral(RYTHMORA_RECORDINGS_DIR "/") + QLatin1String(name) +
-                   QStringLiteral(".txt"));
-        if (!file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no recordings beside the checkout";
-        QList<double> rr;
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            bool ok = false;
-            const double value = line.trimmed().toDouble(&ok);
-            if (ok) rr.push_back(value);
-        }
+        const QList<double> rr = testsupport::readRecording(QLatin1String(name) + QStringLiteral(".txt"));
+        if (rr.isEmpty()) GTEST_SKIP() << "no recordings beside the checkout";
         auto settings = std::make_shared<MemoryKeyValueStore>();
         testsupport::CollectedNotices notices;
         PreferencesStore preferences(settings, {},

@@ -31,6 +31,11 @@ class LocaleEnvironment : public ::testing::Environment {
             std::fprintf(stderr, "cannot set locale %s (run scripts/install-deps to generate it)\n", name);
             std::exit(1);
         }
+        // A French run that still printed a decimal point would test nothing.
+        if (std::strncmp(name, "fr_FR", 5) == 0 && !localeUsesDecimalComma()) {
+            std::fprintf(stderr, "locale %s was set but printf still writes a decimal point\n", name);
+            std::exit(1);
+        }
     }
 };
 

@@ -1,7 +1,7 @@
 // The application switches the C library to the user's locale; what it writes and reads must not
 // notice. With RYTHMORA_TEST_LOCALE set (CTest's second runs use fr_FR.UTF-8), every test of a
 // program linked with this runs under that locale, and the run fails at once when the locale
-// cannot be set.
+// cannot be set or, for fr_FR, when printf does not write a decimal comma under it.
 #pragma once
 
 namespace rythmora::testsupport {

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QPixmap>
 
+#include "tests/support/recordings.h"
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,20 +40,12 @@ void save(QWidget &widget, QSize size, const QString &path) {
     std::printf("%s\n", qPrintable(path));
 }
 
-// The strap's ECG beside the recording: "time_s,ecg_mV" rows.
+// The strap's ECG beside the recording.
 QList<EcgSample> readEcg(const QString &name) {
     QList<EcgSample> samples;
-    QFile file(QStringLiteral(RYTHMORA_RECORDINGS_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return samples;
-    while (!file.atEnd()) {
-        const QList<QByteArray> fields = file.readLine().trimmed().split(',');
-        bool okTime = false, okValue = false;
-        if (fields.size() != 2) continue;
-        const double t = fields[0].toDouble(&okTime);
-        const double mv = fields[1].toDouble(&okValue);
-        if (okTime && okValue)
-            samples.append({static_cast<uint64_t>(t * 1e9), static_cast<int32_t>(std::lround(mv * 1000))});
-    }
+    for (const auto &sample : testsupport::readRecordingEcg(name.toStdString()))
+        samples.append({static_cast<uint64_t>(sample.seconds * 1e9),
+                        static_cast<int32_t>(std::lround(sample.millivolts * 1000))});
     return samples;
 }
 

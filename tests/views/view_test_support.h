@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include "tests/support/recordings.h"
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -27,19 +28,7 @@ inline QList<double> restingSeries(int beats) {
     return rr;
 }
 
-// One interval per line; lines that are not numbers (headers) are skipped. Empty when the file is
-// absent (the recordings live beside the checkout, not in it).
-inline QList<double> readRecording(const QString &name) {
-    QList<double> rr;
-    QFile file(QStringLiteral(RYTHMORA_RECORDINGS_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return rr;
-    while (!file.atEnd()) {
-        bool ok = false;
-        const double v = QString::fromUtf8(file.readLine()).trimmed().toDouble(&ok);
-        if (ok) rr.append(v);
-    }
-    return rr;
-}
+using rythmora::testsupport::readRecording;
 
 // A session with its own preferences, which it needs to outlive.
 struct SessionFixture {

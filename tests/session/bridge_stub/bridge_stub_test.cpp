@@ -1,5 +1,5 @@
 #include "session/hrv_core_bridge.h"
-#include "stub_engine.h"
+#include "tests/support/stub_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ TEST_F(BridgeStub, FillsTheInputRecord) {
 TEST_F(BridgeStub, NonZeroStatusThrowsAndReleasesNothing) {
     for (hrv_core_status status : {HRV_CORE_INVALID_ARGUMENT, HRV_CORE_ALLOCATION_FAILED}) {
         stub_engine::reset();
-        engine().status = status;
+        engine().analyzeStatus = status;
         try {
             analyze();
             FAIL() << "expected a bridge error";
@@ -170,11 +170,12 @@ TEST_F(BridgeStub, DefaultBoundsComeInMetricOrderOrNotAtAll) {
     const DemographicProfile profile(QUuid::createUuid(), AgeBracket::age45_54, BiologicalSex::female);
     const auto bounds = bridge::defaultNormativeBounds(profile);
     ASSERT_TRUE(bounds);
-    EXPECT_EQ(bounds->meanHR.lower, 1030);
-    EXPECT_EQ(bounds->rmssd.upper, 1031.5);
-    EXPECT_EQ(bounds->sdnn.lower, 1032);
-    EXPECT_EQ(bounds->hfPower.upper, 1033.5);
-    engine().status = HRV_CORE_INVALID_ARGUMENT;
+    // 45-54 is bracket code 3; a woman's bounds are doubled; each metric has its own multiple.
+    EXPECT_EQ(bounds->meanHR.lower, 80);
+    EXPECT_EQ(bounds->rmssd.upper, 320);
+    EXPECT_EQ(bounds->sdnn.lower, 240);
+    EXPECT_EQ(bounds->hfPower.upper, 640);
+    engine().boundsStatus = HRV_CORE_INVALID_ARGUMENT;
     EXPECT_FALSE(bridge::defaultNormativeBounds(profile));
 }
 
@@ -217,7 +218,7 @@ TEST_F(BridgeStub, RespirationConversionAndRelease) {
         EXPECT_EQ(engine().lastRespirationInput.duration_seconds, 42.5);
     }
     stub_engine::reset();
-    engine().status = HRV_CORE_ALLOCATION_FAILED;
+    engine().respirationStatus = HRV_CORE_ALLOCATION_FAILED;
     EXPECT_THROW(bridge::respirationMetrics({}, {}, 30), bridge::BridgeError);
     EXPECT_EQ(engine().lastRespirationInput.acc_count, 0u);
     EXPECT_EQ(engine().respirationFreeCalls, 0);
@@ -258,7 +259,7 @@ TEST_F(BridgeStub, CoherenceConversionAndRelease) {
     EXPECT_TRUE(empty.frequencies.isEmpty() && empty.rrPsd.isEmpty() && empty.respirationPsd.isEmpty());
 
     stub_engine::reset();
-    engine().status = HRV_CORE_INVALID_ARGUMENT;
+    engine().coherenceStatus = HRV_CORE_INVALID_ARGUMENT;
     try {
         bridge::respirationCoherence({}, {}, {800}, 0, 0, 60);
         FAIL();

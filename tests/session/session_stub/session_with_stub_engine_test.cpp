@@ -2,9 +2,9 @@
 // the exported markers after a shortened analysis, and the debounced normative overrides.
 #include "session/clinical_analysis_session.h"
 #include "session/in_memory_analysis_preferences.h"
-#include "session_stub_engine.h"
 #include "tests/session/session_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/stub_engine.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -27,13 +27,13 @@ constexpr int kQuietMs = 250;
 
 class StubSessionTest : public ::testing::Test {
   protected:
-    void SetUp() override { session_stub::reset(); }
-    session_stub::Control &engine() { return session_stub::control(); }
+    void SetUp() override { stub_engine::reset(); }
+    stub_engine::Control &engine() { return stub_engine::control(); }
 
     static NormativeOverrides overridesA() { return {{60, 100}, {20, 50}, {30, 80}, {200, 900}}; }
     static NormativeOverrides overridesB() { return {{55, 95}, {25, 70}, {35, 90}, {150, 1200}}; }
     NormativeOverrides overridesSentToEngine() const {
-        const hrv_core_normative_overrides &o = session_stub::control().lastInput.overrides;
+        const hrv_core_normative_overrides &o = stub_engine::control().lastInput.overrides;
         return {{o.mean_hr_lower, o.mean_hr_upper},
                 {o.rmssd_lower, o.rmssd_upper},
                 {o.sdnn_lower, o.sdnn_upper},
@@ -200,8 +200,9 @@ TEST_F(StubSessionTest, ExportedMarkersUseTheRecordsTimeAxis) {
 }
 
 TEST_F(StubSessionTest, OverridesReachTheEngineRescaledToTheProfile) {
-    // Stand-in reference bounds: lower 10 × (bracket code + 1), doubled for a woman; upper twice that.
-    // Seed 25-34 male: 20 / 40. Profile 55-64 female: 100 / 200. Every bound scales by 5.
+    // Stand-in reference bounds: lower 10 × (bracket code + 1) × (metric's place), doubled for a
+    // woman; upper twice that. Seed 25-34 male: 20 / 40 for the mean heart rate. Profile 55-64
+    // female: 100 / 200. Every bound scales by 5.
     const NormativeOverrideSeed seed{AgeBracket::age25_34, BiologicalSex::male};
     const DemographicProfile profile(QUuid::createUuid(), AgeBracket::age55_64, BiologicalSex::female);
     struct Case {
@@ -220,7 +221,7 @@ TEST_F(StubSessionTest, OverridesReachTheEngineRescaledToTheProfile) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        session_stub::reset();
+        stub_engine::reset();
         engine().refusedBrackets = c.refused;
         InMemoryAnalysisPreferences p;
         p.setNormativeOverrides(c.overrides);

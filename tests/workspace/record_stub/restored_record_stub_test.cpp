@@ -1,7 +1,7 @@
 // Opened records over the session's stand-in engine, which counts the analyses.
 #include "platform/bookmark_service.h"
 #include "session/in_memory_analysis_preferences.h"
-#include "tests/session/session_stub/session_stub_engine.h"
+#include "tests/support/stub_engine.h"
 #include "workspace/opened_record.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ TEST(RestoredRecordOverStubEngine, IsAnalysedOnceWhateverBreathingResultsItCarri
     PathBookmarkService bookmarks;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        session_stub::reset();
+        stub_engine::reset();
         PersistedOpenedRecord stored;
         stored.id = QUuid::createUuid();
         stored.displayName = QStringLiteral("day.txt");
@@ -50,7 +50,7 @@ TEST(RestoredRecordOverStubEngine, IsAnalysedOnceWhateverBreathingResultsItCarri
         if (c.coherence) stored.respirationCoherence = coherence();
 
         const auto record = OpenedRecord::fromPersisted(stored, prefs, bookmarks);
-        EXPECT_EQ(session_stub::control().analyzeCalls, 1);
+        EXPECT_EQ(stub_engine::control().analyzeCalls, 1);
         // The one run already carries what the record brought.
         EXPECT_EQ(record->session().report().respiration(), stored.respirationMetrics);
         EXPECT_EQ(record->session().report().respirationCoherence(), stored.respirationCoherence);
