@@ -3,6 +3,7 @@
 #include "acquisition/acquisition_log.h"
 #include "model/numeric.h"
 #include "platform/atomic_file.h"
+#include "platform/file_urls.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,13 +24,6 @@ QString tr(const char *text) { return QCoreApplication::translate("RecordingSess
 QString noIntervalsMessage() { return tr("No R-R intervals recorded."); }
 
 void printLine(const QString &line) { qCWarning(lcAcquisition).noquote() << line; }
-
-// The clean local path a folder URL names; empty for anything that is not a local file.
-QString localPath(const QUrl &url) {
-    if (!url.isLocalFile()) return {};
-    const QString path = url.toLocalFile();
-    return path.isEmpty() ? QString() : QDir::cleanPath(path);
-}
 
 // Folders compared by their standardised form: "/a/b/" and "/a/./b" are one folder.
 bool sameFolder(const QUrl &a, const QUrl &b) {

@@ -1,6 +1,6 @@
 #include "app/app_commands.h"
 
-#include "app/root_view_logic.h"
+#include "app/root_view_model.h"
 #include "ui/formatting.h"
 
 namespace rythmora {

@@ -7,7 +7,7 @@
 // indicator alone.
 #pragma once
 
-#include "app/connection_indicator_logic.h"
+#include "app/connection_indicator_model.h"
 
 #include <QWidget>
 

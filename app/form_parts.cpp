@@ -1,10 +1,9 @@
 #include "app/form_parts.h"
 
-#include "model/numeric.h"
 #include "ui/system_colors.h"
 #include "ui/text_styles.h"
 #include "views/filled_box.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 
 #include <QColorDialog>
 #include <QHBoxLayout>
@@ -16,51 +15,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace rythmora {
-
-// ---- MiddleElidedLabel ----
-
-MiddleElidedLabel::MiddleElidedLabel(QWidget *parent)
-    : QWidget(parent), color_(palette().color(QPalette::WindowText)) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-void MiddleElidedLabel::setText(const QString &text) {
-    text_ = text;
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-QString MiddleElidedLabel::shownText() const {
-    return QFontMetrics(font()).elidedText(text_, Qt::ElideMiddle, width());
-}
-
-void MiddleElidedLabel::setColor(const QColor &color) {
-    color_ = color;
-    update();
-}
-
-QSize MiddleElidedLabel::sizeHint() const {
-    const QFontMetrics metrics(font());
-    // Eliding measures with fractional advances: a width of the rounded advance can cut a text that
-    // fits, so the hint leaves the rounding's pixel.
-    const int width = clampedInt(std::ceil(QFontMetricsF(font()).horizontalAdvance(text_))) + 1;
-    return {text_.isEmpty() ? 0 : width, metrics.height()};
-}
-
-QSize MiddleElidedLabel::minimumSizeHint() const {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(QStringLiteral("…")), metrics.height()};
-}
-
-void MiddleElidedLabel::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setPen(color_);
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
-}
 
 // ---- FormSection ----
 

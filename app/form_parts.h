@@ -1,6 +1,5 @@
 // The pieces the preferences window is built from: grouped-form sections (a header, a rounded box
-// of rows, a footer), labelled rows, a label that shortens its text in the middle, and a colour
-// well.
+// of rows, a footer), labelled rows and a colour well.
 #pragma once
 
 #include <QColor>
@@ -13,30 +12,6 @@ class QVBoxLayout;
 namespace rythmora {
 
 class FilledBox;
-
-// One line that drops characters from its middle ("/home/ann/…/Recordings") when it does not fit,
-// so the beginning and the end stay readable. Its size hint is the whole text.
-class MiddleElidedLabel : public QWidget {
-    Q_OBJECT
-
-  public:
-    explicit MiddleElidedLabel(QWidget *parent = nullptr);
-    void setText(const QString &text);
-    QString text() const { return text_; }
-    // What is drawn at the current width.
-    QString shownText() const;
-    void setColor(const QColor &color);
-    QColor color() const { return color_; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-  protected:
-    void paintEvent(QPaintEvent *event) override;
-
-  private:
-    QString text_;
-    QColor color_;
-};
 
 // A section of a grouped form. An empty header or footer is left out.
 class FormSection : public QWidget {

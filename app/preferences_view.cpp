@@ -4,13 +4,15 @@
 #include "model/artifact_correction_level.h"
 #include "model/demographic_profile.h"
 #include "platform/file_chooser.h"
+#include "platform/file_urls.h"
 #include "preferences/preferences_store.h"
+#include "ui/elided_label.h"
 #include "ui/formatting.h"
 #include "ui/symbols.h"
 #include "ui/system_colors.h"
 #include "ui/text_styles.h"
 #include "views/filled_box.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,10 +54,6 @@ class DurationStepper final : public QSpinBox {
         return digits.trimmed().toInt();
     }
 };
-
-QString localPath(const QUrl &url) {
-    return url.isLocalFile() ? QDir::cleanPath(url.toLocalFile()) : url.toDisplayString();
-}
 
 QPushButton *makeButton(const QString &text, const QString &objectName, QWidget *parent) {
     auto *button = new QPushButton(text, parent);
@@ -168,7 +166,7 @@ QWidget *PreferencesView::buildGeneralTab() {
     folderName_->setObjectName(QStringLiteral("recordingFolderName"));
     folderName_->setFont(textFont(TextStyle::body));
     folderName_->setColor(primaryForeground());
-    folderPath_ = new MiddleElidedLabel(folderValue);
+    folderPath_ = new ElidedLabel(Qt::ElideMiddle, folderValue);
     folderPath_->setObjectName(QStringLiteral("recordingFolderPath"));
     folderPath_->setFont(textFont(TextStyle::caption2));
     folderPath_->setColor(secondaryForeground());
@@ -382,7 +380,7 @@ void PreferencesView::connectStore() {
 }
 
 void PreferencesView::showFolder(const QUrl &folder) {
-    const QString path = localPath(folder);
+    const QString path = shownPath(folder);
     folderName_->setText(folderDisplayName(path));
     folderPath_->setText(path);
     folderPath_->setToolTip(path);
@@ -450,7 +448,7 @@ void PreferencesView::fitToSelectedTab(bool animated) {
 void PreferencesView::chooseRecordingFolder() {
     ChooseFolderRequest request;
     request.prompt = localizedText("Choose this folder");
-    request.startFolder = localPath(store_.recordingFolderURL());
+    request.startFolder = shownPath(store_.recordingFolderURL());
     QPointer<PreferencesView> self(this);
     folderChooser_.chooseFolder(request, [self](const std::optional<QString> &path) {
         if (!self || !path || path->isEmpty()) return;

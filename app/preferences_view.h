@@ -29,7 +29,6 @@ namespace rythmora {
 class ColorWell;
 class ElidedLabel;
 class FileChooser;
-class MiddleElidedLabel;
 class PreferencesStore;
 enum class ArtifactCorrectionLevel;
 
@@ -77,7 +76,7 @@ class PreferencesView : public QWidget {
     QVariantAnimation *heightAnimation_ = nullptr;
 
     ElidedLabel *folderName_ = nullptr;
-    MiddleElidedLabel *folderPath_ = nullptr;
+    ElidedLabel *folderPath_ = nullptr;
     QSpinBox *durationStepper_ = nullptr;
     QComboBox *filterPicker_ = nullptr;
     QLabel *filterDescription_ = nullptr;

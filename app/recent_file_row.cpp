@@ -2,11 +2,12 @@
 
 #include "app/form_parts.h"
 #include "platform/file_revealer.h"
+#include "ui/elided_label.h"
 #include "ui/formatting.h"
 #include "ui/symbols.h"
 #include "ui/system_colors.h"
 #include "ui/text_styles.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ RecentFileRow::RecentFileRow(RecentFileRowData record, std::function<void()> onR
     symbol_->setObjectName(QStringLiteral("originSymbol"));
     layout->addWidget(symbol_, 0, Qt::AlignVCenter);
 
-    name_ = new MiddleElidedLabel(this);
+    name_ = new ElidedLabel(Qt::ElideMiddle, this);
     name_->setObjectName(QStringLiteral("recordName"));
     name_->setFont(textFont(TextStyle::body));
     name_->setColor(primaryForeground());

@@ -5,7 +5,7 @@
 // list asks for confirmation.
 #pragma once
 
-#include "app/recent_file_texts.h"
+#include "app/recent_file_row_model.h"
 
 #include <QWidget>
 
@@ -17,7 +17,7 @@ class QToolButton;
 namespace rythmora {
 
 class FileRevealer;
-class MiddleElidedLabel;
+class ElidedLabel;
 class SymbolLabel;
 
 class RecentFileRow : public QWidget {
@@ -57,7 +57,7 @@ class RecentFileRow : public QWidget {
     bool isHovering_ = false;
     bool isSelected_ = false;
     SymbolLabel *symbol_ = nullptr;
-    MiddleElidedLabel *name_ = nullptr;
+    ElidedLabel *name_ = nullptr;
     QToolButton *removeButton_ = nullptr;
 };
 

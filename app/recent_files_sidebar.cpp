@@ -6,7 +6,7 @@
 #include "ui/symbols.h"
 #include "ui/system_colors.h"
 #include "ui/text_styles.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 #include "workspace/heart_rate_view_model.h"
 
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 // the removal confirmation and the Trash error) one turn after it changes, when it is stored.
 #pragma once
 
-#include "app/recent_file_texts.h"
-#include "app/recent_files_sidebar_logic.h"
+#include "app/recent_file_row_model.h"
+#include "app/recent_files_sidebar_model.h"
 
 #include <QListWidget>
 #include <QUuid>

@@ -8,7 +8,7 @@
 // preferences. Reads the view model on the turn after it announces a change.
 #pragma once
 
-#include "app/recording_controls_logic.h"
+#include "app/recording_controls_model.h"
 
 #include <QWidget>
 

@@ -16,7 +16,7 @@
 // publishes is announced before it is stored).
 #pragma once
 
-#include "app/root_view_logic.h"
+#include "app/root_view_model.h"
 #include "model/strap_acquisition_state.h"
 #include "report/report_export.h"
 #include "views/size_class.h"

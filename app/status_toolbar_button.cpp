@@ -2,10 +2,11 @@
 
 #include "app/connection_indicator.h"
 #include "app/form_parts.h"
+#include "ui/elided_label.h"
 #include "ui/formatting.h"
 #include "ui/system_colors.h"
 #include "ui/text_styles.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 #include "workspace/heart_rate_view_model.h"
 
 #include <QFrame>
@@ -65,7 +66,7 @@ StatusToolbarButton::StatusToolbarButton(HeartRateViewModel &viewModel,
     connect(indicator_, &ConnectionIndicator::pointerLeft, this, [this] { setHoveringIcon(false); });
     row->addWidget(indicator_, 0, Qt::AlignVCenter);
 
-    statusText_ = new MiddleElidedLabel(this);
+    statusText_ = new ElidedLabel(Qt::ElideMiddle, this);
     statusText_->setObjectName(QString::fromLatin1(kStatusTextName));
     statusText_->setFont(textFont(TextStyle::subheadline));
     statusText_->setMaximumWidth(kStatusTextMaxWidth);

@@ -7,7 +7,7 @@
 // the pointer is over the item and over the indicator.
 #pragma once
 
-#include "app/status_toolbar_button_logic.h"
+#include "ui/readout_texts.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -19,9 +19,12 @@ class QLabel;
 
 namespace rythmora {
 
+// The widest the status line may be in the toolbar.
+inline constexpr int kStatusTextMaxWidth = 140;
+
 class ConnectionIndicator;
 class HeartRateViewModel;
-class MiddleElidedLabel;
+class ElidedLabel;
 class SymbolLabel;
 
 // A battery symbol followed by the level, in one colour: red when low.
@@ -72,7 +75,7 @@ class StatusToolbarButton : public QAbstractButton {
     HeartRateViewModel &viewModel_;
     std::function<void()> onToggleInspector_;
     ConnectionIndicator *indicator_ = nullptr;
-    MiddleElidedLabel *statusText_ = nullptr;
+    ElidedLabel *statusText_ = nullptr;
     QFrame *divider_ = nullptr;
     BatteryLabel *battery_ = nullptr;
     bool isHovering_ = false;

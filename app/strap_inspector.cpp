@@ -2,13 +2,14 @@
 
 #include "app/connection_indicator.h"
 #include "app/status_toolbar_button.h"
+#include "ui/elided_label.h"
 #include "ui/empty_state_view.h"
 #include "ui/formatting.h"
 #include "ui/symbols.h"
 #include "ui/system_colors.h"
 #include "ui/text_styles.h"
 #include "views/filled_box.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 #include "workspace/heart_rate_view_model.h"
 
 #include <QHBoxLayout>

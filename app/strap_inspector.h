@@ -7,7 +7,7 @@
 // request to the acquisition coordinator or the view model.
 #pragma once
 
-#include "app/strap_inspector_logic.h"
+#include "app/strap_inspector_model.h"
 #include "model/strap_acquisition_state.h"
 
 #include <QHash>

@@ -7,6 +7,7 @@
 #include "charts/plot_marks.h"
 #include "charts/plot_scale.h"
 #include "synthetic_rr.h"
+#include "ui/system_colors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,15 +93,12 @@ plot::Marks dayMarks(const DayRecord &day, const plot::PlotGeometry &geometry, b
         traces = plot::decimateRuns(traces);
         filtered = plot::thinPoints(filtered, 1.5);
     }
-    return {plot::ClipMark{geometry.plotRect()},
-            plot::LineMark{QStringLiteral("artifact"),
-                           traces,
-                           {chartstyle::withOpacity(chartstyle::orange(), 0.2), 1.5}},
-            plot::LineMark{
-                QStringLiteral("corrected"), {line}, {chartstyle::withOpacity(chartstyle::blue(), 0.85), 2}},
-            plot::PointMark{QStringLiteral("filtered"), filtered, 45,
-                            chartstyle::withOpacity(chartstyle::orange(), 0.85)},
-            plot::ClipMark{}};
+    return {
+        plot::ClipMark{geometry.plotRect()},
+        plot::LineMark{QStringLiteral("artifact"), traces, {withOpacity(chartstyle::orange(), 0.2), 1.5}},
+        plot::LineMark{QStringLiteral("corrected"), {line}, {withOpacity(chartstyle::blue(), 0.85), 2}},
+        plot::PointMark{QStringLiteral("filtered"), filtered, 45, withOpacity(chartstyle::orange(), 0.85)},
+        plot::ClipMark{}};
 }
 
 const plot::PlotGeometry kDayPlot(QRectF(60, 10, 920, 260), {0, 24 * 3600}, {300, 1100});

@@ -4,6 +4,7 @@
 
 #include "ui/formatting.h"
 #include "ui/readout_texts.h"
+#include "ui/system_colors.h"
 #include "ui/text_styles.h"
 
 #include <QTextBoundaryFinder>
@@ -105,7 +106,7 @@ plot::Marks markerRuleLineMarks(const MarkerRuleLine &rule, QPointF center) {
     for (const auto &[from, to] : markerRuleDashes(rule.height))
         marks.push_back(plot::RectMark{QStringLiteral("marker-rule"),
                                        QRectF(left, top + from, rule.lineWidth, to - from),
-                                       chartstyle::withOpacity(chartstyle::red(), 0.8), std::nullopt, 0});
+                                       withOpacity(chartstyle::red(), 0.8), std::nullopt, 0});
     return marks;
 }
 
@@ -123,8 +124,8 @@ plot::AnnotationMark markerFlagMark(const QString &text, QPointF center, double 
     mark.box.lines = {line};
     mark.box.padding = QMarginsF(5, 2, 5, 2);
     mark.box.shape = plot::BoxShape::capsule;
-    mark.box.fills = {chartstyle::windowBackground(), chartstyle::withOpacity(red, 0.12)};
-    mark.box.border = plot::StrokeStyle{chartstyle::withOpacity(red, 0.45), 0.8};
+    mark.box.fills = {windowBackground(), withOpacity(red, 0.12)};
+    mark.box.border = plot::StrokeStyle{withOpacity(red, 0.45), 0.8};
     mark.scale = scale;
     return mark;
 }

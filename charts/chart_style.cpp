@@ -10,11 +10,6 @@
 
 namespace rythmora::chartstyle {
 
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
-    return color;
-}
-
 QColor red() { return systemColor(SystemColor::red); }
 QColor orange() { return systemColor(SystemColor::orange); }
 QColor blue() { return systemColor(SystemColor::blue); }
@@ -25,7 +20,6 @@ QColor primaryLabel() { return primaryForeground(); }
 QColor secondaryLabel() { return secondaryForeground(); }
 QColor tertiaryLabel() { return tertiaryForeground(); }
 
-QColor windowBackground() { return QGuiApplication::palette().color(QPalette::Active, QPalette::Window); }
 // Translucent layers of the content colour, lighter than the window in a light palette: the badge
 // and read-outs stand out from the chart and stay legible while the lines beneath show through.
 QColor ultraThinMaterial() {

@@ -8,8 +8,6 @@
 
 namespace rythmora::chartstyle {
 
-QColor withOpacity(QColor color, double opacity);
-
 QColor red();
 QColor orange();
 QColor blue();
@@ -19,7 +17,6 @@ QColor accent();
 QColor primaryLabel();
 QColor secondaryLabel();
 QColor tertiaryLabel();
-QColor windowBackground();
 QColor ultraThinMaterial();
 QColor regularMaterial();
 

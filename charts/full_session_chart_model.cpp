@@ -6,6 +6,7 @@
 #include "charts/plot_ticks.h"
 
 #include "ui/formatting.h"
+#include "ui/system_colors.h"
 #include "ui/text_styles.h"
 
 #include <QFontMetricsF>
@@ -428,7 +429,7 @@ plot::RuleMark windowEdgeRule(WindowEdge edge, std::optional<WindowEdge> highlig
     }
     const double x = plot.pixelX(edge == WindowEdge::lower ? lower : upper);
     const QRectF &r = plot.plotRect();
-    plot::StrokeStyle stroke(chartstyle::withOpacity(chartstyle::accent(), opacity), width);
+    plot::StrokeStyle stroke(withOpacity(chartstyle::accent(), opacity), width);
     stroke.cap = Qt::FlatCap;
     stroke.join = Qt::MiterJoin;
     stroke.miterLimit = 10;
@@ -475,7 +476,7 @@ plot::AnnotationMark markerPlacementHint(const ChronogramLayout &layout) {
     mark.box.padding = QMarginsF(10, 5, 10, 5);
     mark.box.shape = plot::BoxShape::capsule;
     mark.box.fills = {chartstyle::ultraThinMaterial()};
-    mark.box.border = plot::StrokeStyle(chartstyle::withOpacity(chartstyle::purple(), 0.5), 0.8);
+    mark.box.border = plot::StrokeStyle(withOpacity(chartstyle::purple(), 0.5), 0.8);
     mark.keepInside = layout.bounds;
     return mark;
 }
@@ -551,7 +552,7 @@ plot::Marks buildChronogramDataMarks(const ClinicalAnalysisSession &session, Cha
             else if (t[i] >= window->second)
                 after.push(toPixel(t[i], metricValue(metric, raw[i])));
         }
-        const plot::StrokeStyle stroke(chartstyle::withOpacity(secondary, 0.3), 1);
+        const plot::StrokeStyle stroke(withOpacity(secondary, 0.3), 1);
         marks.push_back(plot::LineMark{QStringLiteral("raw_before"), {before.finish()}, stroke});
         marks.push_back(plot::LineMark{QStringLiteral("raw_after"), {after.finish()}, stroke});
     }
@@ -563,7 +564,7 @@ plot::Marks buildChronogramDataMarks(const ClinicalAnalysisSession &session, Cha
     };
 
     // Artifact traces: each segment's raw values, placed by its beats' positions in the report.
-    const plot::StrokeStyle artifactStroke(chartstyle::withOpacity(chartstyle::orange(), 0.2), 1.5);
+    const plot::StrokeStyle artifactStroke(withOpacity(chartstyle::orange(), 0.2), 1.5);
     for (const RawArtifactSegment &segment : report.rawArtifactSegments()) {
         plot::ColumnDecimator line;
         for (const ProcessedBeat &beat : segment.beats)
@@ -584,11 +585,10 @@ plot::Marks buildChronogramDataMarks(const ClinicalAnalysisSession &session, Cha
         else if (beats.size() <= kChronogramMaxNormalPoints)
             normal.push_back(toPixel(t, metricValue(metric, beat.rawRRMs)));
     }
-    marks.push_back(plot::LineMark{QStringLiteral("corrected"),
-                                   {corrected.finish()},
-                                   {chartstyle::withOpacity(chartstyle::blue(), 0.85), 1.5}});
+    marks.push_back(plot::LineMark{
+        QStringLiteral("corrected"), {corrected.finish()}, {withOpacity(chartstyle::blue(), 0.85), 1.5}});
     marks.push_back(plot::PointMark{QStringLiteral("filtered-points"), plot::thinPoints(filtered, 1.0), 45,
-                                    chartstyle::withOpacity(chartstyle::orange(), 0.85)});
+                                    withOpacity(chartstyle::orange(), 0.85)});
     if (!normal.isEmpty())
         marks.push_back(plot::PointMark{QStringLiteral("normal-points"), normal, 20, chartstyle::blue()});
 
@@ -623,7 +623,7 @@ ChronogramLayers buildChronogramLayers(const ClinicalAnalysisSession &session, C
         } else {
             const QColor dot = item.kind == LegendItem::Kind::normal
                                    ? chartstyle::blue()
-                                   : chartstyle::withOpacity(chartstyle::orange(), 0.35);
+                                   : withOpacity(chartstyle::orange(), 0.35);
             marks->push_back(plot::PointMark{item.kind == LegendItem::Kind::normal
                                                  ? QStringLiteral("legend-normal")
                                                  : QStringLiteral("legend-filtered"),
@@ -655,7 +655,7 @@ ChronogramLayers buildChronogramLayers(const ClinicalAnalysisSession &session, C
     if (layout.plot) {
         const plot::PlotGeometry &g = *layout.plot;
         const QRectF &r = g.plotRect();
-        const QColor grid = chartstyle::withOpacity(chartstyle::gray(), 0.35);
+        const QColor grid = withOpacity(chartstyle::gray(), 0.35);
 
         // Grid lines lie under the content.
         for (double v : layout.yTicks) {
@@ -677,8 +677,7 @@ ChronogramLayers buildChronogramLayers(const ClinicalAnalysisSession &session, C
             const double y0 = g.pixelY(yDomain.upper);
             const double y1 = g.pixelY(yDomain.lower);
             marks->push_back(plot::RectMark{role, QRectF(QPointF(x0, y0), QPointF(x1, y1)),
-                                            chartstyle::withOpacity(chartstyle::accent(), opacity),
-                                            std::nullopt, 0});
+                                            withOpacity(chartstyle::accent(), opacity), std::nullopt, 0});
         };
         if (!state.dragWindow && window)
             band(QStringLiteral("window-band"), window->first, window->second, 0.06);
@@ -719,7 +718,7 @@ ChronogramLayers buildChronogramLayers(const ClinicalAnalysisSession &session, C
             mark.box.shape = plot::BoxShape::roundedRect;
             mark.box.cornerRadius = 8;
             mark.box.fills = {chartstyle::regularMaterial()};
-            mark.box.border = plot::StrokeStyle(chartstyle::withOpacity(chartstyle::accent(), 0.7), 1);
+            mark.box.border = plot::StrokeStyle(withOpacity(chartstyle::accent(), 0.7), 1);
             mark.keepInside = r;
             mark.fitHorizontally = true;
             mark.fitVertically = false;
@@ -728,7 +727,7 @@ ChronogramLayers buildChronogramLayers(const ClinicalAnalysisSession &session, C
         marks->push_back(plot::ClipMark{std::nullopt});
 
         // Axis ticks and labels.
-        const QColor tick = chartstyle::withOpacity(chartstyle::gray(), 0.6);
+        const QColor tick = withOpacity(chartstyle::gray(), 0.6);
         for (double v : layout.yTicks) {
             if (!std::isfinite(v)) continue;
             const double y = g.pixelY(v);

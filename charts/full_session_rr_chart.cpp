@@ -5,11 +5,9 @@
 #include "ui/text_styles.h"
 
 #include <QContextMenuEvent>
-#include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPushButton>
 
 namespace rythmora {
 
@@ -18,42 +16,16 @@ namespace {
 constexpr int kHoverAnimationMs = 120;
 constexpr int kDragAnimationMs = 150;
 
-Qt::CursorShape cursorShape(ChartCursor cursor) {
-    switch (cursor) {
-    case ChartCursor::arrow:
-        return Qt::ArrowCursor;
-    case ChartCursor::crosshair:
-        return Qt::CrossCursor;
-    case ChartCursor::pointingHand:
-        return Qt::PointingHandCursor;
-    case ChartCursor::resizeLeftRight:
-        return Qt::SizeHorCursor;
-    case ChartCursor::closedHand:
-        return Qt::ClosedHandCursor;
-    }
-    return Qt::ArrowCursor;
-}
-
 void drawSymbol(QPainter &painter, const QString &name, const QRectF &box, const QColor &color) {
     paintSymbol(painter, name, box, color);
-}
-
-void setUpAnimation(QVariantAnimation &animation, int ms) {
-    animation.setStartValue(0.0);
-    animation.setEndValue(1.0);
-    animation.setDuration(ms);
-    animation.setEasingCurve(QEasingCurve::InOutQuad);
-}
-
-double progress(const QVariantAnimation &animation) {
-    return animation.state() == QAbstractAnimation::Running ? animation.currentValue().toDouble() : 1.0;
 }
 
 } // namespace
 
 FullSessionRRChart::FullSessionRRChart(ClinicalAnalysisSession &session, ChartMetric metric,
                                        bool isMarkerPlacementArmed, QWidget *parent)
-    : RecordChartWidget(parent), interaction_(session), metric_(metric) {
+    : RecordChartWidget(parent), interaction_(session), metric_(metric), presentations_(this),
+      hover_(this, kHoverAnimationMs), drag_(this, kDragAnimationMs) {
     setObjectName(QStringLiteral("fullSessionRRChart"));
     interaction_.setMarkerPlacementArmed(isMarkerPlacementArmed);
     interaction_.setPlacementDisarmed([this] {
@@ -75,11 +47,6 @@ FullSessionRRChart::FullSessionRRChart(ClinicalAnalysisSession &session, ChartMe
     resetButton_->hide();
     connect(resetButton_, &QToolButton::clicked, this,
             [this] { interaction_.session().setAnalysisRange(std::nullopt); });
-
-    setUpAnimation(hoverAnimation_, kHoverAnimationMs);
-    setUpAnimation(dragAnimation_, kDragAnimationMs);
-    connect(&hoverAnimation_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    connect(&dragAnimation_, &QVariantAnimation::valueChanged, this, [this] { update(); });
 
     connect(&session, &ClinicalAnalysisSession::changed, this, &FullSessionRRChart::sessionChanged);
 
@@ -150,13 +117,6 @@ FullSessionRRChart::~FullSessionRRChart() {
     // The gesture source calls back into this chart; it goes before the chart's state does.
     delete gestures_;
     gestures_ = nullptr;
-    // The presentations report their closing to this chart; they must go while it is still whole.
-    for (QWidget *w : {static_cast<QWidget *>(popover_.data()), static_cast<QWidget *>(deleteAlert_.data()),
-                       static_cast<QWidget *>(menu_.data())})
-        if (w) {
-            w->disconnect(this);
-            delete w;
-        }
 }
 
 void FullSessionRRChart::setMetric(ChartMetric metric) {
@@ -204,8 +164,8 @@ void FullSessionRRChart::relayout() {
 plot::Marks FullSessionRRChart::marks() const {
     return buildChronogramMarks(interaction_.session(), metric_, series_, interaction_.state(), layout_,
                                 interaction_.isMarkerPlacementArmed(),
-                                {[this](const QUuid &id) { return hoverEmphasis(id); },
-                                 [this](const QUuid &id) { return dragEmphasis(id); }});
+                                {[this](const QUuid &id) { return hover_.of(id); },
+                                 [this](const QUuid &id) { return drag_.of(id); }});
 }
 
 void FullSessionRRChart::render(QPainter &painter) const {
@@ -220,12 +180,11 @@ void FullSessionRRChart::render(QPainter &painter) const {
         plot::paintMarks(painter, marks(), &drawSymbol);
         return;
     }
-    const ChronogramLayers layers =
-        buildChronogramLayers(interaction_.session(), metric_, series_, interaction_.state(), layout_,
-                              interaction_.isMarkerPlacementArmed(),
-                              {[this](const QUuid &id) { return hoverEmphasis(id); },
-                               [this](const QUuid &id) { return dragEmphasis(id); }},
-                              /*withData=*/false);
+    const ChronogramLayers layers = buildChronogramLayers(
+        interaction_.session(), metric_, series_, interaction_.state(), layout_,
+        interaction_.isMarkerPlacementArmed(),
+        {[this](const QUuid &id) { return hover_.of(id); }, [this](const QUuid &id) { return drag_.of(id); }},
+        /*withData=*/false);
     plot::paintMarks(painter, layers.under, &drawSymbol);
     const QImage &series = seriesLayer(dpr);
     if (!series.isNull()) painter.drawImage(seriesLayerOrigin_, series);
@@ -253,53 +212,27 @@ const QImage &FullSessionRRChart::seriesLayer(double dpr) const {
 }
 
 void FullSessionRRChart::afterPointerEvent() {
-    animateEmphasis();
+    hover_.follow(interaction_.state().hoveredMarkerID);
+    drag_.follow(interaction_.state().draggingMarkerID);
     applyCursor();
     syncPresentations();
     update();
 }
 
-void FullSessionRRChart::applyCursor() { setCursor(cursorShape(interaction_.cursor())); }
-
-void FullSessionRRChart::animateEmphasis() {
-    const FullChartViewState &state = interaction_.state();
-    if (state.hoveredMarkerID != hovered_) {
-        unhovered_ = hovered_;
-        hovered_ = state.hoveredMarkerID;
-        hoverAnimation_.stop();
-        hoverAnimation_.start();
-    }
-    if (state.draggingMarkerID != dragged_) {
-        undragged_ = dragged_;
-        dragged_ = state.draggingMarkerID;
-        dragAnimation_.stop();
-        dragAnimation_.start();
-    }
-}
-
-double FullSessionRRChart::hoverEmphasis(const QUuid &id) const {
-    const double p = progress(hoverAnimation_);
-    if (hovered_ == id) return p;
-    if (unhovered_ == id) return 1.0 - p;
-    return 0.0;
-}
-
-double FullSessionRRChart::dragEmphasis(const QUuid &id) const {
-    const double p = progress(dragAnimation_);
-    if (dragged_ == id) return p;
-    if (undragged_ == id) return 1.0 - p;
-    return 0.0;
-}
+void FullSessionRRChart::applyCursor() { setCursor(chartCursorShape(interaction_.cursor())); }
 
 void FullSessionRRChart::syncPresentations() {
     const FullChartViewState &state = interaction_.state();
     // An editor open on another marker closes first; its closing may change the state.
-    if (popover_ && (!state.markerBeingEdited || state.markerBeingEdited->id != popoverMarkerID_)) {
-        popover_->close();
+    MarkerEditorPopover *popover = presentations_.popover();
+    if (popover &&
+        (!state.markerBeingEdited || state.markerBeingEdited->id != presentations_.popoverMarkerID())) {
+        popover->close();
         return;
     }
-    if (state.markerBeingEdited && !popover_) openEditor(*state.markerBeingEdited);
-    if (state.markerPendingDeletion && !deleteAlert_) openDeleteConfirmation(*state.markerPendingDeletion);
+    if (state.markerBeingEdited && !popover) openEditor(*state.markerBeingEdited);
+    if (state.markerPendingDeletion && !presentations_.deleteAlert())
+        openDeleteConfirmation(*state.markerPendingDeletion);
     update();
 }
 
@@ -317,76 +250,60 @@ void FullSessionRRChart::openEditor(const ChronogramMarker &marker) {
         return;
     }
     const QUuid id = marker.id;
-    auto *popover = new MarkerEditorPopover(
+    presentations_.openEditor(
         marker, isDraft ? MarkerEditorMode::create : MarkerEditorMode::edit, editorFactory_,
         [this, marker](const QString &label) {
             interaction_.saveMarkerEdit(label, marker);
             update();
         },
-        this);
-    connect(popover, &MarkerEditorPopover::closed, this, [this, id] {
-        // A closed popover is deleted later; the next editor must not take it for an open one.
-        popover_ = nullptr;
-        popoverMarkerID_ = QUuid();
-        interaction_.editorDismissed(id);
-        syncPresentations();
-    });
-    popover_ = popover;
-    popoverMarkerID_ = id;
-    const QRect anchor = plot::annotationFrame(*flag).toAlignedRect();
-    popover->showAnchored(QRect(mapToGlobal(anchor.topLeft()), anchor.size()));
+        plot::annotationFrame(*flag),
+        [this, id] {
+            interaction_.editorDismissed(id);
+            syncPresentations();
+        });
 }
 
 void FullSessionRRChart::openDeleteConfirmation(const ChronogramMarker &marker) {
-    const DeleteMarkerAlert alert = makeDeleteMarkerAlert(this, marker);
-    QMessageBox *box = alert.box;
-    QPushButton *remove = alert.confirm;
-    connect(box, &QMessageBox::finished, this, [this, box, remove, marker] {
-        deleteAlert_ = nullptr;
-        if (box->clickedButton() == remove) interaction_.deleteMarkerConfirmed(marker);
+    presentations_.openDeleteConfirmation(marker, [this, marker](bool confirmed) {
+        if (confirmed) interaction_.deleteMarkerConfirmed(marker);
         interaction_.deletionDismissed();
         syncPresentations();
     });
-    deleteAlert_ = box;
-    box->open();
 }
 
 void FullSessionRRChart::openContextMenu(QPoint at) {
     const QList<ChronogramMenuItem> items = interaction_.contextMenuItems();
     if (items.isEmpty()) return;
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("chronogramContextMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const ChronogramMenuItem &item : items) {
-        QAction *action = menu->addAction(symbolIcon(item.label.systemImage), item.label.title);
-        switch (item.action) {
-        case ChronogramMenuItem::Action::editMarker:
-            action->setObjectName(QStringLiteral("editMarkerAction"));
-            break;
-        case ChronogramMenuItem::Action::deleteMarker:
-            action->setObjectName(QStringLiteral("deleteMarkerAction"));
-            break;
-        case ChronogramMenuItem::Action::addMarker:
-            action->setObjectName(QStringLiteral("addMarkerAction"));
-            break;
-        }
-        connect(action, &QAction::triggered, this, [this, item] {
+    presentations_.openContextMenu(QStringLiteral("chronogramContextMenu"), at, [this, &items](QMenu &menu) {
+        for (const ChronogramMenuItem &item : items) {
+            QAction *action = menu.addAction(symbolIcon(item.label.systemImage), item.label.title);
             switch (item.action) {
             case ChronogramMenuItem::Action::editMarker:
-                interaction_.editMarker(*item.marker);
+                action->setObjectName(QStringLiteral("editMarkerAction"));
                 break;
             case ChronogramMenuItem::Action::deleteMarker:
-                interaction_.requestDeletion(*item.marker);
+                action->setObjectName(QStringLiteral("deleteMarkerAction"));
                 break;
             case ChronogramMenuItem::Action::addMarker:
-                interaction_.beginDraftMarker(item.time);
+                action->setObjectName(QStringLiteral("addMarkerAction"));
                 break;
             }
-            syncPresentations();
-        });
-    }
-    menu_ = menu;
-    menu->popup(mapToGlobal(at));
+            connect(action, &QAction::triggered, this, [this, item] {
+                switch (item.action) {
+                case ChronogramMenuItem::Action::editMarker:
+                    interaction_.editMarker(*item.marker);
+                    break;
+                case ChronogramMenuItem::Action::deleteMarker:
+                    interaction_.requestDeletion(*item.marker);
+                    break;
+                case ChronogramMenuItem::Action::addMarker:
+                    interaction_.beginDraftMarker(item.time);
+                    break;
+                }
+                syncPresentations();
+            });
+        }
+    });
 }
 
 void FullSessionRRChart::paintEvent(QPaintEvent *) {

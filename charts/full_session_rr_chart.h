@@ -8,15 +8,11 @@
 
 #include "charts/full_session_chart_interaction.h"
 #include "charts/gesture_recognizer.h"
-#include "charts/marker_editor_popover.h"
+#include "charts/marker_presentations.h"
 #include "charts/pointer_gesture_source.h"
 #include "charts/upper_rr_chart_view.h"
 
-#include <QMenu>
-#include <QMessageBox>
-#include <QPointer>
 #include <QToolButton>
-#include <QVariantAnimation>
 
 #include <functional>
 
@@ -53,9 +49,9 @@ class FullSessionRRChart : public RecordChartWidget {
     QToolButton *resetButton() const { return resetButton_; }
     // The transparent layer over the plot and its axes that takes the pointer.
     QWidget *interactionOverlay() const { return overlay_; }
-    MarkerEditorPopover *editorPopover() const { return popover_; }
-    QMessageBox *deleteConfirmation() const { return deleteAlert_; }
-    QMenu *contextMenu() const { return menu_; }
+    MarkerEditorPopover *editorPopover() const { return presentations_.popover(); }
+    QMessageBox *deleteConfirmation() const { return presentations_.deleteAlert(); }
+    QMenu *contextMenu() const { return presentations_.menu(); }
 
     QSize sizeHint() const override { return {760, 300}; }
     QSize minimumSizeHint() const override { return {460, 200}; }
@@ -74,9 +70,6 @@ class FullSessionRRChart : public RecordChartWidget {
     void relayout();
     void afterPointerEvent();
     void applyCursor();
-    void animateEmphasis();
-    double hoverEmphasis(const QUuid &id) const;
-    double dragEmphasis(const QUuid &id) const;
     void syncPresentations();
     void openEditor(const ChronogramMarker &marker);
     void openDeleteConfirmation(const ChronogramMarker &marker);
@@ -92,16 +85,10 @@ class FullSessionRRChart : public RecordChartWidget {
     mutable QPointF seriesLayerOrigin_;
     MarkerEditorFactory editorFactory_;
     QToolButton *resetButton_ = nullptr;
-    QPointer<MarkerEditorPopover> popover_;
-    QUuid popoverMarkerID_;
-    QPointer<QMessageBox> deleteAlert_;
-    QPointer<QMenu> menu_;
-
+    MarkerPresentations presentations_;
     // The hovered marker grows over 0.12 s, the dragged one over 0.15 s; the previous ones shrink back.
-    QVariantAnimation hoverAnimation_;
-    QVariantAnimation dragAnimation_;
-    std::optional<QUuid> hovered_, unhovered_;
-    std::optional<QUuid> dragged_, undragged_;
+    MarkerEmphasisAnimation hover_;
+    MarkerEmphasisAnimation drag_;
 };
 
 // The factory the upper chart builds a record's chronogram with.

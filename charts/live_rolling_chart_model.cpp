@@ -4,6 +4,7 @@
 #include "charts/plot_ticks.h"
 
 #include "ui/formatting.h"
+#include "ui/system_colors.h"
 #include "ui/text_styles.h"
 
 #include <QFontMetricsF>
@@ -12,6 +13,22 @@
 #include <cmath>
 
 namespace rythmora {
+
+Qt::CursorShape chartCursorShape(ChartCursor cursor) {
+    switch (cursor) {
+    case ChartCursor::arrow:
+        return Qt::ArrowCursor;
+    case ChartCursor::crosshair:
+        return Qt::CrossCursor;
+    case ChartCursor::pointingHand:
+        return Qt::PointingHandCursor;
+    case ChartCursor::resizeLeftRight:
+        return Qt::SizeHorCursor;
+    case ChartCursor::closedHand:
+        return Qt::ClosedHandCursor;
+    }
+    return Qt::ArrowCursor;
+}
 
 namespace {
 
@@ -134,11 +151,10 @@ plot::Marks buildLiveChartMarks(const LiveChartInput &input, const LiveChartView
             const QLineF line(r.left(), y, r.right(), y);
             if (!isLabelled(i, layout.yLabelStride)) {
                 marks.push_back(plot::RuleMark{
-                    QStringLiteral("grid-minor"), line, {chartstyle::withOpacity(gray, 0.25), 0.5, {2, 3}}});
+                    QStringLiteral("grid-minor"), line, {withOpacity(gray, 0.25), 0.5, {2, 3}}});
                 continue;
             }
-            marks.push_back(
-                plot::RuleMark{QStringLiteral("grid-major"), line, {chartstyle::withOpacity(gray, 0.6), 1}});
+            marks.push_back(plot::RuleMark{QStringLiteral("grid-major"), line, {withOpacity(gray, 0.6), 1}});
             if (std::isfinite(v))
                 marks.push_back(plot::TextMark{
                     QStringLiteral("y-label"), axisLabel(input.metric, v), QPointF(r.left() - kLabelGap, y),

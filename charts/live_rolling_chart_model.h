@@ -49,6 +49,8 @@ ClosedRange liveChartYDomain(const LiveChartInput &input);
 QList<ChronogramMarker> liveVisibleMarkers(const LiveChartInput &input);
 
 enum class ChartCursor { arrow, crosshair, pointingHand, resizeLeftRight, closedHand };
+// The pointer shape the chart widgets show for each.
+Qt::CursorShape chartCursorShape(ChartCursor cursor);
 
 struct LiveChartViewState {
     using Time = std::chrono::steady_clock::time_point;

@@ -5,9 +5,7 @@
 #include "ui/formatting.h"
 #include "ui/symbols.h"
 
-#include <QEasingCurve>
 #include <QPainter>
-#include <QPushButton>
 
 namespace rythmora {
 
@@ -15,36 +13,15 @@ namespace {
 
 constexpr int kHoverAnimationMs = 120;
 
-Qt::CursorShape cursorShape(ChartCursor cursor) {
-    switch (cursor) {
-    case ChartCursor::arrow:
-        return Qt::ArrowCursor;
-    case ChartCursor::crosshair:
-        return Qt::CrossCursor;
-    case ChartCursor::pointingHand:
-        return Qt::PointingHandCursor;
-    case ChartCursor::resizeLeftRight:
-        return Qt::SizeHorCursor;
-    case ChartCursor::closedHand:
-        return Qt::ClosedHandCursor;
-    }
-    return Qt::ArrowCursor;
-}
-
 } // namespace
 
-LiveRollingRRChart::LiveRollingRRChart(QWidget *parent) : QWidget(parent) {
+LiveRollingRRChart::LiveRollingRRChart(QWidget *parent)
+    : QWidget(parent), presentations_(this), hover_(this, kHoverAnimationMs) {
     setObjectName(QStringLiteral("liveRollingRRChart"));
     gestures_ = new plot::PointerGestureSource(this);
 
     badge_ = new BPMBadge(this);
     badge_->hide();
-
-    hoverAnimation_.setStartValue(0.0);
-    hoverAnimation_.setEndValue(1.0);
-    hoverAnimation_.setDuration(kHoverAnimationMs);
-    hoverAnimation_.setEasingCurve(QEasingCurve::InOutQuad);
-    connect(&hoverAnimation_, &QVariantAnimation::valueChanged, this, [this] { update(); });
 
     interaction_.setRequests({
         .addMarker = [this](double t) { emit addMarkerRequested(t); },
@@ -56,13 +33,13 @@ LiveRollingRRChart::LiveRollingRRChart(QWidget *parent) : QWidget(parent) {
         .hover =
             [this](QPointF p) {
                 const ChartCursor cursor = interaction_.hover(p);
-                setHovered(interaction_.state().hoveredMarkerID);
+                hover_.follow(interaction_.state().hoveredMarkerID);
                 applyCursor(cursor);
             },
         .hoverEnded =
             [this] {
                 applyCursor(interaction_.hoverEnded());
-                setHovered(std::nullopt);
+                hover_.follow(std::nullopt);
             },
         .click = [this](QPointF p) { interaction_.click(p, gestures_->clock()()); },
         .doubleClick =
@@ -74,42 +51,35 @@ LiveRollingRRChart::LiveRollingRRChart(QWidget *parent) : QWidget(parent) {
             [this](QPointF p) {
                 const QList<LiveContextMenuItem> items = interaction_.contextMenuItems();
                 if (items.isEmpty()) return;
-                auto *menu = new QMenu(this);
-                menu->setObjectName(QStringLiteral("liveChartContextMenu"));
-                menu->setAttribute(Qt::WA_DeleteOnClose);
-                for (const LiveContextMenuItem &item : items) {
-                    QAction *action = menu->addAction(symbolIcon(item.label.systemImage), item.label.title);
-                    action->setObjectName(item.action == LiveContextMenuItem::Action::editMarker
-                                              ? QStringLiteral("editMarkerAction")
-                                              : QStringLiteral("deleteMarkerAction"));
-                    const ChronogramMarker marker = item.marker;
-                    const auto kind = item.action;
-                    connect(action, &QAction::triggered, this, [this, marker, kind] {
-                        if (kind == LiveContextMenuItem::Action::editMarker)
-                            interaction_.editMarker(marker);
-                        else
-                            interaction_.requestDeletion(marker);
-                        syncPresentations();
+                presentations_.openContextMenu(
+                    QStringLiteral("liveChartContextMenu"), p.toPoint(), [this, &items](QMenu &menu) {
+                        for (const LiveContextMenuItem &item : items) {
+                            QAction *action =
+                                menu.addAction(symbolIcon(item.label.systemImage), item.label.title);
+                            action->setObjectName(item.action == LiveContextMenuItem::Action::editMarker
+                                                      ? QStringLiteral("editMarkerAction")
+                                                      : QStringLiteral("deleteMarkerAction"));
+                            const ChronogramMarker marker = item.marker;
+                            const auto kind = item.action;
+                            connect(action, &QAction::triggered, this, [this, marker, kind] {
+                                if (kind == LiveContextMenuItem::Action::editMarker)
+                                    interaction_.editMarker(marker);
+                                else
+                                    interaction_.requestDeletion(marker);
+                                syncPresentations();
+                            });
+                        }
                     });
-                }
-                menu_ = menu;
-                menu->popup(mapToGlobal(p.toPoint()));
             },
     });
     relayout();
 }
 
 LiveRollingRRChart::~LiveRollingRRChart() {
-    // The gesture source and the presentations call back into this chart (QWidget's destructor
-    // still sends a leave and a hide); they must go while the chart is still whole.
+    // The gesture source calls back into this chart (QWidget's destructor still sends a leave and a
+    // hide); it must go while the chart is still whole.
     delete gestures_;
     gestures_ = nullptr;
-    for (QWidget *w : {static_cast<QWidget *>(popover_.data()), static_cast<QWidget *>(deleteAlert_.data()),
-                       static_cast<QWidget *>(menu_.data())})
-        if (w) {
-            w->disconnect(this);
-            delete w;
-        }
 }
 
 void LiveRollingRRChart::setInput(LiveChartInput input) {
@@ -119,8 +89,8 @@ void LiveRollingRRChart::setInput(LiveChartInput input) {
     // hold its popover, and clicks would stay blocked by an editor no one can see.
     if (const auto &edited = interaction_.state().markerBeingEdited;
         edited && !liveMarkerFlag(*edited, interaction_.layout())) {
-        if (popover_)
-            popover_->close();
+        if (presentations_.popover())
+            presentations_.popover()->close();
         else
             interaction_.editorClosed(edited->id);
     }
@@ -131,7 +101,7 @@ void LiveRollingRRChart::setClock(Clock clock) { gestures_->setClock(std::move(c
 
 plot::Marks LiveRollingRRChart::marks() const {
     return buildLiveChartMarks(interaction_.input(), interaction_.state(), interaction_.layout(),
-                               [this](const QUuid &id) { return emphasis(id); });
+                               [this](const QUuid &id) { return hover_.of(id); });
 }
 
 void LiveRollingRRChart::relayout() {
@@ -153,31 +123,14 @@ void LiveRollingRRChart::placeBadge() {
     badge_->show();
 }
 
-void LiveRollingRRChart::applyCursor(ChartCursor cursor) { setCursor(cursorShape(cursor)); }
-
-void LiveRollingRRChart::setHovered(std::optional<QUuid> id) {
-    if (id == emphasized_) return;
-    deemphasized_ = emphasized_;
-    emphasized_ = id;
-    hoverAnimation_.stop();
-    hoverAnimation_.start();
-    update();
-}
-
-double LiveRollingRRChart::emphasis(const QUuid &id) const {
-    const double p = hoverAnimation_.state() == QAbstractAnimation::Running
-                         ? hoverAnimation_.currentValue().toDouble()
-                         : 1.0;
-    if (emphasized_ == id) return p;
-    if (deemphasized_ == id) return 1.0 - p;
-    return 0.0;
-}
+void LiveRollingRRChart::applyCursor(ChartCursor cursor) { setCursor(chartCursorShape(cursor)); }
 
 void LiveRollingRRChart::syncPresentations() {
     const LiveChartViewState &state = interaction_.state();
-    if (state.markerBeingEdited && !popover_) openEditor(*state.markerBeingEdited);
-    if (!state.markerBeingEdited && popover_) popover_->close();
-    if (state.markerPendingDeletion && !deleteAlert_) openDeleteConfirmation(*state.markerPendingDeletion);
+    if (state.markerBeingEdited && !presentations_.popover()) openEditor(*state.markerBeingEdited);
+    if (!state.markerBeingEdited && presentations_.popover()) presentations_.popover()->close();
+    if (state.markerPendingDeletion && !presentations_.deleteAlert())
+        openDeleteConfirmation(*state.markerPendingDeletion);
     update();
 }
 
@@ -185,41 +138,30 @@ void LiveRollingRRChart::openEditor(const ChronogramMarker &marker) {
     // Where its flag is drawn, among the others.
     std::optional<plot::AnnotationMark> flag;
     for (const auto &placed : liveMarkerFlags(interaction_.input(), interaction_.layout(),
-                                              [this](const QUuid &id) { return emphasis(id); }))
+                                              [this](const QUuid &id) { return hover_.of(id); }))
         if (placed.first == marker.id) flag = placed.second;
     if (!flag) {
         interaction_.editorClosed(marker.id);
         return;
     }
     const QUuid id = marker.id;
-    auto *popover = new MarkerEditorPopover(
+    presentations_.openEditor(
         marker, MarkerEditorMode::edit, editorFactory_,
-        [this, id](const QString &label) { interaction_.saveEdit(id, label); }, this);
-    connect(popover, &MarkerEditorPopover::closed, this, [this, id] {
-        // A closed popover is deleted later; the next editor must not take it for an open one.
-        popover_ = nullptr;
-        interaction_.editorClosed(id);
-        update();
-    });
-    popover_ = popover;
-    const QRect anchor = plot::annotationFrame(*flag).toAlignedRect();
-    popover->showAnchored(QRect(mapToGlobal(anchor.topLeft()), anchor.size()));
+        [this, id](const QString &label) { interaction_.saveEdit(id, label); }, plot::annotationFrame(*flag),
+        [this, id] {
+            interaction_.editorClosed(id);
+            update();
+        });
 }
 
 void LiveRollingRRChart::openDeleteConfirmation(const ChronogramMarker &marker) {
-    const DeleteMarkerAlert alert = makeDeleteMarkerAlert(this, marker);
-    QMessageBox *box = alert.box;
-    QPushButton *remove = alert.confirm;
-    connect(box, &QMessageBox::finished, this, [this, box, remove] {
-        deleteAlert_ = nullptr;
-        if (box->clickedButton() == remove)
+    presentations_.openDeleteConfirmation(marker, [this](bool confirmed) {
+        if (confirmed)
             interaction_.confirmDeletion();
         else
             interaction_.cancelDeletion();
         syncPresentations();
     });
-    deleteAlert_ = box;
-    box->open();
 }
 
 void LiveRollingRRChart::paintEvent(QPaintEvent *) {

@@ -7,13 +7,9 @@
 
 #include "charts/bpm_badge.h"
 #include "charts/live_rolling_chart_model.h"
-#include "charts/marker_editor_popover.h"
+#include "charts/marker_presentations.h"
 #include "charts/pointer_gesture_source.h"
 
-#include <QMenu>
-#include <QMessageBox>
-#include <QPointer>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -40,9 +36,9 @@ class LiveRollingRRChart : public QWidget {
     void setClock(Clock clock);
 
     BPMBadge *badge() const { return badge_; }
-    MarkerEditorPopover *editorPopover() const { return popover_; }
-    QMessageBox *deleteConfirmation() const { return deleteAlert_; }
-    QMenu *contextMenu() const { return menu_; }
+    MarkerEditorPopover *editorPopover() const { return presentations_.popover(); }
+    QMessageBox *deleteConfirmation() const { return presentations_.deleteAlert(); }
+    QMenu *contextMenu() const { return presentations_.menu(); }
 
     QSize sizeHint() const override { return {640, 240}; }
     QSize minimumSizeHint() const override { return {160, 80}; }
@@ -60,8 +56,6 @@ class LiveRollingRRChart : public QWidget {
     void relayout();
     void placeBadge();
     void applyCursor(ChartCursor cursor);
-    void setHovered(std::optional<QUuid> id);
-    double emphasis(const QUuid &id) const;
     void syncPresentations();
     void openEditor(const ChronogramMarker &marker);
     void openDeleteConfirmation(const ChronogramMarker &marker);
@@ -70,14 +64,9 @@ class LiveRollingRRChart : public QWidget {
     plot::PointerGestureSource *gestures_ = nullptr;
     BPMBadge *badge_ = nullptr;
     MarkerEditorFactory editorFactory_;
-    QPointer<MarkerEditorPopover> popover_;
-    QPointer<QMessageBox> deleteAlert_;
-    QPointer<QMenu> menu_;
-
+    MarkerPresentations presentations_;
     // The hovered marker's rule and flag grow over 0.12 s; the previous one shrinks back.
-    QVariantAnimation hoverAnimation_;
-    std::optional<QUuid> emphasized_;
-    std::optional<QUuid> deemphasized_;
+    MarkerEmphasisAnimation hover_;
 };
 
 } // namespace rythmora

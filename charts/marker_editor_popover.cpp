@@ -40,18 +40,6 @@ void setForeground(QWidget *widget, const QColor &color) {
 
 } // namespace
 
-QString markerEditorModeText(MarkerEditorMode mode, const QString &createText, const QString &editText) {
-    return mode == MarkerEditorMode::create ? createText : editText;
-}
-
-QString markerEditorTitle(MarkerEditorMode mode) {
-    return markerEditorModeText(mode, localizedText("New Marker"), localizedText("Edit Marker"));
-}
-
-QString markerEditorSaveTitle(MarkerEditorMode mode) {
-    return markerEditorModeText(mode, localizedText("Add"), localizedText("Modify"));
-}
-
 ChronogramMarkerEditor::ChronogramMarkerEditor(const ChronogramMarker &marker, Mode mode,
                                                std::function<void(const QString &)> onSave,
                                                std::function<void()> dismiss, QWidget *parent)

@@ -3,6 +3,7 @@
 // the charts use ChronogramMarkerEditor.
 #pragma once
 
+#include "charts/marker_editor_model.h"
 #include "model/chronogram_marker.h"
 
 #include <QFrame>
@@ -19,15 +20,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace rythmora {
-
-enum class MarkerEditorMode { create, edit };
-
-// The text of the mode out of a pair: the first for create, the second for edit.
-QString markerEditorModeText(MarkerEditorMode mode, const QString &createText, const QString &editText);
-// "New Marker" or "Edit Marker", translated.
-QString markerEditorTitle(MarkerEditorMode mode);
-// "Add" or "Modify", translated.
-QString markerEditorSaveTitle(MarkerEditorMode mode);
 
 // Builds an editor for one marker. It starts with the marker's label; its confirm action calls
 // onSave with the label exactly as typed and then dismiss; its cancel action calls dismiss alone.

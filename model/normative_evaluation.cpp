@@ -69,45 +69,34 @@ NormativeStatus normativeStatusFromEngineCode(int32_t code) {
 
 size_t qHash(NormativeStatus status, size_t seed) noexcept { return qHash(storedText(status), seed); }
 
-MetricNormativeEvaluation::MetricNormativeEvaluation(QUuid id, QString metricName, QString metricIdentifier,
-                                                     double measuredValue, QString unit, double expectedMean,
-                                                     double expectedSD, double lowerNormalBound,
-                                                     double upperNormalBound, double zScore,
-                                                     NormativeStatus status, double normalizedGaugePosition,
-                                                     bool isAvailable,
-                                                     std::optional<QString> unavailabilityReason)
-    : id_(id), metricName_(std::move(metricName)), metricIdentifier_(std::move(metricIdentifier)),
-      measuredValue_(measuredValue), unit_(std::move(unit)), expectedMean_(expectedMean),
-      expectedSD_(expectedSD), lowerNormalBound_(lowerNormalBound), upperNormalBound_(upperNormalBound),
-      zScore_(zScore), status_(status),
-      normalizedGaugePosition_(normalizedGaugePosition <= 0  ? 0.0
-                               : normalizedGaugePosition > 1 ? 1.0
-                                                             : normalizedGaugePosition),
-      isAvailable_(isAvailable), unavailabilityReason_(std::move(unavailabilityReason)) {}
+double normativeGaugePosition(double position) {
+    if (position <= 0) return 0.0;
+    return position > 1 ? 1.0 : position;
+}
 
 QString MetricNormativeEvaluation::formattedMeasuredValue() const {
-    return fixed(measuredValue_, decimalsFor(metricIdentifier_)) + QLatin1Char(' ') + unit_;
+    return fixed(measuredValue, decimalsFor(metricIdentifier)) + QLatin1Char(' ') + unit;
 }
 
 QString MetricNormativeEvaluation::formattedExpectedRange() const {
-    const int decimals = decimalsFor(metricIdentifier_);
-    return fixed(lowerNormalBound_, decimals) + QStringLiteral(" \u2013 ") +
-           fixed(upperNormalBound_, decimals) + QLatin1Char(' ') + unit_;
+    const int decimals = decimalsFor(metricIdentifier);
+    return fixed(lowerNormalBound, decimals) + QStringLiteral(" \u2013 ") +
+           fixed(upperNormalBound, decimals) + QLatin1Char(' ') + unit;
 }
 
 bool operator==(const MetricNormativeEvaluation &a, const MetricNormativeEvaluation &b) {
-    return a.metricIdentifier_ == b.metricIdentifier_ && a.measuredValue_ == b.measuredValue_ &&
-           a.expectedMean_ == b.expectedMean_ && a.expectedSD_ == b.expectedSD_ &&
-           a.lowerNormalBound_ == b.lowerNormalBound_ && a.upperNormalBound_ == b.upperNormalBound_ &&
-           a.zScore_ == b.zScore_ && a.status_ == b.status_ && a.isAvailable_ == b.isAvailable_ &&
-           a.unavailabilityReason_ == b.unavailabilityReason_;
+    return a.metricIdentifier == b.metricIdentifier && a.measuredValue == b.measuredValue &&
+           a.expectedMean == b.expectedMean && a.expectedSD == b.expectedSD &&
+           a.lowerNormalBound == b.lowerNormalBound && a.upperNormalBound == b.upperNormalBound &&
+           a.zScore == b.zScore && a.status == b.status && a.isAvailable == b.isAvailable &&
+           a.unavailabilityReason == b.unavailabilityReason;
 }
 
 size_t qHash(const MetricNormativeEvaluation &e, size_t seed) noexcept {
-    seed = qHashMulti(seed, e.metricIdentifier(), e.measuredValue(), e.expectedMean(), e.expectedSD(),
-                      e.lowerNormalBound(), e.upperNormalBound(), e.zScore(), e.status(), e.isAvailable(),
-                      e.unavailabilityReason().has_value());
-    return e.unavailabilityReason() ? qHash(*e.unavailabilityReason(), seed) : seed;
+    seed = qHashMulti(seed, e.metricIdentifier, e.measuredValue, e.expectedMean, e.expectedSD,
+                      e.lowerNormalBound, e.upperNormalBound, e.zScore, e.status, e.isAvailable,
+                      e.unavailabilityReason.has_value());
+    return e.unavailabilityReason ? qHash(*e.unavailabilityReason, seed) : seed;
 }
 
 QString canonicalMetricKey(const QString &key) {
@@ -124,7 +113,7 @@ const MetricNormativeEvaluation *normativeEvaluation(const QList<MetricNormative
                                                      const QString &key) {
     const QString wanted = canonicalMetricKey(key);
     for (const MetricNormativeEvaluation &evaluation : evaluations)
-        if (evaluation.metricIdentifier().compare(wanted, Qt::CaseInsensitive) == 0) return &evaluation;
+        if (evaluation.metricIdentifier.compare(wanted, Qt::CaseInsensitive) == 0) return &evaluation;
     return nullptr;
 }
 

@@ -30,36 +30,27 @@ size_t qHash(NormativeStatus status, size_t seed = 0) noexcept;
 
 // The normal range is read as the interquartile range of a normal distribution (z = ±0.67449 at its
 // bounds) and the gauge spans z = −3 … +3.
-class MetricNormativeEvaluation {
-  public:
+struct MetricNormativeEvaluation {
     // Gauge positions of the two normal bounds: 0.5 ∓ 0.67449 / 6.
     static constexpr double lowerGaugeNormalPosition = 0.387585;
     static constexpr double upperGaugeNormalPosition = 0.612415;
 
-    // The gauge position is clamped to [0, 1]; a NaN stays NaN.
-    MetricNormativeEvaluation(QUuid id, QString metricName, QString metricIdentifier, double measuredValue,
-                              QString unit, double expectedMean, double expectedSD, double lowerNormalBound,
-                              double upperNormalBound, double zScore, NormativeStatus status,
-                              double normalizedGaugePosition, bool isAvailable,
-                              std::optional<QString> unavailabilityReason);
-
-    const QUuid &id() const { return id_; }
-    const QString &metricName() const { return metricName_; }
-    const QString &metricIdentifier() const {
-        return metricIdentifier_;
-    } // "meanHR", "rmssd", "sdnn", "hfPower"
-    double measuredValue() const { return measuredValue_; }
-    const QString &unit() const { return unit_; }
-    double expectedMean() const { return expectedMean_; }
-    double expectedSD() const { return expectedSD_; }
-    double lowerNormalBound() const { return lowerNormalBound_; }
-    double upperNormalBound() const { return upperNormalBound_; }
-    double zScore() const { return zScore_; }
-    NormativeStatus status() const { return status_; }
-    double normalizedGaugePosition() const { return normalizedGaugePosition_; }
+    QUuid id = {};
+    QString metricName = {};
+    QString metricIdentifier = {}; // "meanHR", "rmssd", "sdnn", "hfPower"
+    double measuredValue = 0;
+    QString unit = {};
+    double expectedMean = 0;
+    double expectedSD = 0;
+    double lowerNormalBound = 0;
+    double upperNormalBound = 0;
+    double zScore = 0;
+    NormativeStatus status = NormativeStatus::normal;
+    // Within [0, 1] (see normativeGaugePosition); a NaN stays NaN.
+    double normalizedGaugePosition = 0.5;
     // False when the norm does not apply (HF power under non-standard bands).
-    bool isAvailable() const { return isAvailable_; }
-    const std::optional<QString> &unavailabilityReason() const { return unavailabilityReason_; }
+    bool isAvailable = true;
+    std::optional<QString> unavailabilityReason = {};
 
     // HF power is shown without decimals, every other metric with one.
     QString formattedMeasuredValue() const;
@@ -67,23 +58,10 @@ class MetricNormativeEvaluation {
 
     // Identity, display name, unit and gauge position take no part.
     friend bool operator==(const MetricNormativeEvaluation &a, const MetricNormativeEvaluation &b);
-
-  private:
-    QUuid id_;
-    QString metricName_;
-    QString metricIdentifier_;
-    double measuredValue_;
-    QString unit_;
-    double expectedMean_;
-    double expectedSD_;
-    double lowerNormalBound_;
-    double upperNormalBound_;
-    double zScore_;
-    NormativeStatus status_;
-    double normalizedGaugePosition_;
-    bool isAvailable_;
-    std::optional<QString> unavailabilityReason_;
 };
+
+// A gauge position as an evaluation keeps it: clamped to [0, 1], a NaN left as it is.
+double normativeGaugePosition(double position);
 
 size_t qHash(const MetricNormativeEvaluation &evaluation, size_t seed = 0) noexcept;
 

@@ -7,12 +7,10 @@
 
 #include <cstddef>
 #include <optional>
-#include <utility>
 
 namespace rythmora {
 
-class SpectralInteractionState {
-  public:
+struct SpectralInteractionState {
     // The cutoff being dragged, or none.
     class DragTarget {
       public:
@@ -36,48 +34,23 @@ class SpectralInteractionState {
     static constexpr double cutoffHoverTolerance = 0.02; // Hz
     static constexpr double cutoffGrabTolerance = 0.025; // Hz
 
-    SpectralInteractionState(DragTarget dragTarget, std::optional<BandCutoffBoundary> hoveredCutoff,
-                             CursorAffordance cursorAffordance,
-                             std::optional<SpectralCursorInspection> cursorInspection,
-                             AnnotationAlignment cursorAlignment, FrequencyBandCutoffs provisionalCutoffs,
-                             bool isHoveringRespiration)
-        : dragTarget_(dragTarget), hoveredCutoff_(hoveredCutoff), cursorAffordance_(cursorAffordance),
-          cursorInspection_(std::move(cursorInspection)), cursorAlignment_(cursorAlignment),
-          provisionalCutoffs_(provisionalCutoffs), isHoveringRespiration_(isHoveringRespiration) {}
+    // Every field left out is as at rest.
+    DragTarget dragTarget = DragTarget::none();
+    std::optional<BandCutoffBoundary> hoveredCutoff = {};
+    CursorAffordance cursorAffordance = CursorAffordance::defaultArrow;
+    std::optional<SpectralCursorInspection> cursorInspection = {};
+    AnnotationAlignment cursorAlignment = AnnotationAlignment::center;
+    // During a drag these move with the pointer and are what the analysis uses.
+    FrequencyBandCutoffs provisionalCutoffs = FrequencyBandCutoffs::taskForceStandard();
+    bool isHoveringRespiration = false;
 
     // At rest with the standard cutoffs.
-    static SpectralInteractionState idle() {
-        return {DragTarget::none(),
-                std::nullopt,
-                CursorAffordance::defaultArrow,
-                std::nullopt,
-                AnnotationAlignment::center,
-                FrequencyBandCutoffs::taskForceStandard(),
-                false};
-    }
+    static SpectralInteractionState idle() { return {}; }
 
-    const DragTarget &dragTarget() const { return dragTarget_; }
-    const std::optional<BandCutoffBoundary> &hoveredCutoff() const { return hoveredCutoff_; }
-    CursorAffordance cursorAffordance() const { return cursorAffordance_; }
-    const std::optional<SpectralCursorInspection> &cursorInspection() const { return cursorInspection_; }
-    AnnotationAlignment cursorAlignment() const { return cursorAlignment_; }
-    // During a drag these move with the pointer and are what the analysis uses.
-    const FrequencyBandCutoffs &provisionalCutoffs() const { return provisionalCutoffs_; }
-    bool isHoveringRespiration() const { return isHoveringRespiration_; }
-
-    bool isDragging() const { return !dragTarget_.isNone(); }
-    bool isDragging(BandCutoffBoundary boundary) const { return dragTarget_.boundary() == boundary; }
+    bool isDragging() const { return !dragTarget.isNone(); }
+    bool isDragging(BandCutoffBoundary boundary) const { return dragTarget.boundary() == boundary; }
 
     friend bool operator==(const SpectralInteractionState &, const SpectralInteractionState &) = default;
-
-  private:
-    DragTarget dragTarget_;
-    std::optional<BandCutoffBoundary> hoveredCutoff_;
-    CursorAffordance cursorAffordance_;
-    std::optional<SpectralCursorInspection> cursorInspection_;
-    AnnotationAlignment cursorAlignment_;
-    FrequencyBandCutoffs provisionalCutoffs_;
-    bool isHoveringRespiration_;
 };
 
 size_t qHash(SpectralInteractionState::CursorAffordance affordance, size_t seed = 0) noexcept;

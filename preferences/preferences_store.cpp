@@ -1,6 +1,7 @@
 #include "preferences/preferences_store.h"
 
 #include "model/color_hex.h"
+#include "platform/file_urls.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,16 +17,6 @@
 namespace rythmora {
 
 namespace {
-
-// The clean local path a folder URL names; empty for anything that is not a local file.
-QString localPath(const QUrl &url) {
-    if (!url.isLocalFile()) return {};
-    const QString path = url.toLocalFile();
-    return path.isEmpty() ? QString() : QDir::cleanPath(path);
-}
-
-// How a folder is named to the user.
-QString shownPath(const QUrl &url) { return url.isLocalFile() ? localPath(url) : url.toDisplayString(); }
 
 template <typename T> std::optional<QByteArray> encodedJson(const T &value) {
     try {

@@ -47,7 +47,7 @@ double layoutNameRow(const MetricNormativeEvaluation &e, double x, double top, d
                      ReportPageLayout &out) {
     const QFont nameFont = reportSystemFont(8, QFont::DemiBold);
     const QFont valueFont = reportSystemFont(9, QFont::Bold);
-    const QString name = e.metricName();
+    const QString name = e.metricName;
     const QString value = e.formattedMeasuredValue();
     const double ascent = std::max(reportAscent(nameFont), reportAscent(valueFont));
     const double descent = std::max(reportLineHeight(nameFont) - reportAscent(nameFont),
@@ -110,8 +110,8 @@ void layoutBadge(double x, double top, double width, ReportPageLayout &out) {
 } // namespace
 
 QColor reportGaugeMarkerColour(const MetricNormativeEvaluation &evaluation) {
-    return evaluation.isAvailable() ? ClinicalTheme::Normative::color(evaluation.status())
-                                    : reportSecondaryGrey();
+    return evaluation.isAvailable ? ClinicalTheme::Normative::color(evaluation.status)
+                                  : reportSecondaryGrey();
 }
 
 QRectF ReportPDFNormativeGauges::layout(QPointF topLeft, double width, ReportPageLayout &out) const {
@@ -139,16 +139,16 @@ QRectF ReportPDFNormativeGauges::layout(QPointF topLeft, double width, ReportPag
 
         ReportGauge gauge;
         gauge.frame = QRectF(x, y, innerWidth, kReportGaugeHeight);
-        gauge.position = e.normalizedGaugePosition();
+        gauge.position = e.normalizedGaugePosition;
         gauge.belowColour = withAlpha(ClinicalTheme::Normative::color(NormativeStatus::belowNormal), 0.2);
         gauge.normalColour = withAlpha(ClinicalTheme::Normative::color(NormativeStatus::normal), 0.28);
         gauge.aboveColour = withAlpha(ClinicalTheme::Normative::color(NormativeStatus::aboveNormal), 0.2);
         gauge.markerColour = reportGaugeMarkerColour(e);
-        gauge.opacity = e.isAvailable() ? 1.0 : 0.45;
+        gauge.opacity = e.isAvailable ? 1.0 : 0.45;
         out.gaugeItems.append(gauge);
         y += kReportGaugeHeight + kRowSpacing;
 
-        if (e.isAvailable()) {
+        if (e.isAvailable) {
             out.texts.append(fittedLine(e.formattedExpectedRange(), rangeFont, reportSecondaryGrey(),
                                         QPointF(x, y), innerWidth, kMinimumScale));
         } else {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/normative_evaluation.h"
-#include "report/report_gauge_geometry.h"
+#include "report/report_gauge_model.h"
 #include "report/report_page.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "report/report_page.h"
 
 #include "charts/chart_style.h"
-#include "report/report_gauge_geometry.h"
+#include "report/report_gauge_model.h"
 #include "report/report_normative_gauges.h"
 #include "report/report_rr_chronogram.h"
 #include "report/report_spectrum_chart.h"

@@ -6,6 +6,7 @@
 #include "report/report_text_fit.h"
 #include "ui/formatting.h"
 #include "ui/readout_texts.h"
+#include "ui/system_colors.h"
 #include "ui/text_styles.h"
 
 #include <algorithm>
@@ -35,9 +36,9 @@ QFont legendFont() { return reportSystemFont(7); }
 QFont flagSymbolFont() { return reportSystemFont(5, QFont::DemiBold); }
 QFont flagTextFont() { return reportSystemFont(6, QFont::DemiBold); }
 
-QColor correctedColour() { return chartstyle::withOpacity(chartstyle::blue(), 0.85); }
-QColor traceColour() { return chartstyle::withOpacity(chartstyle::orange(), 0.25); }
-QColor artifactPointColour() { return chartstyle::withOpacity(chartstyle::orange(), 0.85); }
+QColor correctedColour() { return withOpacity(chartstyle::blue(), 0.85); }
+QColor traceColour() { return withOpacity(chartstyle::orange(), 0.25); }
+QColor artifactPointColour() { return withOpacity(chartstyle::orange(), 0.85); }
 
 bool finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 
@@ -75,7 +76,7 @@ plot::AnnotationBox flagBox(const QString &title) {
     box.lines = {line};
     box.padding = QMarginsF(3, 1, 3, 1);
     box.shape = plot::BoxShape::capsule;
-    box.fills = {chartstyle::withOpacity(QColor(Qt::white), 0.9)};
+    box.fills = {withOpacity(QColor(Qt::white), 0.9)};
     return box;
 }
 
@@ -100,11 +101,10 @@ QString markerFlagTitle(const ChronogramMarker &marker) {
 }
 
 QList<ReportPDFRRChronogram::LegendItem> ReportPDFRRChronogram::legendItems() const {
-    QList<LegendItem> items{{correctedColour(), localizedText("Normal / corrected rhythm")},
-                            {chartstyle::withOpacity(chartstyle::orange(), 0.45),
-                             localizedText("Filtered points & traces (dimmed)")}};
-    if (!markers.isEmpty())
-        items.push_back({chartstyle::withOpacity(reportMarkerRed(), 0.85), localizedText("Markers")});
+    QList<LegendItem> items{
+        {correctedColour(), localizedText("Normal / corrected rhythm")},
+        {withOpacity(chartstyle::orange(), 0.45), localizedText("Filtered points & traces (dimmed)")}};
+    if (!markers.isEmpty()) items.push_back({withOpacity(reportMarkerRed(), 0.85), localizedText("Markers")});
     return items;
 }
 
@@ -218,7 +218,7 @@ plot::Marks ReportPDFRRChronogram::marks(const QRectF &slot) const {
                                         plot::thinPoints(artifacts, kDecimationColumn), kArtifactPointArea,
                                         artifactPointColour()});
 
-    const plot::StrokeStyle rule{chartstyle::withOpacity(reportMarkerRed(), 0.85), kRuleWidth, {3, 2}};
+    const plot::StrokeStyle rule{withOpacity(reportMarkerRed(), 0.85), kRuleWidth, {3, 2}};
     for (const ChronogramMarker &marker : markers) {
         if (!std::isfinite(marker.timeSeconds)) continue;
         const double px = g.pixelX(marker.timeSeconds);

@@ -4,6 +4,7 @@
 #include "report/report_style.h"
 #include "report/report_text_fit.h"
 #include "ui/formatting.h"
+#include "ui/system_colors.h"
 #include "ui/text_styles.h"
 
 #include <algorithm>
@@ -86,7 +87,7 @@ plot::Marks ReportPDFSpectrumChart::marks(const QRectF &slot) const {
         const QColor colour = ClinicalTheme::Spectral::color(slice.name, bandColors);
         const QPolygonF outline = pixelsOf(slice.points, g);
         marks.push_back(plot::AreaMark{QStringLiteral("band-area:") + slice.id, outline, baseline,
-                                       chartstyle::withOpacity(colour, kAreaOpacity)});
+                                       withOpacity(colour, kAreaOpacity)});
         marks.push_back(
             plot::LineMark{QStringLiteral("band-line:") + slice.id, {outline}, {colour, kOutlineWidth}});
     }
@@ -102,7 +103,7 @@ plot::Marks ReportPDFSpectrumChart::marks(const QRectF &slot) const {
     peak(report.hfPeakPoint(), "HF");
 
     const FrequencyBandCutoffs &c = report.bandCutoffs();
-    const plot::StrokeStyle rule{chartstyle::withOpacity(chartstyle::gray(), 0.55), kRuleWidth, {3, 2}};
+    const plot::StrokeStyle rule{withOpacity(chartstyle::gray(), 0.55), kRuleWidth, {3, 2}};
     for (double cutoff : {c.vlfLfCutoff, c.lfHfCutoff, c.hfVhfCutoff}) {
         if (!std::isfinite(cutoff)) continue;
         const double x = g.pixelX(cutoff);

@@ -49,14 +49,12 @@ QList<ChronogramMarker> resolvedMarkers(QList<ChronogramMarker> markers, const Q
 }
 
 Interaction restingState(const FrequencyBandCutoffs &provisional) {
-    return Interaction(Interaction::DragTarget::none(), std::nullopt,
-                       Interaction::CursorAffordance::defaultArrow, std::nullopt,
-                       Interaction::AnnotationAlignment::center, provisional, false);
+    return {.provisionalCutoffs = provisional};
 }
 
-Interaction withProvisionalCutoffs(const Interaction &s, const FrequencyBandCutoffs &provisional) {
-    return Interaction(s.dragTarget(), s.hoveredCutoff(), s.cursorAffordance(), s.cursorInspection(),
-                       s.cursorAlignment(), provisional, s.isHoveringRespiration());
+Interaction withProvisionalCutoffs(Interaction s, const FrequencyBandCutoffs &provisional) {
+    s.provisionalCutoffs = provisional;
+    return s;
 }
 
 struct NearestCutoff {
@@ -358,15 +356,15 @@ void ClinicalAnalysisSession::handleSpectralHover(std::optional<double> frequenc
     const Interaction &s = spectralInteraction_;
     if (s.isDragging()) return;
     if (!frequency) {
-        if (!s.hoveredCutoff() && !s.cursorInspection() &&
-            s.cursorAffordance() == Interaction::CursorAffordance::defaultArrow && !s.isHoveringRespiration())
+        if (!s.hoveredCutoff && !s.cursorInspection &&
+            s.cursorAffordance == Interaction::CursorAffordance::defaultArrow && !s.isHoveringRespiration)
             return;
-        setSpectralInteraction(restingState(s.provisionalCutoffs()));
+        setSpectralInteraction(restingState(s.provisionalCutoffs));
         return;
     }
     const double f = *frequency;
 
-    const NearestCutoff nearest = nearestCutoff(s.provisionalCutoffs(), f);
+    const NearestCutoff nearest = nearestCutoff(s.provisionalCutoffs, f);
     std::optional<BandCutoffBoundary> hovered;
     if (nearest.distance <= Interaction::cutoffHoverTolerance) hovered = nearest.boundary;
 
@@ -385,27 +383,34 @@ void ClinicalAnalysisSession::handleSpectralHover(std::optional<double> frequenc
     // Hysteresis, so the marker's label does not flicker at the edge.
     bool hoveringRespiration = false;
     if (const std::optional<SpectralPoint> breathing = report_.respirationPeakPoint()) {
-        const double tolerance = s.isHoveringRespiration() ? respirationHoverStay : respirationHoverEnter;
+        const double tolerance = s.isHoveringRespiration ? respirationHoverStay : respirationHoverEnter;
         hoveringRespiration = std::fabs(f - breathing->freq) <= tolerance;
     }
 
-    setSpectralInteraction(Interaction(s.dragTarget(), hovered,
-                                       hovered ? Interaction::CursorAffordance::horizontalResize
-                                               : Interaction::CursorAffordance::defaultArrow,
-                                       std::move(inspection), alignment, s.provisionalCutoffs(),
-                                       hoveringRespiration));
+    setSpectralInteraction({
+        .dragTarget = s.dragTarget,
+        .hoveredCutoff = hovered,
+        .cursorAffordance = hovered ? Interaction::CursorAffordance::horizontalResize
+                                    : Interaction::CursorAffordance::defaultArrow,
+        .cursorInspection = std::move(inspection),
+        .cursorAlignment = alignment,
+        .provisionalCutoffs = s.provisionalCutoffs,
+        .isHoveringRespiration = hoveringRespiration,
+    });
 }
 
 void ClinicalAnalysisSession::handleSpectralDragStart(double frequency) {
-    const NearestCutoff nearest = nearestCutoff(spectralInteraction_.provisionalCutoffs(), frequency);
+    const NearestCutoff nearest = nearestCutoff(spectralInteraction_.provisionalCutoffs, frequency);
     if (!(nearest.distance <= Interaction::cutoffGrabTolerance)) {
         handleSpectralHover(frequency);
         return;
     }
-    setSpectralInteraction(Interaction(Interaction::DragTarget::cutoff(nearest.boundary), nearest.boundary,
-                                       Interaction::CursorAffordance::horizontalResize, std::nullopt,
-                                       Interaction::AnnotationAlignment::center,
-                                       spectralInteraction_.provisionalCutoffs(), false));
+    setSpectralInteraction({
+        .dragTarget = Interaction::DragTarget::cutoff(nearest.boundary),
+        .hoveredCutoff = nearest.boundary,
+        .cursorAffordance = Interaction::CursorAffordance::horizontalResize,
+        .provisionalCutoffs = spectralInteraction_.provisionalCutoffs,
+    });
 }
 
 void ClinicalAnalysisSession::handleSpectralDragUpdate(double frequency) {
@@ -416,9 +421,9 @@ void ClinicalAnalysisSession::handleSpectralDragUpdate(double frequency) {
     }
     constexpr double gap = FrequencyBandCutoffs::minBandWidth;
     const double r = roundedCutoff(frequency);
-    const BandCutoffBoundary dragged = *s.dragTarget().boundary();
-    FrequencyBandCutoffs moved = s.provisionalCutoffs();
-    const FrequencyBandCutoffs &p = s.provisionalCutoffs();
+    const BandCutoffBoundary dragged = *s.dragTarget.boundary();
+    FrequencyBandCutoffs moved = s.provisionalCutoffs;
+    const FrequencyBandCutoffs &p = s.provisionalCutoffs;
     switch (dragged) {
     case BandCutoffBoundary::vlfLf:
         moved.vlfLfCutoff = std::min(p.lfHfCutoff - gap, std::max(lowestVlfLfCutoff, r));
@@ -430,9 +435,12 @@ void ClinicalAnalysisSession::handleSpectralDragUpdate(double frequency) {
         moved.hfVhfCutoff = std::min(highestHfVhfCutoff, std::max(p.lfHfCutoff + gap, r));
         break;
     }
-    setSpectralInteraction(Interaction(s.dragTarget(), dragged,
-                                       Interaction::CursorAffordance::horizontalResize, std::nullopt,
-                                       Interaction::AnnotationAlignment::center, moved, false));
+    setSpectralInteraction({
+        .dragTarget = s.dragTarget,
+        .hoveredCutoff = dragged,
+        .cursorAffordance = Interaction::CursorAffordance::horizontalResize,
+        .provisionalCutoffs = moved,
+    });
     // Every pointer update re-runs, moved or not: the spectrum follows the hand.
     runAnalysis(moved);
 }
@@ -444,7 +452,7 @@ void ClinicalAnalysisSession::handleSpectralDragEnd(std::optional<double> freque
     }
     if (frequency)
         handleSpectralDragUpdate(*frequency <= 0 ? 0.0 : std::min(*frequency, kSpectrumTopFrequency));
-    const FrequencyBandCutoffs provisional = spectralInteraction_.provisionalCutoffs();
+    const FrequencyBandCutoffs provisional = spectralInteraction_.provisionalCutoffs;
     setSpectralInteraction(restingState(provisional));
     const bool unchanged = bandCutoffs_ == provisional;
     setBandCutoffs(provisional);

@@ -33,12 +33,6 @@ int32_t engineAge(int64_t age) {
     return static_cast<int32_t>(age);
 }
 
-double clampedGauge(double value) {
-    if (std::isnan(value)) return value;
-    if (value <= 0) return 0;
-    return value > 1 ? 1 : value;
-}
-
 RespirationExtractionMethod methodFromCode(int32_t code) {
     switch (code) {
     case HRV_CORE_RESPIRATION_ACCELEROMETER:
@@ -93,11 +87,20 @@ ProcessedBeat beatFrom(const hrv_core_beat &b, const QUuid &analysisBase, uint64
 MetricNormativeEvaluation evaluationFrom(const hrv_core_metric_evaluation &e) {
     std::optional<QString> reason;
     if (e.unavailability_reason) reason = textFrom(e.unavailability_reason);
-    return MetricNormativeEvaluation(QUuid::createUuid(), textFrom(e.name), textFrom(e.identifier),
-                                     e.measured_value, textFrom(e.unit), e.expected_mean, e.expected_sd,
-                                     e.lower_normal_bound, e.upper_normal_bound, e.z_score,
-                                     normativeStatusFromEngineCode(e.status), clampedGauge(e.gauge_position),
-                                     flag(e.is_available), reason);
+    return {.id = QUuid::createUuid(),
+            .metricName = textFrom(e.name),
+            .metricIdentifier = textFrom(e.identifier),
+            .measuredValue = e.measured_value,
+            .unit = textFrom(e.unit),
+            .expectedMean = e.expected_mean,
+            .expectedSD = e.expected_sd,
+            .lowerNormalBound = e.lower_normal_bound,
+            .upperNormalBound = e.upper_normal_bound,
+            .zScore = e.z_score,
+            .status = normativeStatusFromEngineCode(e.status),
+            .normalizedGaugePosition = normativeGaugePosition(e.gauge_position),
+            .isAvailable = flag(e.is_available),
+            .unavailabilityReason = reason};
 }
 
 // Holds an engine result that came back filled and releases it exactly once, also when the

@@ -1,5 +1,7 @@
 #include "ui/readout_texts.h"
 
+#include "ui/system_colors.h"
+
 namespace rythmora {
 
 QString markerTimeText(double seconds) {
@@ -25,5 +27,14 @@ QString batteryPercentText(int64_t level, const FormatLocale &locale) {
 }
 
 bool batteryIsLow(int64_t level) { return level <= 19; }
+
+std::optional<BatteryReadout> batteryReadout(std::optional<int64_t> level, const FormatLocale &locale) {
+    if (!level) return std::nullopt;
+    return BatteryReadout{batterySymbolName(level), batteryPercentText(*level, locale), batteryIsLow(*level)};
+}
+
+QColor batteryReadoutColor(bool isLow) {
+    return isLow ? systemColor(SystemColor::red) : secondaryForeground();
+}
 
 } // namespace rythmora

@@ -4,6 +4,7 @@
 
 #include "ui/formatting.h"
 
+#include <QColor>
 #include <QString>
 
 #include <cstdint>
@@ -23,5 +24,19 @@ QString batterySymbolName(std::optional<int64_t> level);
 QString batteryPercentText(int64_t level, const FormatLocale &locale = FormatLocale::current());
 // 19 or less.
 bool batteryIsLow(int64_t level);
+
+// The battery of the connected strap as the status button and the strap inspector show it.
+struct BatteryReadout {
+    QString symbol;
+    QString text;
+    bool isLow = false;
+
+    bool operator==(const BatteryReadout &) const = default;
+};
+// None while no level is known: nothing of the battery is shown then.
+std::optional<BatteryReadout> batteryReadout(std::optional<int64_t> level,
+                                             const FormatLocale &locale = FormatLocale::current());
+// Red for a low level, the secondary foreground otherwise.
+QColor batteryReadoutColor(bool isLow);
 
 } // namespace rythmora

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace rythmora {
 
 namespace {
@@ -46,5 +48,12 @@ QColor secondaryForeground() { return foreground(0.5); }
 QColor tertiaryForeground() { return foreground(0.25); }
 
 QColor accentColor() { return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight); }
+
+QColor windowBackground() { return QGuiApplication::palette().color(QPalette::Active, QPalette::Window); }
+
+QColor withOpacity(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
+    return color;
+}
 
 } // namespace rythmora

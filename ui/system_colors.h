@@ -18,5 +18,10 @@ QColor secondaryForeground();
 QColor tertiaryForeground();
 // The palette's highlight: the colour of prominent buttons and selected controls.
 QColor accentColor();
+// The palette's window colour, behind what the charts draw.
+QColor windowBackground();
+
+// The colour with its own opacity scaled by the factor, kept within 0…1.
+QColor withOpacity(QColor color, double opacity);
 
 } // namespace rythmora

@@ -10,7 +10,7 @@
 #include "views/coherence_card.h"
 #include "views/filled_box.h"
 #include "views/spectrum_texts.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "model/frequency_band_cutoffs.h"
-#include "views/band_editor_logic.h"
+#include "views/band_editor_model.h"
 
 #include <QWidget>
 

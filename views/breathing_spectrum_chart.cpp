@@ -1,8 +1,7 @@
 #include "views/breathing_spectrum_chart.h"
 
 #include "ui/system_colors.h"
-#include "views/breathing_spectrum_logic.h"
-#include "views/view_parts.h"
+#include "views/breathing_spectrum_model.h"
 
 #include <algorithm>
 #include <cmath>

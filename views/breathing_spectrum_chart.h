@@ -5,7 +5,7 @@
 
 #include "charts/plot_marks.h"
 #include "model/clinical_analysis_report.h"
-#include "views/spectrum_chart_parts.h"
+#include "views/spectrum_chart_model.h"
 
 #include <QRectF>
 

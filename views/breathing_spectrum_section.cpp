@@ -1,12 +1,13 @@
 #include "views/breathing_spectrum_section.h"
 
 #include "session/clinical_analysis_session.h"
+#include "ui/elided_label.h"
 #include "ui/formatting.h"
 #include "ui/system_colors.h"
 #include "ui/text_styles.h"
 #include "views/breathing_spectrum_chart.h"
-#include "views/breathing_spectrum_logic.h"
-#include "views/view_parts.h"
+#include "views/breathing_spectrum_model.h"
+#include "views/styled_labels.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -6,9 +6,9 @@
 #include "ui/system_colors.h"
 #include "ui/text_styles.h"
 #include "views/hover_badge.h"
-#include "views/normative_gauge_geometry.h"
-#include "views/norms_tab_logic.h"
-#include "views/view_parts.h"
+#include "views/normative_gauge_model.h"
+#include "views/norms_tab_model.h"
+#include "views/styled_labels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,11 +87,6 @@ constexpr ConfounderRow kConfounders[] = {
 };
 
 } // namespace
-
-QColor normativeMarkerColour(const MetricNormativeEvaluation &evaluation) {
-    if (!evaluation.isAvailable()) return secondaryForeground();
-    return ClinicalTheme::Normative::color(evaluation.status());
-}
 
 // ---- Gauge -----------------------------------------------------------------------------------
 
@@ -209,14 +204,14 @@ void NormativeCard::setEvaluation(const MetricNormativeEvaluation *evaluation) {
         setPadding(QMargins());
         return;
     }
-    const bool available = evaluation->isAvailable();
+    const bool available = evaluation->isAvailable;
     setPadding(QMargins(12, 12, 12, 12));
     setFill(withOpacity(secondaryForeground(), available ? 0.06 : 0.03));
-    name_->setText(evaluation->metricName());
+    name_->setText(evaluation->metricName);
     measured_->setText(normativeMeasuredText(*evaluation));
     uncalibrated_->setVisible(!available);
-    uncalibrated_->setToolTip(evaluation->unavailabilityReason().value_or(localizedText("Uncalibrated")));
-    gauge_->setValue(evaluation->normalizedGaugePosition(), normativeMarkerColour(*evaluation), available);
+    uncalibrated_->setToolTip(evaluation->unavailabilityReason.value_or(localizedText("Uncalibrated")));
+    gauge_->setValue(evaluation->normalizedGaugePosition, normativeMarkerColour(*evaluation), available);
     captions_->setVisible(available);
     const std::array<QString, 3> texts = normativeRangeCaptionTexts(*evaluation);
     for (size_t i = 0; i < texts.size(); ++i)

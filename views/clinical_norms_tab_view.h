@@ -25,9 +25,6 @@ namespace rythmora {
 class ClinicalAnalysisSession;
 class HoverBadge;
 
-// Marker colour of a card: the status colour when the evaluation is available, else secondary.
-QColor normativeMarkerColour(const MetricNormativeEvaluation &evaluation);
-
 class NormativeGaugeView : public QWidget {
     Q_OBJECT
 

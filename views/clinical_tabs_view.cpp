@@ -1,16 +1,16 @@
 #include "views/clinical_tabs_view.h"
 
 #include "session/clinical_analysis_session.h"
+#include "ui/empty_state_view.h"
 #include "ui/formatting.h"
 #include "ui/symbols.h"
 #include "ui/system_colors.h"
 #include "ui/text_styles.h"
 #include "views/clinical_norms_tab_view.h"
-#include "views/content_unavailable_view.h"
 #include "views/filled_box.h"
 #include "views/segmented_picker.h"
 #include "views/spectrum_tab_view.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -22,24 +22,6 @@
 #include <cmath>
 
 namespace rythmora {
-
-ClinicalTabButtonStyle clinicalTabButtonStyle(bool isSelected, bool hasSession) {
-    const QColor dimmed = withOpacity(secondaryForeground(), 0.5);
-    if (isSelected && hasSession) return {QFont::DemiBold, withOpacity(accentColor(), 0.12), accentColor()};
-    if (isSelected) return {QFont::DemiBold, withOpacity(secondaryForeground(), 0.08), dimmed};
-    if (hasSession) return {QFont::Normal, Qt::transparent, primaryForeground()};
-    return {QFont::Normal, Qt::transparent, dimmed};
-}
-
-ClinicalTabPlaceholder clinicalTabPlaceholder(bool isRecording) {
-    if (isRecording)
-        return {
-            QStringLiteral("waveform.path.ecg"), localizedText("Data Acquisition in Progress"),
-            localizedText("Spectral and clinical evaluations will be calculated upon session completion.")};
-    return {
-        QStringLiteral("waveform.badge.magnifyingglass"), localizedText("Awaiting Recording"),
-        localizedText("Start an acquisition from the toolbar to generate spectral and clinical analyses.")};
-}
 
 // ---- Tab button ------------------------------------------------------------------------------
 
@@ -275,8 +257,10 @@ void ClinicalTabsView::refreshContent() {
         content = norms;
     } else {
         const ClinicalTabPlaceholder placeholder = clinicalTabPlaceholder(recording);
-        content =
-            new ContentUnavailableView(placeholder.symbolName, placeholder.title, placeholder.description);
+        auto *unavailable = new EmptyStateView;
+        unavailable->setObjectName(QStringLiteral("contentUnavailable"));
+        unavailable->setContent(placeholder.symbolName, placeholder.title, placeholder.description);
+        content = unavailable;
     }
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     contentSlot_->addWidget(content);

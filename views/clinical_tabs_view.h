@@ -7,6 +7,7 @@
 // when another record is displayed; nothing is stored.
 #pragma once
 
+#include "views/clinical_tabs_model.h"
 #include "views/clinical_workspace_tab.h"
 #include "views/size_class.h"
 
@@ -27,26 +28,6 @@ namespace rythmora {
 class ClinicalAnalysisSession;
 class PreferencesStore;
 class SegmentedPicker;
-
-// How a tab button looks, by whether it is the chosen tab and whether a record is displayed.
-struct ClinicalTabButtonStyle {
-    QFont::Weight weight = QFont::Normal; // of the symbol and the title
-    QColor fill;
-    QColor foreground;
-
-    friend bool operator==(const ClinicalTabButtonStyle &, const ClinicalTabButtonStyle &) = default;
-};
-ClinicalTabButtonStyle clinicalTabButtonStyle(bool isSelected, bool hasSession);
-
-// The empty state of the content when no record is displayed.
-struct ClinicalTabPlaceholder {
-    QString symbolName;
-    QString title;
-    QString description;
-
-    friend bool operator==(const ClinicalTabPlaceholder &, const ClinicalTabPlaceholder &) = default;
-};
-ClinicalTabPlaceholder clinicalTabPlaceholder(bool isRecording);
 
 // One tab of the regular layout's column: symbol, title and a flexible space on a rounded fill.
 class ClinicalTabButton : public QAbstractButton {

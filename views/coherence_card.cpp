@@ -4,8 +4,8 @@
 #include "ui/formatting.h"
 #include "ui/system_colors.h"
 #include "ui/text_styles.h"
-#include "views/coherence_card_logic.h"
-#include "views/view_parts.h"
+#include "views/coherence_card_model.h"
+#include "views/styled_labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

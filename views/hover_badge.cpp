@@ -1,6 +1,7 @@
 #include "views/hover_badge.h"
 
 #include "ui/symbols.h"
+#include "ui/system_colors.h"
 #include "ui/text_styles.h"
 
 #include <QEnterEvent>
@@ -22,20 +23,6 @@ QFont symbolFont() { return systemFont(11, QFont::DemiBold); }
 QFont labelFont() { return textFont(TextStyle::caption2); }
 double symbolHeight() { return QFontMetricsF(symbolFont()).ascent(); }
 } // namespace
-
-HoverBadgeAppearance hoverBadgeAppearance(double progress) {
-    const double p = std::isnan(progress) ? 0.0 : std::clamp(progress, 0.0, 1.0);
-    return {4 + 3 * p, 3, 0.15 * p, p};
-}
-
-bool capsuleContains(const QRectF &rect, QPointF point) {
-    if (!rect.contains(point)) return false;
-    const double radius = std::min(rect.width(), rect.height()) / 2;
-    // Only the rounded ends can leave a point outside.
-    const double cx = std::clamp(point.x(), rect.left() + radius, rect.right() - radius);
-    const double cy = std::clamp(point.y(), rect.top() + radius, rect.bottom() - radius);
-    return std::hypot(point.x() - cx, point.y() - cy) <= radius;
-}
 
 HoverBadge::HoverBadge(const QString &systemName, const QColor &color, const QString &label, QWidget *parent)
     : QWidget(parent), systemName_(systemName), color_(color), label_(label),
@@ -77,7 +64,7 @@ void HoverBadge::paintEvent(QPaintEvent *) {
     const QRectF r(rect());
     if (a.backgroundOpacity > 0) {
         QColor fill = color_;
-        fill.setAlphaF(static_cast<float>(fill.alphaF() * a.backgroundOpacity));
+        fill = withOpacity(fill, a.backgroundOpacity);
         QPainterPath capsule;
         capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
         painter.fillPath(capsule, fill);

@@ -3,6 +3,8 @@
 // 0.15 s.
 #pragma once
 
+#include "views/hover_badge_model.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -10,20 +12,6 @@
 class QVariantAnimation;
 
 namespace rythmora {
-
-// How a badge looks at a point of its hover animation: 0 is at rest, 1 hovered.
-struct HoverBadgeAppearance {
-    double horizontalPadding = 4;
-    double verticalPadding = 3;
-    double backgroundOpacity = 0; // of the badge colour
-    double labelOpacity = 0;
-
-    friend bool operator==(const HoverBadgeAppearance &, const HoverBadgeAppearance &) = default;
-};
-HoverBadgeAppearance hoverBadgeAppearance(double progress);
-
-// The capsule of a rectangle: the badge's hit shape.
-bool capsuleContains(const QRectF &rect, QPointF point);
 
 class HoverBadge : public QWidget {
     Q_OBJECT

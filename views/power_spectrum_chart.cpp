@@ -3,7 +3,6 @@
 #include "ui/system_colors.h"
 #include "ui/text_styles.h"
 #include "views/spectrum_texts.h"
-#include "views/view_parts.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -18,8 +17,6 @@ namespace {
 
 // The toolkit's secondary level of a tint, under the opacity a mark asks for.
 constexpr double kSecondaryLevel = 0.5;
-
-QColor windowBackground() { return QGuiApplication::palette().color(QPalette::Window); }
 
 QString boundaryName(BandCutoffBoundary boundary) {
     switch (boundary) {
@@ -101,14 +98,14 @@ plot::AnnotationMark cutoffTag(const CutoffRuleEntry &entry, const plot::PlotGeo
 
 // One item of the read-out card laid out left to right.
 struct CardItem {
-    QString role;
-    QString text;
-    QFont font;
-    QColor colour;
-    QMarginsF padding; // around the text, inside its own fill
-    QColor fill;       // transparent: none
+    QString role = {};
+    QString text = {};
+    QFont font = {};
+    QColor colour = {};
+    QMarginsF padding = {}; // around the text, inside its own fill
+    QColor fill = Qt::transparent;
     double radius = 0;
-    QString symbol; // drawn before the text (the peak badge's star)
+    QString symbol = {}; // drawn before the text (the peak badge's star)
     double symbolGap = 0;
 
     double width() const {
@@ -123,7 +120,7 @@ struct CardItem {
 
 std::array<CutoffRuleEntry, 3> cutoffRuleEntries(const SpectralInteractionState &interaction,
                                                  const ClinicalTheme::Spectral::BandColors &colours) {
-    const FrequencyBandCutoffs &c = interaction.provisionalCutoffs();
+    const FrequencyBandCutoffs &c = interaction.provisionalCutoffs;
     using ClinicalTheme::Spectral::cutoffColor;
     return {CutoffRuleEntry{BandCutoffBoundary::vlfLf, c.vlfLfCutoff,
                             cutoffColor(BandCutoffBoundary::vlfLf, colours)},
@@ -135,7 +132,7 @@ std::array<CutoffRuleEntry, 3> cutoffRuleEntries(const SpectralInteractionState 
 
 bool isCutoffActive(BandCutoffBoundary boundary, const SpectralInteractionState &interaction) {
     if (interaction.isDragging()) return interaction.isDragging(boundary);
-    return interaction.hoveredCutoff() == boundary;
+    return interaction.hoveredCutoff == boundary;
 }
 
 double powerSpectrumValueMaximum(const ClinicalAnalysisReport &report) {
@@ -164,73 +161,43 @@ CursorInspectionCard cursorInspectionCard(const SpectralCursorInspection &inspec
                                           const QColor &bandColour, const FormatLocale &locale) {
     const QColor primary = primaryForeground();
     const QColor secondary = secondaryForeground();
-    const QFont separatorFont = systemFont(11);
+    const CardItem separator{.role = QStringLiteral("cursor.card.separator"),
+                             .text = QStringLiteral("•"),
+                             .font = systemFont(11),
+                             .colour = secondary};
     QList<CardItem> items{
-        {QStringLiteral("cursor.card.chip"),
-         inspection.band.name,
-         chipFont(),
-         bandColour,
-         QMarginsF(5, 2, 5, 2),
-         withOpacity(bandColour, 0.2),
-         4,
-         {},
-         0},
-        {QStringLiteral("cursor.card.frequency"),
-         cursorFrequencyText(inspection.freq),
-         readoutFont(QFont::DemiBold),
-         primary,
-         {},
-         Qt::transparent,
-         0,
-         {},
-         0},
-        {QStringLiteral("cursor.card.separator"),
-         QStringLiteral("•"),
-         separatorFont,
-         secondary,
-         {},
-         Qt::transparent,
-         0,
-         {},
-         0},
-        {QStringLiteral("cursor.card.psd"),
-         cursorPSDText(inspection.psd, locale) + QLatin1Char(' ') + localizedText("ms²/Hz"),
-         readoutFont(QFont::Bold),
-         primary,
-         {},
-         Qt::transparent,
-         0,
-         {},
-         0},
-        {QStringLiteral("cursor.card.separator"),
-         QStringLiteral("•"),
-         separatorFont,
-         secondary,
-         {},
-         Qt::transparent,
-         0,
-         {},
-         0},
-        {QStringLiteral("cursor.card.bandPower"),
-         cursorBandPowerText(inspection.bandPower, locale) + QLatin1Char(' ') + localizedText("ms²"),
-         readoutFont(QFont::DemiBold),
-         secondary,
-         {},
-         Qt::transparent,
-         0,
-         {},
-         0},
+        {.role = QStringLiteral("cursor.card.chip"),
+         .text = inspection.band.name,
+         .font = chipFont(),
+         .colour = bandColour,
+         .padding = QMarginsF(5, 2, 5, 2),
+         .fill = withOpacity(bandColour, 0.2),
+         .radius = 4},
+        {.role = QStringLiteral("cursor.card.frequency"),
+         .text = cursorFrequencyText(inspection.freq),
+         .font = readoutFont(QFont::DemiBold),
+         .colour = primary},
+        separator,
+        {.role = QStringLiteral("cursor.card.psd"),
+         .text = cursorPSDText(inspection.psd, locale) + QLatin1Char(' ') + localizedText("ms²/Hz"),
+         .font = readoutFont(QFont::Bold),
+         .colour = primary},
+        separator,
+        {.role = QStringLiteral("cursor.card.bandPower"),
+         .text = cursorBandPowerText(inspection.bandPower, locale) + QLatin1Char(' ') + localizedText("ms²"),
+         .font = readoutFont(QFont::DemiBold),
+         .colour = secondary},
     };
     if (inspection.isPeak && inspection.peakName)
-        items << CardItem{QStringLiteral("cursor.card.peakBadge"),
-                          peakBadgeText(*inspection.peakName),
-                          badgeTextFont(),
-                          Qt::white,
-                          QMarginsF(4, 2, 4, 2),
-                          bandColour,
-                          3,
-                          QStringLiteral("star.fill"),
-                          2};
+        items << CardItem{.role = QStringLiteral("cursor.card.peakBadge"),
+                          .text = peakBadgeText(*inspection.peakName),
+                          .font = badgeTextFont(),
+                          .colour = Qt::white,
+                          .padding = QMarginsF(4, 2, 4, 2),
+                          .fill = bandColour,
+                          .radius = 3,
+                          .symbol = QStringLiteral("star.fill"),
+                          .symbolGap = 2};
 
     constexpr double spacing = 6;
     const QMarginsF padding(8, 4, 8, 4);
@@ -319,7 +286,7 @@ PowerSpectrumChart powerSpectrumChart(const QRectF &bounds, const ClinicalAnalys
             obstacles.push_back(plot::annotationFrame(cutoffTag(entry, g)));
     const std::optional<SpectralPoint> breathing = report.respirationPeakPoint();
     std::optional<plot::AnnotationMark> breathingLabel;
-    if (breathing && interaction.isHoveringRespiration() && report.respiration()) {
+    if (breathing && interaction.isHoveringRespiration && report.respiration()) {
         plot::AnnotationMark label;
         label.role = QStringLiteral("breathing.label");
         label.anchor = QPointF(g.pixelX(breathing->freq), plot.top());
@@ -358,7 +325,7 @@ PowerSpectrumChart powerSpectrumChart(const QRectF &bounds, const ClinicalAnalys
     }
 
     if (breathing) {
-        const bool hovering = interaction.isHoveringRespiration();
+        const bool hovering = interaction.isHoveringRespiration;
         const QColor indigo = systemColor(SystemColor::indigo);
         const double x = g.pixelX(breathing->freq);
         marks.push_back(plot::RuleMark{
@@ -376,14 +343,14 @@ PowerSpectrumChart powerSpectrumChart(const QRectF &bounds, const ClinicalAnalys
                                             indigo});
     }
 
-    if (const std::optional<SpectralCursorInspection> &inspection = interaction.cursorInspection()) {
+    if (const std::optional<SpectralCursorInspection> &inspection = interaction.cursorInspection) {
         const QColor colour = ClinicalTheme::Spectral::color(inspection->band.name, colours);
         const double x = g.pixelX(inspection->freq);
         marks.push_back(
             plot::RuleMark{QStringLiteral("cursor.rule"), QLineF(x, plot.top(), x, plot.bottom()),
                            plot::StrokeStyle(withOpacity(secondaryForeground(), 0.75), 1.2, {4, 3})});
         unclip();
-        CursorInspectionCard card = cursorInspectionCard(*inspection, interaction.cursorAlignment(), x,
+        CursorInspectionCard card = cursorInspectionCard(*inspection, interaction.cursorAlignment, x,
                                                          plot.bottom(), bounds, colour, locale);
         // The card lies over the axis labels beneath it: those are left out rather than drawn under it.
         std::erase_if(marks, [&](const plot::Mark &mark) {

@@ -9,7 +9,7 @@
 #include "model/spectral_interaction_state.h"
 #include "ui/clinical_theme.h"
 #include "ui/formatting.h"
-#include "views/spectrum_chart_parts.h"
+#include "views/spectrum_chart_model.h"
 
 #include <QColor>
 #include <QRectF>

@@ -2,7 +2,7 @@
 
 #include "ui/system_colors.h"
 #include "ui/text_styles.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 
 #include <QButtonGroup>
 #include <QEvent>

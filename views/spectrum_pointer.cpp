@@ -56,7 +56,7 @@ SpectrumPointerController::SpectrumPointerController(SpectralPointerTarget &targ
     : target_(target), setCursor_(std::move(setCursor)) {}
 
 std::optional<BandCutoffBoundary> SpectrumPointerController::nearestCutoffBoundary(double frequency) const {
-    return rythmora::nearestCutoffBoundary(target_.spectralInteraction().provisionalCutoffs(), frequency);
+    return rythmora::nearestCutoffBoundary(target_.spectralInteraction().provisionalCutoffs, frequency);
 }
 
 void SpectrumPointerController::handleSpectrumDragChanged(QPointF start, QPointF current) {
@@ -98,7 +98,7 @@ void SpectrumPointerController::updateSpectrumHover(QPointF point) {
     const std::optional<double> frequency = chartFrequency(point.x());
     if (plotRect_->contains(point) && frequency) {
         target_.handleSpectralHover(*frequency);
-        const bool resize = target_.spectralInteraction().cursorAffordance() ==
+        const bool resize = target_.spectralInteraction().cursorAffordance ==
                             SpectralInteractionState::CursorAffordance::horizontalResize;
         if (setCursor_)
             setCursor_(resize ? SpectrumPointerCursor::resizeLeftRight : SpectrumPointerCursor::arrow);

@@ -10,7 +10,7 @@
 #include "views/breathing_spectrum_section.h"
 #include "views/filled_box.h"
 #include "views/power_spectrum_chart.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -265,7 +265,7 @@ void SpectrumTabView::resizeEvent(QResizeEvent *event) {
 void SpectrumTabView::refreshTitleRow() {
     if (!titleRow_) return;
     degradedNotice_->setVisible(session_.report().frequencyDomain().isDegradedResolution);
-    const double target = session_.spectralInteraction().isHoveringRespiration() ? 0.0 : 1.0;
+    const double target = session_.spectralInteraction().isHoveringRespiration ? 0.0 : 1.0;
     if (target == titleTargetOpacity_) return;
     titleTargetOpacity_ = target;
     titleFade_->stop();

@@ -1,8 +1,9 @@
 #include "views/status_badge_view.h"
 
 #include "ui/symbols.h"
+#include "ui/system_colors.h"
 #include "ui/text_styles.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -17,7 +18,7 @@ StatusBadgeView::StatusBadgeView(QWidget *parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void StatusBadgeView::setBadge(const WorkspaceFilterBar::StatusBadge &badge) {
+void StatusBadgeView::setBadge(const StatusBadge &badge) {
     if (badge == badge_) return;
     const bool resized = badge.text != badge_.text || badge.fontWeight != badge_.fontWeight ||
                          badge.leading.kind != badge_.leading.kind ||
@@ -31,7 +32,7 @@ void StatusBadgeView::setBadge(const WorkspaceFilterBar::StatusBadge &badge) {
 QFont StatusBadgeView::textFont() const { return rythmora::textFont(TextStyle::caption, badge_.fontWeight); }
 
 QSizeF StatusBadgeView::markSize() const {
-    if (badge_.leading.kind == WorkspaceFilterBar::BadgeMark::Kind::dot) return {dotDiameter, dotDiameter};
+    if (badge_.leading.kind == BadgeMark::Kind::dot) return {dotDiameter, dotDiameter};
     // A symbol in the caption font, at the height of its capitals.
     return symbolSize(badge_.leading.symbolName, QFontMetricsF(textFont()).ascent());
 }
@@ -54,7 +55,7 @@ void StatusBadgeView::paintEvent(QPaintEvent *) {
 
     const QSizeF mark = markSize();
     const QRectF markRect(QPointF(horizontalPadding, (height() - mark.height()) / 2), mark);
-    if (badge_.leading.kind == WorkspaceFilterBar::BadgeMark::Kind::dot) {
+    if (badge_.leading.kind == BadgeMark::Kind::dot) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(badge_.leading.color);
         painter.drawEllipse(markRect);

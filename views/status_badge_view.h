@@ -2,7 +2,7 @@
 // rectangle. It sizes itself to its text, so the bar sees a longer badge at once.
 #pragma once
 
-#include "views/workspace_filter_bar.h"
+#include "views/workspace_filter_bar_model.h"
 
 #include <QWidget>
 
@@ -20,8 +20,8 @@ class StatusBadgeView : public QWidget {
 
     explicit StatusBadgeView(QWidget *parent = nullptr);
 
-    void setBadge(const WorkspaceFilterBar::StatusBadge &badge);
-    const WorkspaceFilterBar::StatusBadge &badge() const { return badge_; }
+    void setBadge(const StatusBadge &badge);
+    const StatusBadge &badge() const { return badge_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -33,7 +33,7 @@ class StatusBadgeView : public QWidget {
     QFont textFont() const;
     QSizeF markSize() const;
 
-    WorkspaceFilterBar::StatusBadge badge_;
+    StatusBadge badge_;
 };
 
 } // namespace rythmora

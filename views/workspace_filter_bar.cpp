@@ -8,7 +8,7 @@
 #include "views/filled_box.h"
 #include "views/segmented_picker.h"
 #include "views/status_badge_view.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -32,90 +32,12 @@ int metricIndex(ChartMetric metric) { return metric == ChartMetric::heartRate ? 
 
 } // namespace
 
-// ---- Decisions -------------------------------------------------------------------------------
-
-WorkspaceFilterBar::ArtifactSummary
-WorkspaceFilterBar::artifactSummary(const ClinicalAnalysisSession &session) {
-    return {session.filterLevel(), session.report().artifactCount(), session.report().artifactPercentage(),
-            session.signalDiagnostic()};
-}
-
-QString WorkspaceFilterBar::percentText(double percentage, const FormatLocale &locale) {
-    return percentTextOneDecimal(percentage / 100, locale);
-}
-
-WorkspaceFilterBar::StatusBadge WorkspaceFilterBar::statusBadge(const std::optional<ArtifactSummary> &session,
-                                                                bool isRecording, bool shortForm,
-                                                                const FormatLocale &locale) {
-    const QColor green = systemColor(SystemColor::green);
-    const BadgeMark check{BadgeMark::Kind::symbol, QStringLiteral("checkmark.circle.fill"), green};
-    if (!session) {
-        if (isRecording) {
-            const QColor red = systemColor(SystemColor::red);
-            return {localizedText("Acquisition in progress…"),
-                    red,
-                    0.1,
-                    QFont::DemiBold,
-                    {BadgeMark::Kind::dot, {}, red}};
-        }
-        const QColor grey = secondaryForeground();
-        return {localizedText("Awaiting session"),
-                grey,
-                0.06,
-                QFont::Medium,
-                {BadgeMark::Kind::symbol, QStringLiteral("clock"), grey}};
-    }
-    const ArtifactSummary &s = *session;
-    if (s.filterLevel != ArtifactCorrectionLevel::none && s.correctedCount >= 1) {
-        const char *format = shortForm ? "%d artifact(s) (%@)" : "%d artifact(s) corrected (%@)";
-        return {formatKey(format, s.correctedCount, percentText(s.correctedPercentage, locale)), green, 0.12,
-                QFont::DemiBold, check};
-    }
-    const SignalDiagnosticSummary &d = s.diagnostic;
-    if (s.filterLevel == ArtifactCorrectionLevel::none &&
-        (d.artifactBeatsCount >= 1 || d.extremeDropoutCount >= 1)) {
-        // Strictly above 5 %: exactly 5 % is still a warning, not an alarm.
-        const bool severe = d.extremeDropoutCount > 0 || d.artifactPercentage > 5;
-        const QColor color = systemColor(severe ? SystemColor::red : SystemColor::orange);
-        const char *format = shortForm ? "%d artifact(s) (%@)" : "%d artifact(s) detected (%@)";
-        return {formatKey(format, d.artifactBeatsCount, percentText(d.artifactPercentage, locale)),
-                color,
-                0.12,
-                QFont::DemiBold,
-                {BadgeMark::Kind::symbol, QStringLiteral("exclamationmark.triangle.fill"), color}};
-    }
-    return {formatKey("%d artifact(s) (%@)", 0, percentText(0, locale)), green, 0.12, QFont::DemiBold, check};
-}
-
-WorkspaceFilterBar::LayoutTier
-WorkspaceFilterBar::chooseLayoutTier(double offeredWidth, const std::array<double, 4> &idealWidths) {
-    for (size_t i = 0; i < allTiers.size(); ++i)
-        if (idealWidths[i] <= offeredWidth) return allTiers[i];
-    return LayoutTier::minimal;
-}
-
-QString WorkspaceFilterBar::tierName(LayoutTier tier) {
-    switch (tier) {
-    case LayoutTier::wide:
-        return QStringLiteral("wide");
-    case LayoutTier::medium:
-        return QStringLiteral("medium");
-    case LayoutTier::compact:
-        return QStringLiteral("compact");
-    case LayoutTier::minimal:
-        return QStringLiteral("minimal");
-    }
-    return {};
-}
-
-// ---- Widget ----------------------------------------------------------------------------------
-
 WorkspaceFilterBar::WorkspaceFilterBar(PreferencesStore &preferences, QWidget *parent)
     : QWidget(parent), preferences_(preferences) {
     setObjectName(QStringLiteral("workspaceFilterBar"));
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    for (LayoutTier tier : allTiers)
+    for (LayoutTier tier : kAllFilterBarTiers)
         rows_[index(tier)] = makeRow(tier);
 
     // The store announces a value before it keeps it: show the announced one.
@@ -138,7 +60,7 @@ WorkspaceFilterBar::WorkspaceFilterBar(PreferencesStore &preferences, QWidget *p
 WorkspaceFilterBar::Row WorkspaceFilterBar::makeRow(LayoutTier tier) {
     Row row;
     row.widget = new QWidget(this);
-    row.widget->setObjectName(QStringLiteral("filterBarRow.") + tierName(tier));
+    row.widget->setObjectName(QStringLiteral("filterBarRow.") + filterBarTierName(tier));
     auto *line = new QHBoxLayout(row.widget);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
@@ -247,7 +169,7 @@ void WorkspaceFilterBar::setFilterLevelSelection(ArtifactCorrectionLevel level) 
     if (session_ && level != session_->filterLevel()) session_->setFilterLevel(level);
 }
 
-WorkspaceFilterBar::StatusBadge WorkspaceFilterBar::currentStatusBadge() const {
+StatusBadge WorkspaceFilterBar::currentStatusBadge() const {
     const std::optional<ArtifactSummary> summary =
         session_ ? std::optional(artifactSummary(*session_)) : std::nullopt;
     return statusBadge(summary, isRecording_, usesShortBadgeText(tier_));
@@ -281,7 +203,7 @@ void WorkspaceFilterBar::refreshBadges() {
         session_ ? std::optional(artifactSummary(*session_)) : std::nullopt;
     const StatusBadge longBadge = statusBadge(summary, isRecording_, false);
     const StatusBadge shortBadge = statusBadge(summary, isRecording_, true);
-    for (LayoutTier tier : allTiers)
+    for (LayoutTier tier : kAllFilterBarTiers)
         rows_[index(tier)].badge->setBadge(usesShortBadgeText(tier) ? shortBadge : longBadge);
 }
 
@@ -289,10 +211,10 @@ void WorkspaceFilterBar::chooseTier() {
     std::array<double, 4> ideal{};
     for (size_t i = 0; i < rows_.size(); ++i)
         ideal[i] = rows_[i].widget->sizeHint().width();
-    tier_ = chooseLayoutTier(width() - 2 * horizontalPadding, ideal);
+    tier_ = chooseFilterBarTier(width() - 2 * horizontalPadding, ideal);
     const QRect content =
         rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
-    for (LayoutTier tier : allTiers) {
+    for (LayoutTier tier : kAllFilterBarTiers) {
         QWidget *row = rows_[index(tier)].widget;
         if (tier == tier_) {
             row->setGeometry(content);

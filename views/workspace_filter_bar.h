@@ -9,19 +9,12 @@
 // level is shown without a record but never written from here.
 #pragma once
 
-#include "model/artifact_correction_level.h"
-#include "model/signal_diagnostic_summary.h"
-#include "ui/formatting.h"
+#include "views/workspace_filter_bar_model.h"
 
-#include <QColor>
-#include <QFont>
 #include <QPointer>
-#include <QString>
 #include <QWidget>
 
 #include <array>
-#include <cstdint>
-#include <optional>
 
 class QComboBox;
 
@@ -41,49 +34,7 @@ class WorkspaceFilterBar : public QWidget {
     static constexpr int verticalPadding = 8;
     static constexpr int menuPickerWidth = 140;
 
-    // From the widest to the narrowest.
-    enum class LayoutTier { wide, medium, compact, minimal };
-    static constexpr std::array<LayoutTier, 4> allTiers{LayoutTier::wide, LayoutTier::medium,
-                                                        LayoutTier::compact, LayoutTier::minimal};
-
-    // The mark in front of a badge's text: a small filled circle or a symbol, in one colour.
-    struct BadgeMark {
-        enum class Kind { dot, symbol };
-        Kind kind = Kind::symbol;
-        QString symbolName; // empty for a dot
-        QColor color;
-
-        friend bool operator==(const BadgeMark &, const BadgeMark &) = default;
-    };
-
-    struct StatusBadge {
-        QString text;
-        QColor color;       // of the text, and the tint of the background
-        double opacity = 0; // of the tinted background
-        QFont::Weight fontWeight = QFont::Normal;
-        BadgeMark leading;
-
-        friend bool operator==(const StatusBadge &, const StatusBadge &) = default;
-    };
-
-    // What the badge needs of a session.
-    struct ArtifactSummary {
-        ArtifactCorrectionLevel filterLevel = ArtifactCorrectionLevel::none;
-        int64_t correctedCount = 0;     // the report's artifactCount
-        double correctedPercentage = 0; // the report's artifactPercentage, 0…100
-        SignalDiagnosticSummary diagnostic;
-    };
-    static ArtifactSummary artifactSummary(const ClinicalAnalysisSession &session);
-
-    // The badge of a session (none: no record displayed); the short form is the narrow tiers'.
-    static StatusBadge statusBadge(const std::optional<ArtifactSummary> &session, bool isRecording,
-                                   bool shortForm, const FormatLocale &locale = FormatLocale::current());
-    // A percentage held as 0…100 with one fraction digit in the locale's percent style.
-    static QString percentText(double percentage, const FormatLocale &locale = FormatLocale::current());
-    // The first tier whose ideal width is at most the offered width; minimal when none is.
-    static LayoutTier chooseLayoutTier(double offeredWidth, const std::array<double, 4> &idealWidths);
-    static bool usesShortBadgeText(LayoutTier tier) { return tier != LayoutTier::wide; }
-    static QString tierName(LayoutTier tier);
+    using LayoutTier = FilterBarTier;
 
     // The preferences must outlive the bar.
     explicit WorkspaceFilterBar(PreferencesStore &preferences, QWidget *parent = nullptr);

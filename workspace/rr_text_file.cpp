@@ -4,6 +4,7 @@
 
 #include "model/header_lines.h"
 #include "model/numeric.h"
+#include "platform/file_urls.h"
 #include "workspace/opened_record.h"
 #include "workspace/workspace_log.h"
 
@@ -75,8 +76,6 @@ std::optional<double> readInterval(QStringView line) {
     if (!exactRoundedInt(value)) return std::nullopt;
     return value;
 }
-
-QString localPath(const QUrl &url) { return url.isLocalFile() ? url.toLocalFile() : QString(); }
 
 // The text atomically over the file; the error's description on failure.
 std::optional<QString> replaceFile(const QString &path, const QByteArray &bytes) {

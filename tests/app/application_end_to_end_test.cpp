@@ -11,6 +11,7 @@
 #include "tests/app/application_harness.h"
 #include "tests/app/window_fixture.h"
 #include "tests/app/window_gestures.h"
+#include "ui/elided_label.h"
 #include "views/clinical_tabs_view.h"
 #include "views/monitoring_view.h"
 #include "views/segmented_picker.h"
@@ -302,8 +303,8 @@ TEST_F(ApplicationEndToEnd, ARecordingFromTheStrapBecomesTheDisplayedRecordWithI
 TEST_F(ApplicationEndToEnd, TheToolbarStatusTextIsShownWholeAfterItChanges) {
     auto harness = start();
     ASSERT_NE(harness->radio, nullptr);
-    auto *status = harness->window().findChild<MiddleElidedLabel *>(
-        QString::fromLatin1(StatusToolbarButton::kStatusTextName));
+    auto *status =
+        harness->window().findChild<ElidedLabel *>(QString::fromLatin1(StatusToolbarButton::kStatusTextName));
     ASSERT_NE(status, nullptr);
     for (BluetoothState state : {BluetoothState::poweredOff, BluetoothState::poweredOn}) {
         harness->radio->simulateBluetoothState(state);

@@ -8,7 +8,8 @@
 #include "preferences/preferences_store.h"
 #include "tests/platform/collected_notices.h"
 #include "tests/support/platform_fakes.h"
-#include "views/view_parts.h"
+#include "ui/elided_label.h"
+#include "views/styled_labels.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -189,7 +190,7 @@ TEST_F(PreferencesViewTest, ADurationStoredOutOfRangeShowsClamped) {
 TEST_F(PreferencesViewTest, ChoosingAFolderAsksFromTheCurrentOneAndStoresOnlyAConfirmedChoice) {
     openView();
     EXPECT_EQ(child<ElidedLabel>("recordingFolderName")->text(), QStringLiteral("Downloads"));
-    EXPECT_EQ(child<MiddleElidedLabel>("recordingFolderPath")->text(), downloads);
+    EXPECT_EQ(child<ElidedLabel>("recordingFolderPath")->text(), downloads);
 
     QTest::mouseClick(child<QPushButton>("chooseFolderButton"), Qt::LeftButton);
     ASSERT_EQ(chooser.pending.size(), 1u);
@@ -210,7 +211,7 @@ TEST_F(PreferencesViewTest, ChoosingAFolderAsksFromTheCurrentOneAndStoresOnlyACo
     EXPECT_EQ(fileNow().text(PreferencesStore::Keys::recordingFolderPath), recordings);
     EXPECT_TRUE(fileNow().contains(PreferencesStore::Keys::recordingFolderBookmark));
     EXPECT_EQ(child<ElidedLabel>("recordingFolderName")->text(), QStringLiteral("Recordings"));
-    EXPECT_EQ(child<MiddleElidedLabel>("recordingFolderPath")->text(), recordings);
+    EXPECT_EQ(child<ElidedLabel>("recordingFolderPath")->text(), recordings);
 
     // The next panel opens where the folder now is; cancelling it keeps folder, bookmark and path.
     const auto bookmark = fileNow().bytes(PreferencesStore::Keys::recordingFolderBookmark);
@@ -238,7 +239,7 @@ TEST_F(PreferencesViewTest, AFolderGoneBeforeItIsChosenFallsBackToDownloads) {
     ASSERT_TRUE(QDir(gone).removeRecursively());
     ASSERT_TRUE(chooser.answer(gone));
     EXPECT_EQ(store->recordingFolderURL(), QUrl::fromLocalFile(downloads));
-    EXPECT_EQ(child<MiddleElidedLabel>("recordingFolderPath")->text(), downloads);
+    EXPECT_EQ(child<ElidedLabel>("recordingFolderPath")->text(), downloads);
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.first().contains(gone)) << notices.first().toStdString();
 }
@@ -395,7 +396,7 @@ TEST_F(PreferencesViewTest, RestoreDefaultsShowsEveryDefaultInEveryTabAtOnce) {
 
     EXPECT_EQ(child<QSpinBox>("defaultDurationStepper")->text(), QStringLiteral("5 min"));
     EXPECT_EQ(child<ElidedLabel>("recordingFolderName")->text(), QStringLiteral("Downloads"));
-    EXPECT_EQ(child<MiddleElidedLabel>("recordingFolderPath")->text(), downloads);
+    EXPECT_EQ(child<ElidedLabel>("recordingFolderPath")->text(), downloads);
     EXPECT_EQ(child<QComboBox>("initialFilterPicker")->currentText(), QStringLiteral("None"));
     EXPECT_EQ(child<QLabel>("initialFilterDescription")->text(),
               detailedDescription(ArtifactCorrectionLevel::none));

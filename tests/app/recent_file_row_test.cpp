@@ -1,7 +1,8 @@
 #include "app/form_parts.h"
 #include "app/recent_file_row.h"
-#include "app/recent_file_texts.h"
+#include "app/recent_file_row_model.h"
 #include "tests/support/platform_fakes.h"
+#include "ui/elided_label.h"
 #include "ui/system_colors.h"
 
 #include <QMenu>
@@ -171,7 +172,7 @@ TEST_F(RecentFileRowTest, ALongNameLosesItsMiddleAndKeepsTheButtonInTheRow) {
     makeRow(record(name), 220);
     QTest::mouseMove(row, QPoint(30, row->height() / 2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return removeButton()->isVisible(); }, 2000));
-    auto *label = row->findChild<MiddleElidedLabel *>(QStringLiteral("recordName"));
+    auto *label = row->findChild<ElidedLabel *>(QStringLiteral("recordName"));
     ASSERT_NE(label, nullptr);
     const QString shown = label->shownText();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Morn"))) << shown.toStdString();

@@ -135,13 +135,13 @@ TEST_F(ScreenGestures, MarkersOnTheLiveChartAreAddedRenamedAndDeletedInTheViewMo
 // ---- The artifact badge --------------------------------------------------------------------------
 
 // What a session of its own, analysed once with these settings, makes the bar show.
-WorkspaceFilterBar::StatusBadge expectedBadge(const QList<double> &intervals, ArtifactCorrectionLevel level,
-                                              const std::optional<IntervalRange> &range, bool shortForm) {
+StatusBadge expectedBadge(const QList<double> &intervals, ArtifactCorrectionLevel level,
+                          const std::optional<IntervalRange> &range, bool shortForm) {
     InMemoryAnalysisPreferences preferences;
     ClinicalAnalysisSession fresh(intervals, preferences);
     fresh.setFilterLevel(level);
     fresh.setAnalysisRange(range);
-    return WorkspaceFilterBar::statusBadge(WorkspaceFilterBar::artifactSummary(fresh), false, shortForm);
+    return statusBadge(artifactSummary(fresh), false, shortForm);
 }
 
 TEST_F(ScreenGestures, TheArtifactBadgeShowsTheAnalysisOnScreenAfterEachChange) {
@@ -156,11 +156,11 @@ TEST_F(ScreenGestures, TheArtifactBadgeShowsTheAnalysisOnScreenAfterEachChange) 
     const auto painted = [&] {
         auto *badge =
             bar->row(bar->layoutTier())->findChild<StatusBadgeView *>(QStringLiteral("statusBadge"));
-        return badge ? badge->badge() : WorkspaceFilterBar::StatusBadge{};
+        return badge ? badge->badge() : StatusBadge{};
     };
     const auto expected = [&] {
         return expectedBadge(record->intervals(), session.filterLevel(), session.analysisRange(),
-                             WorkspaceFilterBar::usesShortBadgeText(bar->layoutTier()));
+                             usesShortBadgeText(bar->layoutTier()));
     };
 
     // "None", from the bar's own picker.
@@ -169,7 +169,7 @@ TEST_F(ScreenGestures, TheArtifactBadgeShowsTheAnalysisOnScreenAfterEachChange) 
     QTest::mouseClick(levels->button(0), Qt::LeftButton);
     harness->settle();
     ASSERT_EQ(session.filterLevel(), ArtifactCorrectionLevel::none);
-    const WorkspaceFilterBar::StatusBadge whole = painted();
+    const StatusBadge whole = painted();
     EXPECT_EQ(whole, expected());
 
     // A window drawn on the chronogram: the badge of that window, not of the whole record.
@@ -179,7 +179,7 @@ TEST_F(ScreenGestures, TheArtifactBadgeShowsTheAnalysisOnScreenAfterEachChange) 
     dragOnChronogram(*chronogram, chronogramPoint(*chronogram, 600), chronogramPoint(*chronogram, 1500));
     harness->settle();
     ASSERT_TRUE(session.analysisRange());
-    const WorkspaceFilterBar::StatusBadge windowed = painted();
+    const StatusBadge windowed = painted();
     EXPECT_EQ(windowed, expected());
     EXPECT_NE(windowed.text, whole.text) << "this window holds another share of artifacts";
 

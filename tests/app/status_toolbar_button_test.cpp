@@ -6,6 +6,7 @@
 #include "app/status_toolbar_button.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/strap_views_fixture.h"
+#include "ui/elided_label.h"
 #include "ui/system_colors.h"
 
 #include <QAction>
@@ -75,7 +76,7 @@ TEST_F(StatusButton, ABatteryPartOnlyOnceALevelIsKnown) {
     open();
     auto button = make();
     EXPECT_EQ(button->indicator()->form(), ConnectionIndicatorForm::connected);
-    EXPECT_EQ(static_cast<MiddleElidedLabel *>(part(*button, StatusToolbarButton::kStatusTextName))->text(),
+    EXPECT_EQ(static_cast<ElidedLabel *>(part(*button, StatusToolbarButton::kStatusTextName))->text(),
               vm->statusText());
     EXPECT_FALSE(showsBattery(*button)); // just connected: no level yet
 
@@ -142,7 +143,7 @@ TEST_F(StatusButton, TheDisconnectControlDisconnectsWithoutTogglingTheInspector)
     EXPECT_FALSE(vm->connectedStrapID());
     EXPECT_FALSE(showsBattery(*button));
     EXPECT_EQ(indicator->form(), ConnectionIndicatorForm::notConnected);
-    EXPECT_EQ(static_cast<MiddleElidedLabel *>(part(*button, StatusToolbarButton::kStatusTextName))->text(),
+    EXPECT_EQ(static_cast<ElidedLabel *>(part(*button, StatusToolbarButton::kStatusTextName))->text(),
               vm->statusText());
 }
 
@@ -164,7 +165,7 @@ TEST_F(StatusButton, ALongStatusLineKeepsItsBothEndsWithinItsWidth) {
     radio->simulateDisconnection(testsupport::kLiveStrap.id);
     radio->simulateConnectionSuccess(DiscoveredStrap{testsupport::kLiveStrap.id, name, -50});
     auto button = make();
-    auto *text = static_cast<MiddleElidedLabel *>(part(*button, StatusToolbarButton::kStatusTextName));
+    auto *text = static_cast<ElidedLabel *>(part(*button, StatusToolbarButton::kStatusTextName));
     ASSERT_EQ(text->text(), QStringLiteral("Connected to ") + name);
     EXPECT_LE(text->width(), kStatusTextMaxWidth);
     const QString shown = text->shownText();

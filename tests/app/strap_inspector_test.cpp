@@ -7,7 +7,7 @@
 #include "tests/app/strap_views_fixture.h"
 #include "ui/empty_state_view.h"
 #include "ui/system_colors.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 
 #include <QLabel>
 #include <QPushButton>

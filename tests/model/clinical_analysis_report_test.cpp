@@ -18,8 +18,18 @@ ClinicalAnalysisReport sample(std::optional<RespirationMetrics> respiration = st
                                      beat(2, 2.1, 800)};
     const RawArtifactSegment segment{1, beats};
     const SpectralBandSlice slice{"LF", "LF", {{0.04, 1}, {0.1, 3}, {0.15, 2}}};
-    const MetricNormativeEvaluation rmssd(QUuid::createUuid(), "RMSSD", "rmssd", 37.26, "ms", 37, 14.5, 27.2,
-                                          46.85, 0.0179, NormativeStatus::normal, 0.5, true, std::nullopt);
+    const MetricNormativeEvaluation rmssd{.id = QUuid::createUuid(),
+                                          .metricName = "RMSSD",
+                                          .metricIdentifier = "rmssd",
+                                          .measuredValue = 37.26,
+                                          .unit = "ms",
+                                          .expectedMean = 37,
+                                          .expectedSD = 14.5,
+                                          .lowerNormalBound = 27.2,
+                                          .upperNormalBound = 46.85,
+                                          .zScore = 0.0179,
+                                          .status = NormativeStatus::normal,
+                                          .normalizedGaugePosition = 0.5};
     return ClinicalAnalysisReport(
         {800, 500, 800}, ArtifactCorrectionLevel::medium,
         DemographicProfile(profileId, AgeBracket::age25_34, BiologicalSex::female), beats, 1, 33.3, {segment},

@@ -17,20 +17,19 @@ MetricNormativeEvaluation evaluation(const QString &identifier, double measured,
                                      std::optional<QString> reason = std::nullopt) {
     const double mean = (lower + upper) / 2;
     const double sd = (upper - lower) / 1.34898;
-    return {QUuid::createUuid(),
-            QStringLiteral("Metric"),
-            identifier,
-            measured,
-            unit,
-            mean,
-            sd,
-            lower,
-            upper,
-            (measured - mean) / sd,
-            NormativeStatus::normal,
-            gauge,
-            available,
-            reason};
+    return {.id = QUuid::createUuid(),
+            .metricName = QStringLiteral("Metric"),
+            .metricIdentifier = identifier,
+            .measuredValue = measured,
+            .unit = unit,
+            .expectedMean = mean,
+            .expectedSD = sd,
+            .lowerNormalBound = lower,
+            .upperNormalBound = upper,
+            .zScore = (measured - mean) / sd,
+            .normalizedGaugePosition = gauge,
+            .isAvailable = available,
+            .unavailabilityReason = reason};
 }
 
 } // namespace
@@ -41,10 +40,8 @@ TEST(MetricNormativeEvaluationTest, GaugePositionIsClamped) {
         double stored;
     };
     for (const Row row : {Row{-0.2, 0}, Row{1.7, 1}, Row{0.3, 0.3}, Row{0, 0}, Row{1, 1}})
-        EXPECT_EQ(evaluation("rmssd", 1, 0, 2, "ms", row.given).normalizedGaugePosition(), row.stored)
-            << row.given;
-    EXPECT_TRUE(std::isnan(evaluation("rmssd", 1, 0, 2, "ms", std::numeric_limits<double>::quiet_NaN())
-                               .normalizedGaugePosition()));
+        EXPECT_EQ(normativeGaugePosition(row.given), row.stored) << row.given;
+    EXPECT_TRUE(std::isnan(normativeGaugePosition(std::numeric_limits<double>::quiet_NaN())));
 }
 
 TEST(MetricNormativeEvaluationTest, FormatsHfPowerWithoutDecimalsAndOthersWithOne) {
@@ -84,10 +81,11 @@ TEST(MetricNormativeEvaluationTest, FormattingIgnoresTheLocale) {
 
 TEST(MetricNormativeEvaluationTest, EqualityLeavesOutIdentityNameUnitAndGauge) {
     const auto a = evaluation("sdnn", 50, 30, 70, "ms", 0.4);
-    const MetricNormativeEvaluation b(QUuid::createUuid(), QStringLiteral("Other name"), a.metricIdentifier(),
-                                      a.measuredValue(), QStringLiteral("milliseconds"), a.expectedMean(),
-                                      a.expectedSD(), a.lowerNormalBound(), a.upperNormalBound(), a.zScore(),
-                                      a.status(), 0.9, a.isAvailable(), a.unavailabilityReason());
+    MetricNormativeEvaluation b = a;
+    b.id = QUuid::createUuid();
+    b.metricName = QStringLiteral("Other name");
+    b.unit = QStringLiteral("milliseconds");
+    b.normalizedGaugePosition = 0.9;
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a, 3), qHash(b, 3));
 

@@ -13,31 +13,30 @@ SpectralCursorInspection readout(std::optional<QString> peakName) {
 }
 
 State hovering(std::optional<SpectralCursorInspection> inspection) {
-    return {State::DragTarget::none(),
-            std::nullopt,
-            State::CursorAffordance::defaultArrow,
-            inspection,
-            State::AnnotationAlignment::center,
-            FrequencyBandCutoffs::taskForceStandard(),
-            false};
+    return {.cursorInspection = inspection};
 }
 
 State dragging(BandCutoffBoundary boundary) {
-    return {State::DragTarget::cutoff(boundary),
-            boundary,
-            State::CursorAffordance::horizontalResize,
-            std::nullopt,
-            State::AnnotationAlignment::center,
-            {0.04, 0.17, 0.40},
-            false};
+    return {.dragTarget = State::DragTarget::cutoff(boundary),
+            .hoveredCutoff = boundary,
+            .cursorAffordance = State::CursorAffordance::horizontalResize,
+            .provisionalCutoffs = {0.04, 0.17, 0.40}};
 }
 
 } // namespace
 
 TEST(SpectralInteractionStateTest, IdleEqualsTheSameFieldsAndDiffersInAnyCutoffDigit) {
+    // Spelled out, so that a default drifting from the resting state shows here.
+    const State atRest{.dragTarget = State::DragTarget::none(),
+                       .hoveredCutoff = std::nullopt,
+                       .cursorAffordance = State::CursorAffordance::defaultArrow,
+                       .cursorInspection = std::nullopt,
+                       .cursorAlignment = State::AnnotationAlignment::center,
+                       .provisionalCutoffs = {0.04, 0.15, 0.40},
+                       .isHoveringRespiration = false};
+    EXPECT_EQ(State::idle(), atRest);
     EXPECT_EQ(State::idle(), hovering(std::nullopt));
-    const State shifted(State::DragTarget::none(), std::nullopt, State::CursorAffordance::defaultArrow,
-                        std::nullopt, State::AnnotationAlignment::center, {0.04, 0.15, 0.4000001}, false);
+    const State shifted{.provisionalCutoffs = {0.04, 0.15, 0.4000001}};
     EXPECT_NE(State::idle(), shifted);
 }
 

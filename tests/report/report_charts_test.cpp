@@ -173,7 +173,7 @@ TEST_F(ReportCharts, LegendHasTheMarkersItemOnlyWithMarkers) {
     const auto swatches =
         marksOf<plot::RectMark>(with.marks(kChronogramSlot), QStringLiteral("legend-swatch"));
     ASSERT_EQ(swatches.size(), 3);
-    EXPECT_EQ(swatches[2].fill, chartstyle::withOpacity(reportMarkerRed(), 0.85));
+    EXPECT_EQ(swatches[2].fill, withOpacity(reportMarkerRed(), 0.85));
     EXPECT_EQ(swatches[0].rect.size(), QSizeF(5, 5));
     EXPECT_DOUBLE_EQ(swatches[0].cornerRadius, 2.5); // a circle
 }
@@ -218,7 +218,7 @@ TEST_F(ReportCharts, SeriesAtTheirValuesEachSegmentItsOwnTrace) {
     ASSERT_EQ(corrected[0].runs.size(), 1);
     ASSERT_EQ(corrected[0].runs[0].size(), 12);
     EXPECT_EQ(corrected[0].runs[0][4], g.toPixel(4.0, 800)); // the ectopic beat corrected to 800 ms
-    EXPECT_EQ(corrected[0].stroke.color, chartstyle::withOpacity(chartstyle::blue(), 0.85));
+    EXPECT_EQ(corrected[0].stroke.color, withOpacity(chartstyle::blue(), 0.85));
     EXPECT_DOUBLE_EQ(corrected[0].stroke.width, 1);
 
     // Two traces, never joined: beats 3–5 and 7–9 at their raw values.
@@ -229,7 +229,7 @@ TEST_F(ReportCharts, SeriesAtTheirValuesEachSegmentItsOwnTrace) {
     for (const plot::LineMark &trace : traces) {
         ASSERT_EQ(trace.runs.size(), 1);
         EXPECT_EQ(trace.runs[0].size(), 3);
-        EXPECT_EQ(trace.stroke.color, chartstyle::withOpacity(chartstyle::orange(), 0.25));
+        EXPECT_EQ(trace.stroke.color, withOpacity(chartstyle::orange(), 0.25));
     }
     EXPECT_EQ(traces[0].runs[0][1], g.toPixel(4.0, 1300));
     EXPECT_EQ(traces[1].runs[0][1], g.toPixel(7.2, 500));
@@ -281,7 +281,7 @@ TEST_F(ReportCharts, MarkersAreDashedRulesWithFlagsAboveThePlot) {
         EXPECT_EQ(rules[i].line, QLineF(x, r.top(), x, r.bottom())); // the plot's full height
         EXPECT_EQ(rules[i].stroke.dash, (QList<double>{3, 2}));
         EXPECT_DOUBLE_EQ(rules[i].stroke.width, 0.8);
-        EXPECT_EQ(rules[i].stroke.color, chartstyle::withOpacity(reportMarkerRed(), 0.85));
+        EXPECT_EQ(rules[i].stroke.color, withOpacity(reportMarkerRed(), 0.85));
     }
 
     const auto flags = marksOf<plot::AnnotationMark>(marks, QStringLiteral("marker-flag"));
@@ -365,7 +365,7 @@ TEST_F(ReportCharts, BandsFilledFromZeroInTheirColoursPeaksAndCutoffsOnTop) {
     const QColor bandColours[] = {colors.vlf, colors.lf, colors.hf, colors.vhf};
     for (int i = 0; i < 4; ++i) {
         EXPECT_DOUBLE_EQ(areas[i].baselineY, r.bottom()) << i; // from zero, not stacked
-        EXPECT_EQ(areas[i].fill, chartstyle::withOpacity(bandColours[i], 0.35)) << i;
+        EXPECT_EQ(areas[i].fill, withOpacity(bandColours[i], 0.35)) << i;
         EXPECT_EQ(lines[i].stroke.color, bandColours[i]) << i;
         EXPECT_EQ(lines[i].runs[0], areas[i].points) << i;
     }
@@ -391,7 +391,7 @@ TEST_F(ReportCharts, BandsFilledFromZeroInTheirColoursPeaksAndCutoffsOnTop) {
         EXPECT_EQ(rules[i].line, QLineF(x, r.top(), x, r.bottom()));
         EXPECT_EQ(rules[i].stroke.dash, (QList<double>{3, 2}));
         EXPECT_DOUBLE_EQ(rules[i].stroke.width, 0.8);
-        EXPECT_EQ(rules[i].stroke.color, chartstyle::withOpacity(chartstyle::gray(), 0.55));
+        EXPECT_EQ(rules[i].stroke.color, withOpacity(chartstyle::gray(), 0.55));
     }
     const QStringList roles = rolesOf(marks);
     EXPECT_GT(firstIndex(roles, QStringLiteral("cutoff")), lastIndex(roles, QStringLiteral("band-")));

@@ -284,7 +284,7 @@ TEST(ReportNormativeGauges, CardsShareTheWidthEqually) {
 TEST(ReportNormativeGauges, AnUnavailableNormShowsItsValueAGreyMarkerAndTheBadge) {
     ReportPageLayout layout;
     const auto hf = fourEvaluations().at(3);
-    ASSERT_FALSE(hf.isAvailable());
+    ASSERT_FALSE(hf.isAvailable);
     ReportPDFNormativeGauges{{hf}}.layout(QPointF(40, 100), 515.2, layout);
     ASSERT_EQ(layout.gaugeItems.size(), 1);
     EXPECT_DOUBLE_EQ(layout.gaugeItems[0].opacity, 0.45);

@@ -14,9 +14,21 @@ namespace rythmora::testsupport {
 inline MetricNormativeEvaluation evaluation(const QString &name, const QString &identifier, double value,
                                             const QString &unit, double lower, double upper,
                                             NormativeStatus status, double position, bool available = true) {
-    return MetricNormativeEvaluation(
-        QUuid::createUuid(), name, identifier, value, unit, (lower + upper) / 2, 10, lower, upper, 0, status,
-        position, available, available ? std::nullopt : std::optional<QString>(QStringLiteral("bands")));
+    return {.id = QUuid::createUuid(),
+            .metricName = name,
+            .metricIdentifier = identifier,
+            .measuredValue = value,
+            .unit = unit,
+            .expectedMean = (lower + upper) / 2,
+            .expectedSD = 10,
+            .lowerNormalBound = lower,
+            .upperNormalBound = upper,
+            .zScore = 0,
+            .status = status,
+            .normalizedGaugePosition = position,
+            .isAvailable = available,
+            .unavailabilityReason =
+                available ? std::nullopt : std::optional<QString>(QStringLiteral("bands"))};
 }
 
 // The four evaluations an analysis makes, one of them unavailable.

@@ -139,7 +139,7 @@ TEST_F(SessionTest, CreationKeepsWhatItIsGiven) {
     EXPECT_EQ(session.profile().age(), 37);
     EXPECT_EQ(session.confoundingFactors(), factors);
     EXPECT_EQ(session.bandCutoffs(), cutoffs);
-    EXPECT_EQ(session.spectralInteraction().provisionalCutoffs(), cutoffs);
+    EXPECT_EQ(session.spectralInteraction().provisionalCutoffs, cutoffs);
     EXPECT_EQ(session.report().bandCutoffs(), cutoffs);
     EXPECT_EQ(session.normativeOverrides(), overrides);
     EXPECT_EQ(session.normativeOverrideSeed(),
@@ -290,12 +290,12 @@ TEST_F(SessionTest, CutoffsAssignedDuringADragKeepTheDragsOwn) {
     session.handleSpectralDragStart(0.15);
     session.handleSpectralDragUpdate(0.2);
     const FrequencyBandCutoffs dragged{0.04, 0.20, 0.40};
-    ASSERT_EQ(session.spectralInteraction().provisionalCutoffs(), dragged);
+    ASSERT_EQ(session.spectralInteraction().provisionalCutoffs, dragged);
 
     AnnouncementRecorder recorder(session);
     session.setBandCutoffs({0.05, 0.16, 0.42});
     EXPECT_EQ(recorder.announced(), (std::vector<P>{P::bandCutoffs, P::report}));
-    EXPECT_EQ(session.spectralInteraction().provisionalCutoffs(), dragged);
+    EXPECT_EQ(session.spectralInteraction().provisionalCutoffs, dragged);
     EXPECT_TRUE(session.spectralInteraction().isDragging(BandCutoffBoundary::lfHf));
     EXPECT_EQ(session.report().bandCutoffs(), (FrequencyBandCutoffs{0.05, 0.16, 0.42}));
 }

@@ -43,9 +43,9 @@ TEST(HRVCoreBridge, AnalysesASeriesEndToEnd) {
     const char *order[] = {"meanHR", "rmssd", "sdnn", "hfPower"};
     const char *names[] = {"Heart Rate", "RMSSD", "SDNN", "HF Power"};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(report.demographicEvaluations()[i].metricIdentifier(), order[i]);
-        EXPECT_EQ(report.demographicEvaluations()[i].metricName(), names[i]);
-        EXPECT_TRUE(report.demographicEvaluations()[i].isAvailable());
+        EXPECT_EQ(report.demographicEvaluations()[i].metricIdentifier, order[i]);
+        EXPECT_EQ(report.demographicEvaluations()[i].metricName, names[i]);
+        EXPECT_TRUE(report.demographicEvaluations()[i].isAvailable);
     }
     EXPECT_EQ(outcome.diagnostic.totalBeats, rr.size());
     EXPECT_GT(report.totalDurationSeconds(), 599);
@@ -54,8 +54,8 @@ TEST(HRVCoreBridge, AnalysesASeriesEndToEnd) {
     const auto custom =
         bridge::analyze(rr, ArtifactCorrectionLevel::none, profile, {0.04, 0.2, 0.4}, kTexts, {});
     const auto &hf = custom.report.demographicEvaluations()[3];
-    EXPECT_FALSE(hf.isAvailable());
-    EXPECT_EQ(hf.unavailabilityReason(), kTexts.hfUnavailableReason);
+    EXPECT_FALSE(hf.isAvailable);
+    EXPECT_EQ(hf.unavailabilityReason, kTexts.hfUnavailableReason);
 }
 
 TEST(HRVCoreBridge, RepeatedAnalysesDifferOnlyInIdentifiers) {
@@ -120,9 +120,9 @@ TEST(HRVCoreBridge, OverridesReachTheEvaluations) {
                                          DemographicProfile(QUuid::createUuid(), 40, BiologicalSex::male),
                                          FrequencyBandCutoffs::taskForceStandard(), kTexts, overrides);
     const auto &meanHR = outcome.report.demographicEvaluations()[0];
-    EXPECT_EQ(meanHR.lowerNormalBound(), 40);
-    EXPECT_EQ(meanHR.upperNormalBound(), 50);
-    EXPECT_EQ(meanHR.status(), NormativeStatus::aboveNormal); // about 67 bpm
+    EXPECT_EQ(meanHR.lowerNormalBound, 40);
+    EXPECT_EQ(meanHR.upperNormalBound, 50);
+    EXPECT_EQ(meanHR.status, NormativeStatus::aboveNormal); // about 67 bpm
 }
 
 TEST(HRVCoreBridge, DefaultBoundsIgnoreTheAge) {

@@ -231,7 +231,7 @@ TEST_F(InteractionTest, EditedCutoffsAreRoundedAndKeptApart) {
         ClinicalAnalysisSession session(secondIntervals(10), prefs, {.cutoffs = c.start});
         session.setCutoffs(c.v, c.l, c.h);
         expectCutoffs(session.bandCutoffs(), c.expected);
-        expectCutoffs(session.spectralInteraction().provisionalCutoffs(), c.expected);
+        expectCutoffs(session.spectralInteraction().provisionalCutoffs, c.expected);
         expectCutoffs(session.report().bandCutoffs(), c.expected);
     }
 }
@@ -293,11 +293,11 @@ TEST_F(InteractionTest, HoverPicksTheNearestCutoffWithinTolerance) {
         AnnouncementRecorder recorder(session);
         session.handleSpectralHover(c.f);
         const SpectralInteractionState &s = session.spectralInteraction();
-        EXPECT_EQ(s.hoveredCutoff(), c.hovered);
-        EXPECT_EQ(s.cursorAffordance(), c.hovered ? Affordance::horizontalResize : Affordance::defaultArrow);
-        EXPECT_EQ(s.cursorAlignment(), c.alignment);
+        EXPECT_EQ(s.hoveredCutoff, c.hovered);
+        EXPECT_EQ(s.cursorAffordance, c.hovered ? Affordance::horizontalResize : Affordance::defaultArrow);
+        EXPECT_EQ(s.cursorAlignment, c.alignment);
         EXPECT_FALSE(s.isDragging());
-        EXPECT_EQ(s.provisionalCutoffs(), cutoffs);
+        EXPECT_EQ(s.provisionalCutoffs, cutoffs);
         EXPECT_EQ(recorder.announced(), (std::vector<P>{P::spectralInteraction}));
     }
 }
@@ -310,7 +310,7 @@ TEST_F(InteractionTest, LeavingThePlotClearsTheHoverOnce) {
 
     session.handleSpectralHover(0.3); // away from every cutoff: still a published change
     session.handleSpectralHover(0.151);
-    EXPECT_EQ(session.spectralInteraction().hoveredCutoff(), BandCutoffBoundary::lfHf);
+    EXPECT_EQ(session.spectralInteraction().hoveredCutoff, BandCutoffBoundary::lfHf);
     session.handleSpectralHover(std::nullopt);
     EXPECT_EQ(session.spectralInteraction(), SpectralInteractionState::idle());
     session.handleSpectralHover(std::nullopt);
@@ -321,7 +321,7 @@ TEST_F(InteractionTest, LeavingThePlotClearsTheHoverOnce) {
 TEST_F(InteractionTest, BreathingMarkerHoverHasHysteresis) {
     ClinicalAnalysisSession session(secondIntervals(10), prefs);
     session.handleSpectralHover(0.27);
-    EXPECT_FALSE(session.spectralInteraction().isHoveringRespiration()); // no breathing results yet
+    EXPECT_FALSE(session.spectralInteraction().isHoveringRespiration); // no breathing results yet
 
     session.setRespirationMetrics(breathingAt(0.25));
     // Enter within 0.018 Hz, stay within 0.025 Hz.
@@ -337,15 +337,15 @@ TEST_F(InteractionTest, BreathingMarkerHoverHasHysteresis) {
     for (const auto &[f, hovering] : steps) {
         SCOPED_TRACE(f);
         session.handleSpectralHover(f);
-        EXPECT_EQ(session.spectralInteraction().isHoveringRespiration(), hovering);
+        EXPECT_EQ(session.spectralInteraction().isHoveringRespiration, hovering);
     }
     session.handleSpectralHover(std::nullopt);
-    EXPECT_FALSE(session.spectralInteraction().isHoveringRespiration());
+    EXPECT_FALSE(session.spectralInteraction().isHoveringRespiration);
 
     // A rate of 0 has no marker on the spectrum.
     session.setRespirationMetrics(breathingAt(0));
     session.handleSpectralHover(0.001);
-    EXPECT_FALSE(session.spectralInteraction().isHoveringRespiration());
+    EXPECT_FALSE(session.spectralInteraction().isHoveringRespiration);
 }
 
 TEST_F(InteractionTest, DragMovesOnlyTheProvisionalCutoffAndAnalysesEveryUpdate) {
@@ -363,8 +363,8 @@ TEST_F(InteractionTest, DragMovesOnlyTheProvisionalCutoffAndAnalysesEveryUpdate)
     session.handleSpectralDragStart(0.17); // 0.02 from LF/HF, within the grab tolerance
     const SpectralInteractionState &s = session.spectralInteraction();
     EXPECT_TRUE(s.isDragging(BandCutoffBoundary::lfHf));
-    EXPECT_EQ(s.hoveredCutoff(), BandCutoffBoundary::lfHf);
-    EXPECT_EQ(s.cursorAffordance(), Affordance::horizontalResize);
+    EXPECT_EQ(s.hoveredCutoff, BandCutoffBoundary::lfHf);
+    EXPECT_EQ(s.cursorAffordance, Affordance::horizontalResize);
     EXPECT_EQ(recorder.announced(), (std::vector<P>{P::spectralInteraction}));
 
     struct Move {
@@ -381,9 +381,9 @@ TEST_F(InteractionTest, DragMovesOnlyTheProvisionalCutoffAndAnalysesEveryUpdate)
         SCOPED_TRACE(m.f);
         recorder.clear();
         session.handleSpectralDragUpdate(m.f);
-        EXPECT_DOUBLE_EQ(session.spectralInteraction().provisionalCutoffs().lfHfCutoff, m.lfHf);
-        EXPECT_EQ(session.spectralInteraction().provisionalCutoffs().vlfLfCutoff, 0.04);
-        EXPECT_EQ(session.spectralInteraction().provisionalCutoffs().hfVhfCutoff, 0.40);
+        EXPECT_DOUBLE_EQ(session.spectralInteraction().provisionalCutoffs.lfHfCutoff, m.lfHf);
+        EXPECT_EQ(session.spectralInteraction().provisionalCutoffs.vlfLfCutoff, 0.04);
+        EXPECT_EQ(session.spectralInteraction().provisionalCutoffs.hfVhfCutoff, 0.40);
         EXPECT_EQ(recorder.announced(), (std::vector<P>{P::spectralInteraction, P::report}));
         EXPECT_DOUBLE_EQ(session.report().bandCutoffs().lfHfCutoff, m.lfHf);
         EXPECT_EQ(session.bandCutoffs(), FrequencyBandCutoffs::taskForceStandard()); // not committed
@@ -402,7 +402,7 @@ TEST_F(InteractionTest, DragMovesOnlyTheProvisionalCutoffAndAnalysesEveryUpdate)
                               P::spectralInteraction, P::report, P::spectralInteraction}));
     EXPECT_EQ(session.bandCutoffs(), (FrequencyBandCutoffs{0.04, 0.23, 0.40}));
     EXPECT_FALSE(session.spectralInteraction().isDragging());
-    EXPECT_EQ(session.spectralInteraction().hoveredCutoff(), BandCutoffBoundary::lfHf); // 0.001 from it
+    EXPECT_EQ(session.spectralInteraction().hoveredCutoff, BandCutoffBoundary::lfHf); // 0.001 from it
     EXPECT_EQ(session.report().bandCutoffs(), session.bandCutoffs());
 }
 
@@ -460,20 +460,20 @@ TEST_F(InteractionTest, DragReleaseCases) {
         AnnouncementRecorder recorder(session);
         session.handleSpectralDragEnd(c.release);
         EXPECT_EQ(session.bandCutoffs(), c.committed);
-        EXPECT_EQ(session.spectralInteraction().provisionalCutoffs(), c.committed);
+        EXPECT_EQ(session.spectralInteraction().provisionalCutoffs, c.committed);
         EXPECT_EQ(session.report().bandCutoffs(), c.committed);
         EXPECT_FALSE(session.spectralInteraction().isDragging());
         EXPECT_EQ(recorder.announced(), c.releaseAnnouncements);
         if (c.restsWithoutHover) {
-            EXPECT_FALSE(session.spectralInteraction().hoveredCutoff());
-            EXPECT_EQ(session.spectralInteraction().cursorAffordance(), Affordance::defaultArrow);
+            EXPECT_FALSE(session.spectralInteraction().hoveredCutoff);
+            EXPECT_EQ(session.spectralInteraction().cursorAffordance, Affordance::defaultArrow);
         }
     }
 
     // A release without a drag is a hover, and outside the plot clears it.
     ClinicalAnalysisSession session(secondIntervals(60), prefs);
     session.handleSpectralDragEnd(0.15);
-    EXPECT_EQ(session.spectralInteraction().hoveredCutoff(), BandCutoffBoundary::lfHf);
+    EXPECT_EQ(session.spectralInteraction().hoveredCutoff, BandCutoffBoundary::lfHf);
     AnnouncementRecorder recorder(session);
     session.handleSpectralDragEnd(std::nullopt);
     EXPECT_EQ(session.spectralInteraction(), SpectralInteractionState::idle());

@@ -1,6 +1,7 @@
 #include "ui/readout_texts.h"
 
 #include "ui/symbols.h"
+#include "ui/system_colors.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,33 @@ TEST(BatteryReadout, PercentInTheLocale) {
     EXPECT_EQ(batteryPercentText(100, english), QStringLiteral("100%"));
     EXPECT_EQ(batteryPercentText(0, english), QStringLiteral("0%"));
     EXPECT_EQ(batteryPercentText(85, FormatLocale{"fr_FR", {}}), QStringLiteral("85\u00A0%"));
+}
+
+TEST(BatteryReadout, WholeReadoutByLevel) {
+    const FormatLocale english{"en_US", {}};
+    struct Row {
+        int64_t level;
+        const char *symbol;
+        const char *text;
+        bool low;
+    };
+    const Row rows[] = {
+        {0, "battery.0", "0%", true},      {19, "battery.0", "19%", true},
+        {20, "battery.25", "20%", false},  {49, "battery.25", "49%", false},
+        {50, "battery.50", "50%", false},  {79, "battery.50", "79%", false},
+        {80, "battery.100", "80%", false}, {100, "battery.100", "100%", false},
+    };
+    for (const Row &row : rows) {
+        const auto readout = batteryReadout(row.level, english);
+        ASSERT_TRUE(readout) << row.level;
+        EXPECT_EQ(*readout, (BatteryReadout{row.symbol, row.text, row.low})) << row.level;
+        EXPECT_EQ(batteryReadoutColor(readout->isLow),
+                  row.low ? systemColor(SystemColor::red) : secondaryForeground())
+            << row.level;
+    }
+    // A level not reported yet shows nothing at all.
+    EXPECT_FALSE(batteryReadout(std::nullopt, english));
+    EXPECT_EQ(batteryReadout(85, FormatLocale{"fr_FR", {}})->text, QStringLiteral("85\u00A0%"));
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 #include "tests/views/view_test_support.h"
 #include "ui/system_colors.h"
 #include "views/coherence_card.h"
-#include "views/coherence_card_logic.h"
+#include "views/coherence_card_model.h"
 #include "views/spectrum_texts.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

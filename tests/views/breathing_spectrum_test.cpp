@@ -1,3 +1,4 @@
+#include "ui/elided_label.h"
 #include "views/breathing_spectrum_chart.h"
 #include "views/breathing_spectrum_section.h"
 
@@ -5,7 +6,7 @@
 #include "tests/views/qt_printers.h"
 #include "tests/views/view_test_support.h"
 #include "ui/system_colors.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 
 #include <QLabel>
 #include <QTest>

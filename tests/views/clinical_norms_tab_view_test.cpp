@@ -68,12 +68,12 @@ TEST_F(NormsTabTest, CardsShowTheEvaluationsInTheirOrder) {
         const MetricNormativeEvaluation *e = normativeEvaluation(evaluations, keys[i]);
         ASSERT_NE(e, nullptr) << keys[i];
         EXPECT_FALSE(cards[i]->isPlaceholder());
-        EXPECT_EQ(cards[i]->findChild<QLabel *>("metricName")->text(), e->metricName());
+        EXPECT_EQ(cards[i]->findChild<QLabel *>("metricName")->text(), e->metricName);
         EXPECT_EQ(cards[i]->findChild<QLabel *>("measuredText")->text(),
                   "Measured: " + e->formattedMeasuredValue());
         const auto *gauge = cards[i]->findChild<NormativeGaugeView *>("gauge");
-        EXPECT_EQ(gauge->position(), e->normalizedGaugePosition());
-        EXPECT_EQ(gauge->markerColour(), ClinicalTheme::Normative::color(e->status()));
+        EXPECT_EQ(gauge->position(), e->normalizedGaugePosition);
+        EXPECT_EQ(gauge->markerColour(), ClinicalTheme::Normative::color(e->status));
         EXPECT_EQ(gauge->height(), 18);
     }
     EXPECT_FALSE(view.findChild<HoverBadge *>("customThresholdsBadge")->isVisible()) << "no overrides";
@@ -171,9 +171,22 @@ TEST(NormativeCardTest, UnavailableAndMissingEvaluations) {
     NormativeCard card(QStringLiteral("hfPower"));
     card.resize(400, 120);
     card.show();
-    const MetricNormativeEvaluation unavailable(QUuid::createUuid(), "HF power", "hfPower", 812.4, "ms²", 500,
-                                                100, 300, 1200, 0.5, NormativeStatus::aboveNormal, 0.8, false,
-                                                QStringLiteral("Norm defined for standard bands only"));
+    const MetricNormativeEvaluation unavailable{
+        .id = QUuid::createUuid(),
+        .metricName = "HF power",
+        .metricIdentifier = "hfPower",
+        .measuredValue = 812.4,
+        .unit = "ms²",
+        .expectedMean = 500,
+        .expectedSD = 100,
+        .lowerNormalBound = 300,
+        .upperNormalBound = 1200,
+        .zScore = 0.5,
+        .status = NormativeStatus::aboveNormal,
+        .normalizedGaugePosition = 0.8,
+        .isAvailable = false,
+        .unavailabilityReason = QStringLiteral("Norm defined for standard bands only"),
+    };
     card.setEvaluation(&unavailable);
     auto *badge = card.findChild<HoverBadge *>("uncalibratedBadge");
     EXPECT_TRUE(badge->isVisible());
@@ -188,9 +201,8 @@ TEST(NormativeCardTest, UnavailableAndMissingEvaluations) {
     expectedFill.setAlphaF(expectedFill.alphaF() * 0.03f);
     EXPECT_EQ(card.fill(), expectedFill);
 
-    const MetricNormativeEvaluation noReason(QUuid::createUuid(), "HF power", "hfPower", 812.4, "ms²", 500,
-                                             100, 300, 1200, 0.5, NormativeStatus::normal, 0.5, false,
-                                             std::nullopt);
+    MetricNormativeEvaluation noReason = unavailable;
+    noReason.unavailabilityReason = std::nullopt;
     card.setEvaluation(&noReason);
     EXPECT_EQ(badge->toolTip(), "Uncalibrated");
 

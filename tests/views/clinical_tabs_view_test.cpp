@@ -4,12 +4,12 @@
 #include "tests/views/qt_printers.h"
 #include "tests/views/view_test_support.h"
 #include "tests/views/widget_driving.h"
+#include "ui/empty_state_view.h"
 #include "ui/system_colors.h"
 #include "views/clinical_norms_tab_view.h"
-#include "views/content_unavailable_view.h"
 #include "views/segmented_picker.h"
 #include "views/spectrum_tab_view.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 
 #include <QTest>
 
@@ -94,7 +94,7 @@ class ClinicalTabsTest : public ::testing::Test {
     }
     void click(Tab tab) { QTest::mouseClick(button(tab), Qt::LeftButton, {}, button(tab)->rect().center()); }
     QString placeholderTitle() {
-        auto *placeholder = qobject_cast<ContentUnavailableView *>(tabs.contentView());
+        auto *placeholder = qobject_cast<EmptyStateView *>(tabs.contentView());
         return placeholder ? placeholder->title() : QString();
     }
 };
@@ -104,8 +104,8 @@ class ClinicalTabsTest : public ::testing::Test {
 TEST_F(ClinicalTabsTest, WithoutARecordAPlaceholderAndDisabledTabs) {
     EXPECT_FALSE(tabs.isCompactLayout());
     EXPECT_EQ(placeholderTitle(), "Awaiting Recording");
-    auto *placeholder = qobject_cast<ContentUnavailableView *>(tabs.contentView());
-    EXPECT_EQ(placeholder->symbolName(), "waveform.badge.magnifyingglass");
+    auto *placeholder = qobject_cast<EmptyStateView *>(tabs.contentView());
+    EXPECT_EQ(placeholder->symbol(), "waveform.badge.magnifyingglass");
     for (Tab tab : kAllClinicalWorkspaceTabs) {
         EXPECT_FALSE(button(tab)->isEnabled());
         EXPECT_EQ(button(tab)->style(), clinicalTabButtonStyle(tab == Tab::timeDomain, false));

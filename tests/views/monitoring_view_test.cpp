@@ -5,9 +5,9 @@
 #include "tests/views/qt_printers.h"
 #include "tests/views/view_test_support.h"
 #include "tests/workspace/view_model_fixture.h"
+#include "ui/empty_state_view.h"
 #include "views/clinical_norms_tab_view.h"
 #include "views/clinical_tabs_view.h"
-#include "views/content_unavailable_view.h"
 #include "views/spectrum_tab_view.h"
 #include "views/workspace_filter_bar.h"
 
@@ -75,7 +75,7 @@ class MonitoringViewTest : public testsupport::ViewModelFixture {
             QCoreApplication::processEvents();
     }
     static QString placeholderTitle(const MonitoringView &screen) {
-        auto *placeholder = qobject_cast<ContentUnavailableView *>(screen.clinicalTabs()->contentView());
+        auto *placeholder = qobject_cast<EmptyStateView *>(screen.clinicalTabs()->contentView());
         return placeholder ? placeholder->title() : QString();
     }
 };
@@ -257,9 +257,9 @@ TEST_F(MonitoringViewTest, ARunningRecordingShowsInTheBarAndTheTabs) {
     settle();
     ASSERT_TRUE(viewModel->isRecording());
     ASSERT_EQ(viewModel->analysisSession(), nullptr) << "the live view comes to the front";
-    const WorkspaceFilterBar::StatusBadge badge = screen->filterBar()->currentStatusBadge();
+    const StatusBadge badge = screen->filterBar()->currentStatusBadge();
     EXPECT_EQ(badge.text, "Acquisition in progress…");
-    EXPECT_EQ(badge.leading.kind, WorkspaceFilterBar::BadgeMark::Kind::dot);
+    EXPECT_EQ(badge.leading.kind, BadgeMark::Kind::dot);
     EXPECT_EQ(placeholderTitle(*screen), "Data Acquisition in Progress");
     EXPECT_EQ(screen->metricsRow(), nullptr);
 

@@ -4,7 +4,7 @@
 #include "tests/views/qt_printers.h"
 #include "ui/system_colors.h"
 #include "views/spectrum_texts.h"
-#include "views/view_parts.h"
+#include "views/styled_labels.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 using namespace rythmora;
 using viewtest::marksOf;
 using Alignment = SpectralInteractionState::AnnotationAlignment;
-using Affordance = SpectralInteractionState::CursorAffordance;
 using DragTarget = SpectralInteractionState::DragTarget;
 
 namespace {
@@ -78,7 +77,12 @@ SpectralInteractionState state(DragTarget target = DragTarget::none(),
                                std::optional<SpectralCursorInspection> inspection = {},
                                Alignment alignment = Alignment::center, bool hoveringBreathing = false,
                                FrequencyBandCutoffs provisional = {0.04, 0.15, 0.40}) {
-    return {target, hovered, Affordance::defaultArrow, inspection, alignment, provisional, hoveringBreathing};
+    return {.dragTarget = target,
+            .hoveredCutoff = hovered,
+            .cursorInspection = inspection,
+            .cursorAlignment = alignment,
+            .provisionalCutoffs = provisional,
+            .isHoveringRespiration = hoveringBreathing};
 }
 
 QStringList contentRoles(const plot::Marks &marks) {

@@ -92,7 +92,7 @@ void renderMonitoring(const QString &out, const QStringList &recordings) {
                  out + QStringLiteral("/monitoring-%1-%2-%3.png")
                            .arg(stem)
                            .arg(width)
-                           .arg(WorkspaceFilterBar::tierName(screen.filterBar()->layoutTier())));
+                           .arg(filterBarTierName(screen.filterBar()->layoutTier())));
         }
         screen.clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::frequencyDomain);
         save(screen, QSize(1100, 820), out + QStringLiteral("/monitoring-%1-spectrum.png").arg(stem));
@@ -165,7 +165,7 @@ int main(int argc, char **argv) {
                      out + QStringLiteral("/filterbar-%1-%2-%3.png")
                                .arg(withRecord ? "record" : "live")
                                .arg(width)
-                               .arg(WorkspaceFilterBar::tierName(bar.layoutTier())));
+                               .arg(filterBarTierName(bar.layoutTier())));
             }
         }
         ClinicalTabsView tabs(preferences);

@@ -18,8 +18,6 @@ namespace {
 // hover resize within 0.02 Hz, drag state until the end) for the layer to read back.
 class FakeTarget final : public SpectralPointerTarget {
   public:
-    FakeTarget() : state_(SpectralInteractionState::idle()) {}
-
     QStringList calls;
 
     const SpectralInteractionState &spectralInteraction() const override { return state_; }
@@ -29,14 +27,14 @@ class FakeTarget final : public SpectralPointerTarget {
         if (state_.isDragging()) return;
         std::optional<BandCutoffBoundary> hovered;
         if (f) {
-            const auto near = nearestCutoffBoundary(state_.provisionalCutoffs(), *f);
+            const auto near = nearestCutoffBoundary(state_.provisionalCutoffs, *f);
             if (near && distance(*near, *f) <= SpectralInteractionState::cutoffHoverTolerance) hovered = near;
         }
         setState(SpectralInteractionState::DragTarget::none(), hovered);
     }
     void handleSpectralDragStart(double f) override {
         calls << QStringLiteral("start %1").arg(f, 0, 'f', 3);
-        if (const auto b = nearestCutoffBoundary(state_.provisionalCutoffs(), f))
+        if (const auto b = nearestCutoffBoundary(state_.provisionalCutoffs, f))
             setState(SpectralInteractionState::DragTarget::cutoff(*b), b);
     }
     void handleSpectralDragUpdate(double f) override {
@@ -49,19 +47,17 @@ class FakeTarget final : public SpectralPointerTarget {
 
   private:
     double distance(BandCutoffBoundary b, double f) const {
-        const FrequencyBandCutoffs &c = state_.provisionalCutoffs();
+        const FrequencyBandCutoffs &c = state_.provisionalCutoffs;
         const double at = b == BandCutoffBoundary::vlfLf  ? c.vlfLfCutoff
                           : b == BandCutoffBoundary::lfHf ? c.lfHfCutoff
                                                           : c.hfVhfCutoff;
         return std::fabs(f - at);
     }
     void setState(SpectralInteractionState::DragTarget target, std::optional<BandCutoffBoundary> hovered) {
-        state_ =
-            SpectralInteractionState(target, hovered,
-                                     hovered ? SpectralInteractionState::CursorAffordance::horizontalResize
-                                             : SpectralInteractionState::CursorAffordance::defaultArrow,
-                                     std::nullopt, SpectralInteractionState::AnnotationAlignment::center,
-                                     state_.provisionalCutoffs(), false);
+        state_.dragTarget = target;
+        state_.hoveredCutoff = hovered;
+        state_.cursorAffordance = hovered ? SpectralInteractionState::CursorAffordance::horizontalResize
+                                          : SpectralInteractionState::CursorAffordance::defaultArrow;
     }
 
     SpectralInteractionState state_;

@@ -51,18 +51,18 @@ class SpectrumTabTest : public ::testing::Test {
 
 TEST_F(SpectrumTabTest, HoverShowsTheReadOutAndTheResizeCursorNearACutoff) {
     QTest::mouseMove(chart, at(0.28));
-    ASSERT_TRUE(session.spectralInteraction().cursorInspection().has_value());
-    EXPECT_NEAR(session.spectralInteraction().cursorInspection()->freq, 0.28, 0.01);
+    ASSERT_TRUE(session.spectralInteraction().cursorInspection.has_value());
+    EXPECT_NEAR(session.spectralInteraction().cursorInspection->freq, 0.28, 0.01);
     EXPECT_EQ(chart->cursor().shape(), Qt::ArrowCursor);
 
     QTest::mouseMove(chart, at(0.155));
-    EXPECT_EQ(session.spectralInteraction().hoveredCutoff(), BandCutoffBoundary::lfHf);
+    EXPECT_EQ(session.spectralInteraction().hoveredCutoff, BandCutoffBoundary::lfHf);
     EXPECT_EQ(chart->cursor().shape(), Qt::SizeHorCursor) << "set on the chart, not pushed as an override";
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     // Below the plot, over the axis labels: no read-out.
     QTest::mouseMove(chart, at(0.28, plot.bottom() + 8));
-    EXPECT_FALSE(session.spectralInteraction().cursorInspection().has_value());
+    EXPECT_FALSE(session.spectralInteraction().cursorInspection.has_value());
     EXPECT_EQ(chart->cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -71,26 +71,26 @@ TEST_F(SpectrumTabTest, DraggingACutoffPreviewsThenCommitsOnRelease) {
     const QPoint moved = at(0.21);
     QTest::mousePress(chart, Qt::LeftButton, {}, press);
     EXPECT_TRUE(session.spectralInteraction().isDragging(BandCutoffBoundary::lfHf)) << "grabbed at the press";
-    EXPECT_FALSE(session.spectralInteraction().cursorInspection().has_value());
+    EXPECT_FALSE(session.spectralInteraction().cursorInspection.has_value());
 
     QMouseEvent move(QEvent::MouseMove, QPointF(moved), chart->mapToGlobal(QPointF(moved)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(chart, &move);
     const double expected = std::round(hzAt(moved) * 100) / 100;
-    EXPECT_NEAR(session.spectralInteraction().provisionalCutoffs().lfHfCutoff, expected, 1e-9);
+    EXPECT_NEAR(session.spectralInteraction().provisionalCutoffs.lfHfCutoff, expected, 1e-9);
     EXPECT_NEAR(session.bandCutoffs().lfHfCutoff, 0.15, 1e-9) << "committed only on release";
     EXPECT_NEAR(session.report().bandCutoffs().lfHfCutoff, expected, 1e-9) << "the analysis follows the drag";
 
     QTest::mouseRelease(chart, Qt::LeftButton, {}, moved);
     EXPECT_FALSE(session.spectralInteraction().isDragging());
     EXPECT_NEAR(session.bandCutoffs().lfHfCutoff, expected, 1e-9);
-    EXPECT_TRUE(session.spectralInteraction().cursorInspection().has_value())
+    EXPECT_TRUE(session.spectralInteraction().cursorInspection.has_value())
         << "the read-out returns at the release";
 
     // A press far from every cutoff only hovers.
     QTest::mousePress(chart, Qt::LeftButton, {}, at(0.3));
     EXPECT_FALSE(session.spectralInteraction().isDragging());
-    EXPECT_TRUE(session.spectralInteraction().cursorInspection().has_value());
+    EXPECT_TRUE(session.spectralInteraction().cursorInspection.has_value());
     QTest::mouseRelease(chart, Qt::LeftButton, {}, at(0.3));
 }
 
@@ -152,7 +152,7 @@ TEST(SpectrumTabTitleTest, ReducedResolutionNoticeAndBreathingFade) {
     shortRecord.session->setRespirationMetrics(breathing);
     EXPECT_EQ(tab.titleRowTargetOpacity(), 1.0);
     shortRecord.session->handleSpectralHover(0.25);
-    EXPECT_TRUE(shortRecord.session->spectralInteraction().isHoveringRespiration());
+    EXPECT_TRUE(shortRecord.session->spectralInteraction().isHoveringRespiration);
     EXPECT_EQ(tab.titleRowTargetOpacity(), 0.0);
     shortRecord.session->handleSpectralHover(std::nullopt);
     EXPECT_EQ(tab.titleRowTargetOpacity(), 1.0);

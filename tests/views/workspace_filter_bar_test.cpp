@@ -15,8 +15,8 @@
 
 using namespace rythmora;
 using Bar = WorkspaceFilterBar;
-using Tier = Bar::LayoutTier;
-using Mark = Bar::BadgeMark;
+using Tier = FilterBarTier;
+using Mark = BadgeMark;
 using P = ClinicalAnalysisSession::Property;
 using L = ArtifactCorrectionLevel;
 
@@ -24,9 +24,9 @@ namespace {
 
 const FormatLocale kEnglish{"en_US", ""};
 
-Bar::ArtifactSummary summary(L level, int64_t corrected, double correctedPercent, int64_t detected,
-                             double detectedPercent, int64_t dropouts) {
-    Bar::ArtifactSummary s;
+ArtifactSummary summary(L level, int64_t corrected, double correctedPercent, int64_t detected,
+                        double detectedPercent, int64_t dropouts) {
+    ArtifactSummary s;
     s.filterLevel = level;
     s.correctedCount = corrected;
     s.correctedPercentage = correctedPercent;
@@ -38,7 +38,7 @@ Bar::ArtifactSummary summary(L level, int64_t corrected, double correctedPercent
 
 struct BadgeCase {
     const char *name;
-    std::optional<Bar::ArtifactSummary> session;
+    std::optional<ArtifactSummary> session;
     bool isRecording;
     QString longText;
     QString shortText;
@@ -104,7 +104,7 @@ TEST(FilterBarBadge, DecisionTable) {
     for (const BadgeCase &c : cases) {
         SCOPED_TRACE(c.name);
         for (bool shortForm : {false, true}) {
-            const Bar::StatusBadge badge = Bar::statusBadge(c.session, c.isRecording, shortForm, kEnglish);
+            const StatusBadge badge = statusBadge(c.session, c.isRecording, shortForm, kEnglish);
             EXPECT_EQ(badge.text, shortForm ? c.shortText : c.longText);
             const QColor color = expectedColor(c.color);
             EXPECT_EQ(badge.color, color);
@@ -119,14 +119,14 @@ TEST(FilterBarBadge, DecisionTable) {
 }
 
 TEST(FilterBarBadge, PercentFollowsTheLocale) {
-    EXPECT_EQ(Bar::percentText(3.456, kEnglish), "3.5%");
-    EXPECT_EQ(Bar::percentText(0, kEnglish), "0.0%");
-    EXPECT_EQ(Bar::percentText(100, kEnglish), "100.0%");
-    const QString french = Bar::percentText(3.456, FormatLocale{"fr_FR", ""});
+    EXPECT_EQ(artifactPercentText(3.456, kEnglish), "3.5%");
+    EXPECT_EQ(artifactPercentText(0, kEnglish), "0.0%");
+    EXPECT_EQ(artifactPercentText(100, kEnglish), "100.0%");
+    const QString french = artifactPercentText(3.456, FormatLocale{"fr_FR", ""});
     EXPECT_TRUE(french.startsWith("3,5")) << french.toStdString();
     EXPECT_TRUE(french.endsWith("%"));
     // A percentage that is not a number reads as missing, not as a made-up figure.
-    EXPECT_EQ(Bar::percentText(std::nan(""), kEnglish), kMissingValueText);
+    EXPECT_EQ(artifactPercentText(std::nan(""), kEnglish), kMissingValueText);
 }
 
 TEST(FilterBarTier, FirstTierThatFits) {
@@ -140,10 +140,10 @@ TEST(FilterBarTier, FirstTierThatFits) {
         {100, Tier::minimal}, {0, Tier::minimal},   {-5, Tier::minimal},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Bar::chooseLayoutTier(c.offered, ideal), c.expected) << c.offered;
+        EXPECT_EQ(chooseFilterBarTier(c.offered, ideal), c.expected) << c.offered;
     // A narrower tier that is (oddly) wider than a later one does not skip ahead.
-    EXPECT_EQ(Bar::chooseLayoutTier(600, {900, 700, 650, 500}), Tier::minimal);
-    EXPECT_EQ(Bar::chooseLayoutTier(600, {900, 550, 650, 500}), Tier::medium);
+    EXPECT_EQ(chooseFilterBarTier(600, {900, 700, 650, 500}), Tier::minimal);
+    EXPECT_EQ(chooseFilterBarTier(600, {900, 550, 650, 500}), Tier::medium);
 }
 
 // ---- The widget ------------------------------------------------------------------------------
@@ -176,12 +176,12 @@ class FilterBarTest : public ::testing::Test {
     SegmentedPicker *metricPicker(Tier tier) {
         return bar.row(tier)->findChild<SegmentedPicker *>("metricPicker");
     }
-    const Bar::StatusBadge &shownBadge(Tier tier) {
+    const StatusBadge &shownBadge(Tier tier) {
         return bar.row(tier)->findChild<StatusBadgeView *>("statusBadge")->badge();
     }
     std::array<int, 4> idealWidths() {
         std::array<int, 4> widths{};
-        for (Tier tier : Bar::allTiers)
+        for (Tier tier : kAllFilterBarTiers)
             widths[static_cast<size_t>(tier)] = bar.row(tier)->sizeHint().width();
         return widths;
     }
@@ -207,7 +207,7 @@ TEST_F(FilterBarTest, TierFollowsTheWidthOfferedInsideThePadding) {
     for (const auto &c : cases) {
         bar.resize(c.width, Bar::barHeight);
         EXPECT_EQ(bar.layoutTier(), c.expected) << c.width;
-        for (Tier tier : Bar::allTiers)
+        for (Tier tier : kAllFilterBarTiers)
             EXPECT_EQ(bar.row(tier)->isVisible(), tier == c.expected) << c.width;
         EXPECT_EQ(bar.row(c.expected)->geometry(), QRect(Bar::horizontalPadding, Bar::verticalPadding,
                                                          c.width - padding, Bar::barHeight - 16));
@@ -229,7 +229,7 @@ TEST_F(FilterBarTest, RowsOfEachTier) {
         {Tier::minimal, nullptr, false, true},
     };
     for (const auto &r : rows) {
-        SCOPED_TRACE(Bar::tierName(r.tier).toStdString());
+        SCOPED_TRACE(filterBarTierName(r.tier).toStdString());
         QLabel *label = bar.row(r.tier)->findChild<QLabel *>("filterLabel");
         if (r.label) {
             ASSERT_NE(label, nullptr);
@@ -247,7 +247,7 @@ TEST_F(FilterBarTest, RowsOfEachTier) {
                 items << menuLevels(r.tier)->itemText(i);
             EXPECT_EQ(items, QStringList({"None", "Low", "Medium", "Strong", "Very strong"}));
         }
-        EXPECT_EQ(shownBadge(r.tier), Bar::statusBadge(Bar::artifactSummary(session), false, r.shortBadge));
+        EXPECT_EQ(shownBadge(r.tier), statusBadge(artifactSummary(session), false, r.shortBadge));
         EXPECT_EQ(metricPicker(r.tier)->accessibleName(), "Displayed metric");
         EXPECT_EQ(metricPicker(r.tier)->button(0)->text(), "RR");
         EXPECT_EQ(metricPicker(r.tier)->button(1)->text(), "FC");
@@ -258,7 +258,7 @@ TEST_F(FilterBarTest, RecordWithADropoutShowsARedDetectedBadgeUntilCorrected) {
     bar.setAnalysisSession(&session);
     ASSERT_EQ(session.filterLevel(), L::none);
     ASSERT_EQ(session.signalDiagnostic().extremeDropoutCount, 1) << "one interval over 2500 ms";
-    Bar::StatusBadge badge = bar.currentStatusBadge();
+    StatusBadge badge = bar.currentStatusBadge();
     EXPECT_EQ(bar.layoutTier(), Tier::wide);
     EXPECT_EQ(badge.color, systemColor(SystemColor::red));
     EXPECT_TRUE(badge.text.contains("detected")) << badge.text.toStdString();
@@ -339,7 +339,7 @@ TEST_F(FilterBarTest, WithoutARecordTheDefaultLevelShowsDisabled) {
     EXPECT_TRUE(metricPicker(Tier::wide)->isEnabled());
     viewtest::clickSegment(metricPicker(Tier::wide), 1);
     EXPECT_EQ(preferences.chartMetric(), ChartMetric::heartRate);
-    for (Tier tier : Bar::allTiers)
+    for (Tier tier : kAllFilterBarTiers)
         EXPECT_EQ(viewtest::checkedSegments(metricPicker(tier)), QList<bool>({false, true}));
     viewtest::clickSegment(metricPicker(Tier::wide), 0);
     EXPECT_EQ(preferences.chartMetric(), ChartMetric::rr);

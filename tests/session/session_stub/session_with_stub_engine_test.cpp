@@ -157,7 +157,7 @@ TEST_F(StubSessionTest, HoverReadsTheSpectrumUnderThePointer) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.f);
         session.handleSpectralHover(c.f);
-        const std::optional<SpectralCursorInspection> &r = session.spectralInteraction().cursorInspection();
+        const std::optional<SpectralCursorInspection> &r = session.spectralInteraction().cursorInspection;
         ASSERT_TRUE(r);
         EXPECT_EQ(r->freq, c.bin);
         EXPECT_EQ(r->psd, c.bin * 64);
@@ -168,12 +168,12 @@ TEST_F(StubSessionTest, HoverReadsTheSpectrumUnderThePointer) {
     }
     // A drag shows no read-out.
     session.handleSpectralDragStart(0.15);
-    EXPECT_FALSE(session.spectralInteraction().cursorInspection());
+    EXPECT_FALSE(session.spectralInteraction().cursorInspection);
 
     engine().fillSpectrum = false;
     ClinicalAnalysisSession bare(QList<double>(100, 1000.0), prefs);
     bare.handleSpectralHover(0.1);
-    EXPECT_FALSE(bare.spectralInteraction().cursorInspection());
+    EXPECT_FALSE(bare.spectralInteraction().cursorInspection);
 }
 
 TEST_F(StubSessionTest, ExportedMarkersUseTheRecordsTimeAxis) {
