@@ -6,25 +6,16 @@
 // say how many writes each made).
 // The real 24-hour recording is used when it lies beside the checkout, else a synthetic day.
 #include "platform/bookmark_service.h"
-#include "platform/folder_access.h"
-#include "platform/recording_notifying.h"
-#include "platform/scheduler.h"
-#include "preferences/key_value_store.h"
-#include "preferences/preferences_store.h"
 #include "session/in_memory_analysis_preferences.h"
 #include "synthetic_rr.h"
+#include "tests/workspace/view_model_workspace.h"
 #include "workspace/heart_rate_view_model.h"
 #include "workspace/opened_record.h"
-#include "workspace/opened_records_store.h"
-#include "workspace/workspace_storage.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QList>
-#include <QStringList>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <fstream>
@@ -145,12 +136,6 @@ BENCHMARK(BM_DayLongNewWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 namespace {
 
-class QuietNotices final : public RecordingNotifying {
-  public:
-    void recordingSaved(const QString &, const QUrl &) override {}
-    void recordingFailed(const QString &) override {}
-};
-
 void ensureApplication() {
     static int argc = 1;
     static char name[] = "workspace_bench";
@@ -160,76 +145,19 @@ void ensureApplication() {
 
 // The day as a recorded record on display in the view model, with its file and the workspace
 // file in a folder of its own; the virtual clock stands for the event loop.
-// The workspace file, counting its writes.
-class CountingStorage final : public WorkspaceStorage {
-  public:
-    explicit CountingStorage(OpenedRecordsStore &store) : store_(store) {}
-    int saves = 0;
-    PersistedWorkspaceState load() override { return store_.load(); }
-    void save(const PersistedWorkspaceState &state) override {
-        ++saves;
-        store_.save(state);
-    }
-
-  private:
-    OpenedRecordsStore &store_;
-};
-
-// Bookmarks as paths; every write of the recorded file opens access to it once.
-class CountingBookmarks final : public BookmarkService {
-  public:
-    int accesses = 0;
-    std::optional<QByteArray> createBookmark(const QUrl &url) override { return paths_.createBookmark(url); }
-    std::optional<ResolvedBookmark> resolveBookmark(const QByteArray &bookmark) override {
-        return paths_.resolveBookmark(bookmark);
-    }
-    bool startAccess(const QUrl &url) override {
-        ++accesses;
-        return paths_.startAccess(url);
-    }
-    void stopAccess(const QUrl &url) override { paths_.stopAccess(url); }
-
-  private:
-    PathBookmarkService paths_;
-};
-
 struct DayOnDisplay {
     explicit DayOnDisplay(const QList<double> &intervals) {
+        workspace.prepareFolders();
         PersistedOpenedRecord stored = storedDay(intervals);
-        QFile file(dir.path() + QStringLiteral("/RR_day.txt"));
-        if (file.open(QIODevice::WriteOnly)) {
-            QStringList lines;
-            for (double value : intervals)
-                lines << QString::number(value, 'f', 0);
-            file.write(lines.join(QLatin1Char('\n')).toUtf8());
-        }
-        stored.fileURL = QUrl::fromLocalFile(file.fileName());
-        store = std::make_unique<OpenedRecordsStore>(
-            QUrl::fromLocalFile(dir.path() + QStringLiteral("/opened_records.json")), notices);
-        store->save({{stored}, stored.id, std::nullopt, std::nullopt});
-        storage = std::make_unique<CountingStorage>(*store);
-
-        HeartRateViewModel::Collaborators collaborators;
-        collaborators.preferences = &preferences;
-        collaborators.openedRecordsStore = storage.get();
-        collaborators.notifier = &notices;
-        collaborators.scheduler = &clock;
-        collaborators.bookmarks = bookmarks;
-        viewModel = std::make_unique<HeartRateViewModel>(std::move(collaborators));
-        clock.runDue();
+        stored.fileURL = workspace.writeRecordedFile(QStringLiteral("RR_day.txt"), intervals);
+        workspace.prepare({{stored}, stored.id, std::nullopt, std::nullopt});
+        viewModel = workspace.makeViewModel();
+        workspace.nextTurn();
     }
-    int writes() const { return storage->saves + bookmarks->accesses; }
+    // The workspace file's saves and every opening of the recorded file.
+    int writes() const { return workspace.storage->saves + workspace.bookmarks->totalAccesses(); }
 
-    QTemporaryDir dir;
-    ManualScheduler clock;
-    QuietNotices notices;
-    PreferencesStore preferences{std::make_shared<MemoryKeyValueStore>(),
-                                 {},
-                                 PreferencesPlatform{std::make_shared<PathBookmarkService>(),
-                                                     std::make_shared<SystemFolderAccess>(), notices}};
-    std::unique_ptr<OpenedRecordsStore> store;
-    std::shared_ptr<CountingBookmarks> bookmarks = std::make_shared<CountingBookmarks>();
-    std::unique_ptr<CountingStorage> storage;
+    testsupport::ViewModelWorkspace workspace;
     std::unique_ptr<HeartRateViewModel> viewModel;
 };
 
@@ -242,7 +170,7 @@ void dragWithViewModel(benchmark::State &state, int movesPerTurn) {
     int announcements = 0;
     QObject::connect(&session, &ClinicalAnalysisSession::changed, [&announcements] { ++announcements; });
     session.handleSpectralDragStart(0.15);
-    day.clock.runDue();
+    day.workspace.nextTurn();
     const int writesBefore = day.writes();
     const double positions[2] = {0.17, 0.21};
     int step = 0;
@@ -251,7 +179,7 @@ void dragWithViewModel(benchmark::State &state, int movesPerTurn) {
             session.handleSpectralDragUpdate(positions[step]);
             step ^= 1;
         }
-        day.clock.runDue();
+        day.workspace.nextTurn();
     }
     const double moves = static_cast<double>(state.iterations() * movesPerTurn);
     state.counters["beats"] = static_cast<double>(intervals.size());
@@ -271,7 +199,7 @@ void hoverWithViewModel(benchmark::State &state) {
     for (auto _ : state) {
         frequency = frequency < 0.45 ? frequency + 0.007 : 0.01;
         session.handleSpectralHover(frequency);
-        day.clock.runDue();
+        day.workspace.nextTurn();
     }
     state.counters["beats"] = static_cast<double>(intervals.size());
     state.counters["writesPerMove"] =

@@ -137,22 +137,39 @@ void FullSessionRRChart::setClock(Clock clock) { gestures_->setClock(std::move(c
 
 void FullSessionRRChart::sessionChanged(ClinicalAnalysisSession::Property property) {
     using P = ClinicalAnalysisSession::Property;
+    // The chart draws the report, the window and the markers only: the spectrum's pointer and
+    // cutoffs leave it as it is.
+    if (property != P::report && property != P::analysisRange && property != P::markers) return;
     if (property == P::report || property == P::analysisRange) refreshSeries();
     // Markers change the legend, which may change the header's height.
-    if (property == P::report || property == P::analysisRange || property == P::markers) relayout();
+    relayout();
     update();
 }
 
-void FullSessionRRChart::refreshSeries() {
-    series_ = chronogramSeries(interaction_.session(), metric_);
-    seriesLayer_ = QImage();
+void FullSessionRRChart::refreshSeries() { series_ = chronogramSeries(interaction_.session(), metric_); }
+
+bool FullSessionRRChart::LayerSource::operator==(const LayerSource &other) const {
+    // Lists that share their data compare at once; a report analysed anew compares value by value.
+    return dpr == other.dpr && metric == other.metric && plotRect == other.plotRect && range == other.range &&
+           series.xDomain == other.series.xDomain && series.yDomain == other.series.yDomain &&
+           series.beatTimes == other.series.beatTimes && beats == other.beats && segments == other.segments;
+}
+
+FullSessionRRChart::LayerSource FullSessionRRChart::layerSource() const {
+    const ClinicalAnalysisSession &session = interaction_.session();
+    return {session.report().beats(),
+            session.report().rawArtifactSegments(),
+            session.analysisRange(),
+            series_,
+            metric_,
+            layout_.plot ? layout_.plot->plotRect() : QRectF(),
+            1};
 }
 
 void FullSessionRRChart::relayout() {
     layout_ = layoutChronogram(size(), interaction_.session(), metric_, series_, resetButton_->sizeHint());
     interaction_.setPlot(layout_.plot);
     overlay_->setGeometry(layout_.chartRect.toAlignedRect());
-    seriesLayer_ = QImage();
     if (layout_.resetButtonRect) {
         resetButton_->setGeometry(layout_.resetButtonRect->toAlignedRect());
         resetButton_->show();
@@ -192,7 +209,13 @@ void FullSessionRRChart::render(QPainter &painter) const {
 }
 
 const QImage &FullSessionRRChart::seriesLayer(double dpr) const {
-    if (!seriesLayer_.isNull() && seriesLayer_.devicePixelRatio() == dpr) return seriesLayer_;
+    LayerSource source = layerSource();
+    source.dpr = dpr;
+    if (!seriesLayer_.isNull() && source == seriesLayerSource_) {
+        // Held from now on instead of equal copies, so the next paint compares at once.
+        seriesLayerSource_ = std::move(source);
+        return seriesLayer_;
+    }
     const QRectF plotRect = layout_.plot->plotRect();
     const QRect area = plotRect.toAlignedRect();
     QImage layer(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
@@ -207,6 +230,7 @@ const QImage &FullSessionRRChart::seriesLayer(double dpr) const {
         plot::paintMarks(painter, marks, &drawSymbol);
     }
     seriesLayer_ = std::move(layer);
+    seriesLayerSource_ = std::move(source);
     seriesLayerOrigin_ = area.topLeft();
     return seriesLayer_;
 }

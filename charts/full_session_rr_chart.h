@@ -81,7 +81,22 @@ class FullSessionRRChart : public RecordChartWidget {
     ChartMetric metric_;
     ChronogramSeries series_;
     ChronogramLayout layout_;
-    mutable QImage seriesLayer_; // null after a new report, metric or layout
+    // What the kept layer was drawn from. A new report with the same beats (a cutoff moved, a
+    // breathing result) or a new layout with the same plot draws the same pixels, so it is kept:
+    // drawing a day's beats again costs several frames.
+    struct LayerSource {
+        QList<ProcessedBeat> beats;
+        QList<RawArtifactSegment> segments;
+        std::optional<IntervalRange> range;
+        ChronogramSeries series;
+        ChartMetric metric = ChartMetric::rr;
+        QRectF plotRect;
+        double dpr = 1;
+        bool operator==(const LayerSource &other) const;
+    };
+    LayerSource layerSource() const;
+    mutable QImage seriesLayer_;
+    mutable LayerSource seriesLayerSource_;
     mutable QPointF seriesLayerOrigin_;
     MarkerEditorFactory editorFactory_;
     QToolButton *resetButton_ = nullptr;

@@ -6,12 +6,17 @@
 #include "session/in_memory_analysis_preferences.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
 
 using namespace rythmora;
 using namespace rythmora::testing;
@@ -636,4 +641,60 @@ TEST(ChronogramHosting, TheUpperChartShowsTheRecordsChronogramAndHearsItDisarm) 
     EXPECT_FALSE(armed[0][0].toBool());
     ASSERT_TRUE(chart->editorPopover());
     chart->editorPopover()->close();
+}
+
+namespace {
+
+QImage drawn(const FullSessionRRChart &chart) {
+    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    chart.render(painter);
+    return image;
+}
+
+} // namespace
+
+// The chart keeps its drawn beats between paints. After every change of the session it must look
+// as a chart drawn from nothing does: a kept drawing of other beats (another level, a window)
+// would show a report that is gone.
+TEST(ChronogramKeptSeries, EveryPaintShowsTheCurrentReport) {
+    InMemoryAnalysisPreferences prefs;
+    // A rhythm with an ectopic-like spike every 37 beats, which the strong level replaces.
+    QList<double> rr;
+    for (int i = 0; i < 300; ++i)
+        rr << std::round(800 + 40 * std::sin(i * 0.3)) + (i % 37 == 5 ? 500 : 0);
+    ClinicalAnalysisSession session(rr, prefs, {.filterLevel = ArtifactCorrectionLevel::none});
+    auto shown = [&session] {
+        auto chart = std::make_unique<FullSessionRRChart>(session, ChartMetric::rr, false);
+        chart->resize(800, 300);
+        chart->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(chart.get()));
+        return chart;
+    };
+    const auto kept = shown();
+    const QImage first = drawn(*kept);
+
+    const struct {
+        const char *change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"another level", [&] { session.setFilterLevel(ArtifactCorrectionLevel::strong); }},
+        {"a cutoff moved",
+         [&] {
+             session.setBandCutoffs({0.04, 0.2, 0.4});
+         }},
+        {"the spectrum hovered", [&] { session.handleSpectralHover(0.1); }},
+        {"a window", [&] { session.setAnalysisRange(session.beatRange(60, 180)); }},
+        {"the whole record again", [&] { session.setAnalysisRange(std::nullopt); }},
+        {"the first level again", [&] { session.setFilterLevel(ArtifactCorrectionLevel::none); }},
+    };
+    for (const auto &[change, apply] : changes) {
+        SCOPED_TRACE(change);
+        apply();
+        EXPECT_EQ(drawn(*kept), drawn(*shown()));
+    }
+    // The changes were seen: the strong level drew the spikes otherwise.
+    session.setFilterLevel(ArtifactCorrectionLevel::strong);
+    EXPECT_NE(drawn(*kept), first);
 }
