@@ -373,8 +373,7 @@ void QtBleCentral::queryConnectedDevices(const QBluetoothUuid &service,
                          const QDBusMessage reply = watcher->reply();
                          if (reply.type() == QDBusMessage::ErrorMessage) {
                              qCWarning(lcAcquisition)
-                                 << "[CoreBluetoothStrapRadio] BlueZ did not list its devices:"
-                                 << reply.errorMessage();
+                                 << "[BleStrapRadio] BlueZ did not list its devices:" << reply.errorMessage();
                          }
                          done(connectedBluezDevices(readManagedObjects(reply), adapter, service));
                      });
