@@ -59,7 +59,7 @@ void BleStrapRadio::init() {
     central_->events.adapterStateChanged = [this] { handleAdapterStateChanged(); };
     // The adapter's state is known at once; whoever creates us reads it before the first change.
     bluetoothState_ = bluetoothStateOf(central_->isAdapterValid(), central_->isAdapterPoweredOn());
-    if (!central_->isAdapterValid()) qCInfo(lcAcquisition) << "[BleStrapRadio] No Bluetooth adapter";
+    if (!central_->isAdapterValid()) qCInfo(acquisitionLog) << "[BleStrapRadio] No Bluetooth adapter";
 }
 
 BleStrapRadio::~BleStrapRadio() {
@@ -114,7 +114,7 @@ void BleStrapRadio::startScan() {
     agent.events.finished = [this, generation] {
         if (generation != scanGeneration_ || !isScanning_) return;
         // Ours never ends by itself: the adapter ended it.
-        qCWarning(lcAcquisition) << "[BleStrapRadio] The scan ended on its own";
+        qCWarning(acquisitionLog) << "[BleStrapRadio] The scan ended on its own";
         isScanning_ = false;
     };
     // A running agent would not report again what it already heard; a new scan hears everything anew.
@@ -136,7 +136,7 @@ void BleStrapRadio::stopAgent() {
 }
 
 void BleStrapRadio::handleScanFailure(quint64 generation, BleScanError kind, const QString &error) {
-    qCWarning(lcAcquisition) << "[BleStrapRadio] Scan error:" << error;
+    qCWarning(acquisitionLog) << "[BleStrapRadio] Scan error:" << error;
     if (generation != scanGeneration_ || !isScanning_) return; // a scan we no longer run
     isScanning_ = false;
     stopAgent();
@@ -205,7 +205,8 @@ void BleStrapRadio::connect(const QUuid &strapID) {
     if (!central_) return;
     const auto known = discoveredPeripherals_.constFind(strapID);
     if (known == discoveredPeripherals_.cend()) return;
-    const QBluetoothDeviceInfo device = *known;
+    // A copy: letting go of the current link below may report events that change the list.
+    const QBluetoothDeviceInfo device = *known; // NOLINT(performance-unnecessary-copy-initialization)
 
     if (link_ && link_->id != strapID) {
         if (link_->connected) {
@@ -270,10 +271,10 @@ void BleStrapRadio::handleConnected(Link *link) {
         // A full ECG frame is 229 bytes; a smaller MTU cuts it.
         const int mtu = link->controller->mtu();
         if (mtu > 0)
-            qCInfo(lcAcquisition).noquote()
+            qCInfo(acquisitionLog).noquote()
                 << "[BleStrapRadio] ATT MTU" << mtu << "with" << nameOf(link->device);
         else
-            qCInfo(lcAcquisition).noquote()
+            qCInfo(acquisitionLog).noquote()
                 << "[BleStrapRadio] ATT MTU not reported by the Bluetooth stack for" << nameOf(link->device);
     }
     // Reported before the services are asked for: the stack may answer that request, battery

@@ -1,11 +1,11 @@
 #include "session/clinical_analysis_session.h"
 
+#include "model/text_format.h"
 #include "session/analysis_preferences.h"
 #include "session/hrv_core_bridge.h"
 #include "session/session_log.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -79,13 +79,9 @@ NearestCutoff nearestCutoff(const FrequencyBandCutoffs &c, double frequency) {
 
 HRVCoreBridge::AnalysisTexts analysisTexts() {
     // Looked up at every run so that a change of language shows in the next report.
-    return {QCoreApplication::translate(
-                "ClinicalAnalysisSession",
-                "Normative percentiles require standard Task Force bounds (0.15–0.40 Hz)."),
-            QCoreApplication::translate("ClinicalAnalysisSession", "Heart Rate"),
-            QCoreApplication::translate("ClinicalAnalysisSession", "RMSSD"),
-            QCoreApplication::translate("ClinicalAnalysisSession", "SDNN"),
-            QCoreApplication::translate("ClinicalAnalysisSession", "HF Power")};
+    return {localizedText("Normative percentiles require standard Task Force bounds (0.15–0.40 Hz)."),
+            localizedText("Heart Rate"), localizedText("RMSSD"), localizedText("SDNN"),
+            localizedText("HF Power")};
 }
 
 void printAnalysisFailure(const char *error) {
@@ -152,7 +148,7 @@ void ClinicalAnalysisSession::setSpectralInteraction(SpectralInteractionState st
 
 void ClinicalAnalysisSession::setFilterLevel(ArtifactCorrectionLevel level) {
     const ArtifactCorrectionLevel previous = filterLevel_;
-    publish(Property::filterLevel, filterLevel_, std::move(level));
+    publish(Property::filterLevel, filterLevel_, level);
     if (filterLevel_ != previous) runAnalysis(bandCutoffs_);
 }
 
@@ -304,7 +300,7 @@ void ClinicalAnalysisSession::setAnalysisRange(std::optional<IntervalRange> rang
         target = IntervalRange{std::min(a, b), std::max(a, b)};
     }
     if (target == analysisRange_) return;
-    publish(Property::analysisRange, analysisRange_, std::move(target));
+    publish(Property::analysisRange, analysisRange_, target);
     runAnalysis(bandCutoffs_);
 }
 

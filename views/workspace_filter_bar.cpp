@@ -67,7 +67,8 @@ WorkspaceFilterBar::StatusBadge WorkspaceFilterBar::statusBadge(const std::optio
     }
     const ArtifactSummary &s = *session;
     if (s.filterLevel != ArtifactCorrectionLevel::none && s.correctedCount >= 1) {
-        const char *format = shortForm ? "%d artifact(s) (%@)" : "%d artifact(s) corrected (%@)";
+        const char *format = shortForm ? QT_TRANSLATE_NOOP("Rythmora", "%d artifact(s) (%@)")
+                                       : QT_TRANSLATE_NOOP("Rythmora", "%d artifact(s) corrected (%@)");
         return {formatKey(format, s.correctedCount, percentText(s.correctedPercentage, locale)), green, 0.12,
                 QFont::DemiBold, check};
     }
@@ -77,7 +78,8 @@ WorkspaceFilterBar::StatusBadge WorkspaceFilterBar::statusBadge(const std::optio
         // Strictly above 5 %: exactly 5 % is still a warning, not an alarm.
         const bool severe = d.extremeDropoutCount > 0 || d.artifactPercentage > 5;
         const QColor color = systemColor(severe ? SystemColor::red : SystemColor::orange);
-        const char *format = shortForm ? "%d artifact(s) (%@)" : "%d artifact(s) detected (%@)";
+        const char *format = shortForm ? QT_TRANSLATE_NOOP("Rythmora", "%d artifact(s) (%@)")
+                                       : QT_TRANSLATE_NOOP("Rythmora", "%d artifact(s) detected (%@)");
         return {formatKey(format, d.artifactBeatsCount, percentText(d.artifactPercentage, locale)),
                 color,
                 0.12,
@@ -155,9 +157,9 @@ WorkspaceFilterBar::Row WorkspaceFilterBar::makeRow(LayoutTier tier) {
         auto *label = new QHBoxLayout;
         label->setSpacing(4);
         label->addWidget(symbol);
-        QLabel *title =
-            makeStyledLabel(localizedText(tier == LayoutTier::wide ? "Artifact correction:" : "Filter:"),
-                            labelFont, primaryForeground(), row.widget);
+        QLabel *title = makeStyledLabel(tier == LayoutTier::wide ? localizedText("Artifact correction:")
+                                                                 : localizedText("Filter:"),
+                                        labelFont, primaryForeground(), row.widget);
         title->setObjectName(QStringLiteral("filterLabel"));
         title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         label->addWidget(title);
