@@ -206,7 +206,7 @@ void BleStrapRadio::connect(const QUuid &strapID) {
     const auto known = discoveredPeripherals_.constFind(strapID);
     if (known == discoveredPeripherals_.cend()) return;
     // A copy: letting go of the current link below may report events that change the list.
-    const QBluetoothDeviceInfo device = *known; // NOLINT(performance-unnecessary-copy-initialization)
+    const QBluetoothDeviceInfo device = *known;
 
     if (link_ && link_->id != strapID) {
         if (link_->connected) {

@@ -148,7 +148,7 @@ void ClinicalAnalysisSession::setSpectralInteraction(SpectralInteractionState st
 
 void ClinicalAnalysisSession::setFilterLevel(ArtifactCorrectionLevel level) {
     const ArtifactCorrectionLevel previous = filterLevel_;
-    publish(Property::filterLevel, filterLevel_, level);
+    publish(Property::filterLevel, filterLevel_, std::move(level));
     if (filterLevel_ != previous) runAnalysis(bandCutoffs_);
 }
 
@@ -300,7 +300,7 @@ void ClinicalAnalysisSession::setAnalysisRange(std::optional<IntervalRange> rang
         target = IntervalRange{std::min(a, b), std::max(a, b)};
     }
     if (target == analysisRange_) return;
-    publish(Property::analysisRange, analysisRange_, target);
+    publish(Property::analysisRange, analysisRange_, std::move(target));
     runAnalysis(bandCutoffs_);
 }
 
