@@ -2,6 +2,6 @@
 
 namespace rythmora {
 
-Q_LOGGING_CATEGORY(lcAcquisition, "rythmora.acquisition")
+Q_LOGGING_CATEGORY(acquisitionLog, "rythmora.acquisition", QtInfoMsg)
 
 } // namespace rythmora

@@ -1,10 +1,12 @@
-// The console channel of the strap code; lines keep their bracketed component tags.
+// The acquisition layer's log category, "rythmora.acquisition", and printLine (model/log_line.h).
 #pragma once
+
+#include "model/log_line.h"
 
 #include <QLoggingCategory>
 
 namespace rythmora {
 
-Q_DECLARE_LOGGING_CATEGORY(lcAcquisition)
+Q_DECLARE_LOGGING_CATEGORY(acquisitionLog)
 
 } // namespace rythmora

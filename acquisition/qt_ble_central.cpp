@@ -372,9 +372,8 @@ void QtBleCentral::queryConnectedDevices(const QBluetoothUuid &service,
                          watcher->deleteLater();
                          const QDBusMessage reply = watcher->reply();
                          if (reply.type() == QDBusMessage::ErrorMessage) {
-                             qCWarning(lcAcquisition)
-                                 << "[CoreBluetoothStrapRadio] BlueZ did not list its devices:"
-                                 << reply.errorMessage();
+                             qCWarning(acquisitionLog)
+                                 << "[QtBleCentral] BlueZ did not list its devices:" << reply.errorMessage();
                          }
                          done(connectedBluezDevices(readManagedObjects(reply), adapter, service));
                      });

@@ -2,10 +2,10 @@
 
 #include "acquisition/acquisition_log.h"
 #include "model/numeric.h"
+#include "model/text_format.h"
 #include "platform/atomic_file.h"
 #include "platform/file_urls.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,11 +19,7 @@ namespace rythmora {
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("RecordingSessionCoordinator", text); }
-
-QString noIntervalsMessage() { return tr("No R-R intervals recorded."); }
-
-void printLine(const QString &line) { qCWarning(lcAcquisition).noquote() << line; }
+QString noIntervalsMessage() { return localizedText("No R-R intervals recorded."); }
 
 // Folders compared by their standardised form: "/a/b/" and "/a/./b" are one folder.
 bool sameFolder(const QUrl &a, const QUrl &b) {
@@ -253,15 +249,15 @@ void RecordingSessionCoordinator::dropRecording() {
 }
 
 void RecordingSessionCoordinator::fail(const QString &message) {
-    setSaveAlert(RecordingAlertInfo(tr("Recording Failed"), message));
+    setSaveAlert(RecordingAlertInfo(localizedText("Recording Failed"), message));
     setState(RecordingSessionState::Failed{message});
     if (notifier_) notifier_->recordingFailed(message);
 }
 
 void RecordingSessionCoordinator::failWrite(const QString &errorDescription) {
-    const QString message = tr("Write error: %1").arg(errorDescription);
+    const QString message = formatKey("Write error: %@", errorDescription);
     if (notifier_) notifier_->recordingFailed(message);
-    setSaveAlert(RecordingAlertInfo(tr("Recording Failed"), message));
+    setSaveAlert(RecordingAlertInfo(localizedText("Recording Failed"), message));
     setState(RecordingSessionState::Failed{message});
 }
 
@@ -275,10 +271,10 @@ QUrl RecordingSessionCoordinator::fallbackFolder() const {
 QString RecordingSessionCoordinator::fallbackMessage(const QUrl &fallback) const {
     const QString downloads = folders_->downloadsFolder();
     if (!downloads.isEmpty() && localPath(fallback) == QDir::cleanPath(downloads))
-        return tr("Recording folder inaccessible. The file was saved in Downloads.");
+        return localizedText("Recording folder inaccessible. The file was saved in Downloads.");
     // Where there is no Downloads folder the file went elsewhere, and the user has to find it.
     const QString shown = localPath(fallback).isEmpty() ? fallback.toDisplayString() : localPath(fallback);
-    return tr("Recording folder inaccessible. The file was saved in %1.").arg(shown);
+    return formatKey("Recording folder inaccessible. The file was saved in %@.", shown);
 }
 
 void RecordingSessionCoordinator::finishAndSave() {
@@ -308,8 +304,9 @@ void RecordingSessionCoordinator::finishAndSave() {
         setState(RecordingSessionState::Completed{*direct.writtenURL, recordedIntervals_});
         return;
     }
-    printLine(kWriteErrorLine + fileInFolder(folder, name).toDisplayString(QUrl::PreferLocalFile) +
-              QStringLiteral(": ") + direct.errorDescription);
+    printLine(acquisitionLog, kWriteErrorLine +
+                                  fileInFolder(folder, name).toDisplayString(QUrl::PreferLocalFile) +
+                                  QStringLiteral(": ") + direct.errorDescription);
 
     const QUrl fallback = fallbackFolderNow();
     if (sameFolder(folder, fallback)) {
@@ -318,8 +315,9 @@ void RecordingSessionCoordinator::finishAndSave() {
     }
     const RecordingFileWrite second = fileWriter_(text, fileInFolder(fallback, name));
     if (!second.writtenURL) {
-        printLine(kWriteErrorLine + fileInFolder(fallback, name).toDisplayString(QUrl::PreferLocalFile) +
-                  QStringLiteral(": ") + second.errorDescription);
+        printLine(acquisitionLog, kWriteErrorLine +
+                                      fileInFolder(fallback, name).toDisplayString(QUrl::PreferLocalFile) +
+                                      QStringLiteral(": ") + second.errorDescription);
         failWrite(second.errorDescription);
         return;
     }
@@ -328,7 +326,7 @@ void RecordingSessionCoordinator::finishAndSave() {
         notifier_->recordingSaved(second.writtenURL->fileName(), fallback);
         notifier_->recordingFailed(message);
     }
-    setSaveAlert(RecordingAlertInfo(tr("Recording Folder Inaccessible"), message));
+    setSaveAlert(RecordingAlertInfo(localizedText("Recording Folder Inaccessible"), message));
     setState(RecordingSessionState::Completed{*second.writtenURL, recordedIntervals_});
 }
 

@@ -56,7 +56,7 @@ class RecordingSessionState {
 
     RecordingSessionState() = default;
     RecordingSessionState(Idle v) : value_(v) {}
-    RecordingSessionState(Recording v) : value_(std::move(v)) {}
+    RecordingSessionState(Recording v) : value_(v) {}
     RecordingSessionState(Completed v) : value_(std::move(v)) {}
     RecordingSessionState(Failed v) : value_(std::move(v)) {}
 

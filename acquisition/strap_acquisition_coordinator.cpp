@@ -179,7 +179,7 @@ void StrapAcquisitionCoordinator::cancelScanTimeout() {
     scanTimeout_ = 0;
 }
 
-void StrapAcquisitionCoordinator::didUpdateBluetoothState(StrapRadio &, BluetoothState state) {
+void StrapAcquisitionCoordinator::bluetoothStateChanged(StrapRadio &, BluetoothState state) {
     if (state == BluetoothState::poweredOn) {
         // No scan here: whoever owns us decides when to look for straps.
         std::optional<StrapConnectionStatus> status;

@@ -69,7 +69,7 @@ class StrapAcquisitionCoordinator : public QObject, public StrapRadioDelegate {
     std::function<void(const QList<EcgSample> &)> onEcgSamplesReceived;
 
     // StrapRadioDelegate
-    void didUpdateBluetoothState(StrapRadio &radio, BluetoothState state) override;
+    void bluetoothStateChanged(StrapRadio &radio, BluetoothState state) override;
     void didDiscoverStrap(StrapRadio &radio, const DiscoveredStrap &strap) override;
     void didConnectTo(StrapRadio &radio, const DiscoveredStrap &strap) override;
     void didDisconnectFrom(StrapRadio &radio, const QUuid &strapID,

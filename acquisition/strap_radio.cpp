@@ -24,7 +24,7 @@ void SimulatedStrapRadio::disconnect() {
 void SimulatedStrapRadio::simulateBluetoothState(BluetoothState state) {
     bluetoothState_ = state;
     if (state != BluetoothState::poweredOn) isScanning_ = false;
-    if (delegate_) delegate_->didUpdateBluetoothState(*this, state);
+    if (delegate_) delegate_->bluetoothStateChanged(*this, state);
 }
 
 void SimulatedStrapRadio::simulateAdvertisement(const DiscoveredStrap &strap) {

@@ -35,7 +35,7 @@ class StrapRadioDelegate {
   public:
     virtual ~StrapRadioDelegate() = default;
 
-    virtual void didUpdateBluetoothState(StrapRadio &radio, BluetoothState state) = 0;
+    virtual void bluetoothStateChanged(StrapRadio &radio, BluetoothState state) = 0;
     virtual void didDiscoverStrap(StrapRadio &radio, const DiscoveredStrap &strap) = 0;
     virtual void didConnectTo(StrapRadio &radio, const DiscoveredStrap &strap) = 0;
     // error: the platform's description when the connection failed or broke; none when it simply ended.

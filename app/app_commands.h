@@ -46,8 +46,9 @@ QString commandTitle(AppCommand command);
 QString shortcutHelpText(const char *formatKey, const QKeySequence &shortcut);
 
 // The keys of the toolbar's help texts that name the column commands' shortcuts.
-inline constexpr const char kToggleSidebarHelpKey[] = "Toggle Sidebar (%@)";
-inline constexpr const char kToggleInspectorHelpKey[] = "Toggle Straps Inspector (%@)";
+inline constexpr const char kToggleSidebarHelpKey[] = QT_TRANSLATE_NOOP("Rythmora", "Toggle Sidebar (%@)");
+inline constexpr const char kToggleInspectorHelpKey[] =
+    QT_TRANSLATE_NOOP("Rythmora", "Toggle Straps Inspector (%@)");
 
 QKeySequence commandShortcut(AppCommand command);
 

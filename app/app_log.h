@@ -1,5 +1,7 @@
-// The app layer's log category, "rythmora.app".
+// The app layer's log category, "rythmora.app", and printLine (model/log_line.h).
 #pragma once
+
+#include "model/log_line.h"
 
 #include <QLoggingCategory>
 

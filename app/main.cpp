@@ -87,10 +87,10 @@ int main(int argc, char **argv) {
 
     QObject::connect(&instance, &SingleInstance::filesForwarded, &app, [&app](const QStringList &forwarded) {
         app.activateMainWindow();
-        app.appDelegate().openURLs(fileURLs(forwarded));
+        app.openFileHandler().openURLs(fileURLs(forwarded));
     });
 
-    app.appDelegate().openURLs(fileURLs(paths));
+    app.openFileHandler().openURLs(fileURLs(paths));
     app.showMainWindow();
     return QApplication::exec();
 }

@@ -267,14 +267,14 @@ QWidget *PreferencesView::buildCustomizationTab() {
         void (PreferencesStore::*set)(const QColor &);
     };
     const std::array<Well, 4> wells{{
-        {"VLF (0.00 – 0.04 Hz)", "vlfColorWell", &PreferencesStore::spectralVlfColor,
-         &PreferencesStore::setSpectralVlfColor},
-        {"LF (0.04 – 0.15 Hz)", "lfColorWell", &PreferencesStore::spectralLfColor,
-         &PreferencesStore::setSpectralLfColor},
-        {"HF (0.15 – 0.40 Hz)", "hfColorWell", &PreferencesStore::spectralHfColor,
-         &PreferencesStore::setSpectralHfColor},
-        {"VHF (0.40 – 0.50 Hz)", "vhfColorWell", &PreferencesStore::spectralVhfColor,
-         &PreferencesStore::setSpectralVhfColor},
+        {QT_TRANSLATE_NOOP("Rythmora", "VLF (0.00 – 0.04 Hz)"), "vlfColorWell",
+         &PreferencesStore::spectralVlfColor, &PreferencesStore::setSpectralVlfColor},
+        {QT_TRANSLATE_NOOP("Rythmora", "LF (0.04 – 0.15 Hz)"), "lfColorWell",
+         &PreferencesStore::spectralLfColor, &PreferencesStore::setSpectralLfColor},
+        {QT_TRANSLATE_NOOP("Rythmora", "HF (0.15 – 0.40 Hz)"), "hfColorWell",
+         &PreferencesStore::spectralHfColor, &PreferencesStore::setSpectralHfColor},
+        {QT_TRANSLATE_NOOP("Rythmora", "VHF (0.40 – 0.50 Hz)"), "vhfColorWell",
+         &PreferencesStore::spectralVhfColor, &PreferencesStore::setSpectralVhfColor},
     }};
     for (size_t i = 0; i < wells.size(); ++i) {
         const Well &well = wells[i];

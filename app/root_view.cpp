@@ -1,8 +1,8 @@
 #include "app/root_view.h"
 
 #include "app/app_commands.h"
-#include "app/app_delegate.h"
 #include "app/app_log.h"
+#include "app/open_file_handler.h"
 #include "platform/alert_presenter.h"
 #include "ui/empty_state_view.h"
 #include "ui/formatting.h"

@@ -27,7 +27,7 @@ PreferencesStore &required(PreferencesStore *store) {
 
 RythmoraApp::RythmoraApp(Setup setup, QObject *parent)
     : QObject(parent), preferences_(required(setup.preferences)), urlOpener_(std::move(setup.urlOpener)),
-      makePreferencesContent_(std::move(setup.makePreferencesContent)), delegate_(notifications_),
+      makePreferencesContent_(std::move(setup.makePreferencesContent)), openFileHandler_(notifications_),
       updateController_(std::move(setup.updater)) {
     if (!urlOpener_) throw std::invalid_argument("RythmoraApp needs a URL opener");
     mainWindow_ = std::make_unique<RootView>(setup.makeViewModel, preferences_, std::move(setup.hostedViews),
@@ -136,7 +136,7 @@ void RythmoraApp::runCommand(AppCommand command) {
 
 void RythmoraApp::showMainWindow() {
     mainWindow_->show();
-    delegate_.mainWindowIsReady();
+    openFileHandler_.mainWindowIsReady();
 }
 
 void RythmoraApp::activateMainWindow() {

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "app/app_commands.h"
-#include "app/app_delegate.h"
+#include "app/open_file_handler.h"
 #include "app/root_view.h"
 #include "app/update_controller.h"
 
@@ -57,7 +57,7 @@ class RythmoraApp : public QObject {
     ~RythmoraApp() override;
 
     AppNotifications &notifications() { return notifications_; }
-    AppDelegate &appDelegate() { return delegate_; }
+    OpenFileHandler &openFileHandler() { return openFileHandler_; }
     UpdateController &updateController() { return updateController_; }
     RootView *mainWindow() const { return mainWindow_.get(); }
     // Null until first opened.
@@ -90,7 +90,7 @@ class RythmoraApp : public QObject {
     std::shared_ptr<UrlOpener> urlOpener_;
     PreferencesContentFactory makePreferencesContent_;
     AppNotifications notifications_;
-    AppDelegate delegate_;
+    OpenFileHandler openFileHandler_;
     UpdateController updateController_;
     std::unique_ptr<RootView> mainWindow_;
     QPointer<QWidget> preferencesWindow_;

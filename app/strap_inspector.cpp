@@ -27,8 +27,8 @@ namespace rythmora {
 
 namespace {
 
-const QString kWearStrapDescription =
-    QStringLiteral("Make sure your Polar strap is worn and the electrodes are moistened.");
+const char *const kWearStrapDescription =
+    QT_TRANSLATE_NOOP("Rythmora", "Make sure your Polar strap is worn and the electrodes are moistened.");
 
 } // namespace
 

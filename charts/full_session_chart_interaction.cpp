@@ -211,16 +211,19 @@ QList<ChronogramMenuItem> FullChartInteraction::contextMenuItems() const {
     if (pointerTimeAt(*p)) {
         if (const auto marker = markerHit(*p, contextMenuTolerance)) {
             return {{ChronogramMenuItem::Action::editMarker,
-                     localizedSystemImageLabel("Edit Marker", "pencil"), false, marker, 0},
+                     localizedSystemImageLabel(QT_TRANSLATE_NOOP("Rythmora", "Edit Marker"), "pencil"), false,
+                     marker, 0},
                     {ChronogramMenuItem::Action::deleteMarker,
-                     localizedSystemImageLabel("Delete Marker", "trash"), true, marker, 0}};
+                     localizedSystemImageLabel(QT_TRANSLATE_NOOP("Rythmora", "Delete Marker"), "trash"), true,
+                     marker, 0}};
         }
     }
     if (plot_->contains(*p)) {
         if (const auto t = timeAt(p->x()))
             return {{ChronogramMenuItem::Action::addMarker,
-                     localizedSystemImageLabel("Add Marker", "pencil.tip.crop.circle.badge.plus"), false,
-                     std::nullopt, *t}};
+                     localizedSystemImageLabel(QT_TRANSLATE_NOOP("Rythmora", "Add Marker"),
+                                               "pencil.tip.crop.circle.badge.plus"),
+                     false, std::nullopt, *t}};
     }
     return {};
 }

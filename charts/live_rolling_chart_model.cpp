@@ -241,10 +241,11 @@ QList<LiveContextMenuItem> LiveChartInteraction::contextMenuItems() const {
     if (!state_.lastHoverLocation) return {};
     const auto marker = markerUnder(*state_.lastHoverLocation, contextMenuTolerance);
     if (!marker) return {};
-    return {{LiveContextMenuItem::Action::editMarker, localizedSystemImageLabel("Edit Marker", "pencil"),
-             false, *marker},
-            {LiveContextMenuItem::Action::deleteMarker, localizedSystemImageLabel("Delete Marker", "trash"),
-             true, *marker}};
+    return {
+        {LiveContextMenuItem::Action::editMarker,
+         localizedSystemImageLabel(QT_TRANSLATE_NOOP("Rythmora", "Edit Marker"), "pencil"), false, *marker},
+        {LiveContextMenuItem::Action::deleteMarker,
+         localizedSystemImageLabel(QT_TRANSLATE_NOOP("Rythmora", "Delete Marker"), "trash"), true, *marker}};
 }
 
 void LiveChartInteraction::editMarker(const ChronogramMarker &marker) { state_.markerBeingEdited = marker; }

@@ -2,8 +2,8 @@
 
 #include "engine/hrv_core.h"
 #include "model/json_support.h"
+#include "model/text_format.h"
 
-#include <QCoreApplication>
 #include <QHashFunctions>
 
 namespace rythmora {
@@ -42,17 +42,17 @@ std::optional<ArtifactCorrectionLevel> artifactCorrectionLevelFromStoredText(con
 QString displayTitle(ArtifactCorrectionLevel level) {
     switch (level) {
     case ArtifactCorrectionLevel::none:
-        return QCoreApplication::translate("ArtifactCorrectionLevel", "None");
+        return localizedText("None");
     case ArtifactCorrectionLevel::automatic:
-        return QCoreApplication::translate("ArtifactCorrectionLevel", "Automatic");
+        return localizedText("Automatic");
     case ArtifactCorrectionLevel::low:
-        return QCoreApplication::translate("ArtifactCorrectionLevel", "Low");
+        return localizedText("Low");
     case ArtifactCorrectionLevel::medium:
-        return QCoreApplication::translate("ArtifactCorrectionLevel", "Medium");
+        return localizedText("Medium");
     case ArtifactCorrectionLevel::strong:
-        return QCoreApplication::translate("ArtifactCorrectionLevel", "Strong");
+        return localizedText("Strong");
     case ArtifactCorrectionLevel::veryStrong:
-        return QCoreApplication::translate("ArtifactCorrectionLevel", "Very strong");
+        return localizedText("Very strong");
     }
     return {};
 }
@@ -60,32 +60,22 @@ QString displayTitle(ArtifactCorrectionLevel level) {
 QString detailedDescription(ArtifactCorrectionLevel level) {
     switch (level) {
     case ArtifactCorrectionLevel::none:
-        return QCoreApplication::translate("ArtifactCorrectionLevel",
-                                           "No correction: raw R-R interval series preserved unmodified.");
+        return localizedText("No correction: raw R-R interval series preserved unmodified.");
     case ArtifactCorrectionLevel::automatic:
-        return QCoreApplication::translate(
-            "ArtifactCorrectionLevel",
+        return localizedText(
             "Automatic adaptive correction: dynamic quartile thresholding and 2D ectopic classification.");
     case ArtifactCorrectionLevel::low:
-        return QCoreApplication::translate(
-            "ArtifactCorrectionLevel",
-            "Low correction (350 ms base threshold): removes only extreme outliers "
-            "without over-correction risk.");
+        return localizedText("Low correction (350 ms base threshold): removes only extreme outliers "
+                             "without over-correction risk.");
     case ArtifactCorrectionLevel::medium:
-        return QCoreApplication::translate(
-            "ArtifactCorrectionLevel",
-            "Standard correction (250 ms base threshold): recommended compromise for "
-            "resting and light activity recordings.");
+        return localizedText("Standard correction (250 ms base threshold): recommended compromise for "
+                             "resting and light activity recordings.");
     case ArtifactCorrectionLevel::strong:
-        return QCoreApplication::translate(
-            "ArtifactCorrectionLevel",
-            "Strong correction (150 ms base threshold): high sensitivity for noisy "
-            "recordings or dynamic activities.");
+        return localizedText("Strong correction (150 ms base threshold): high sensitivity for noisy "
+                             "recordings or dynamic activities.");
     case ArtifactCorrectionLevel::veryStrong:
-        return QCoreApplication::translate(
-            "ArtifactCorrectionLevel",
-            "Maximum correction (50 ms base threshold): removes minor variations for "
-            "strict smoothing.");
+        return localizedText("Maximum correction (50 ms base threshold): removes minor variations for "
+                             "strict smoothing.");
     }
     return {};
 }

@@ -2,8 +2,8 @@
 
 #include "model/json_support.h"
 #include "model/numeric.h"
+#include "model/text_format.h"
 
-#include <QCoreApplication>
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -37,19 +37,16 @@ std::optional<ChartMetric> chartMetricFromStoredText(const QString &text) {
 }
 
 QString shortLabel(ChartMetric metric) {
-    return metric == ChartMetric::heartRate ? QCoreApplication::translate("ChartMetric", "FC")
-                                            : QStringLiteral("RR");
+    return metric == ChartMetric::heartRate ? localizedText("FC") : QStringLiteral("RR");
 }
 
 QString chartTitle(ChartMetric metric) {
-    return metric == ChartMetric::heartRate
-               ? QCoreApplication::translate("ChartMetric", "Heart Rate Chronogram")
-               : QCoreApplication::translate("ChartMetric", "R-R Interval Chronogram");
+    return metric == ChartMetric::heartRate ? localizedText("Heart Rate Chronogram")
+                                            : localizedText("R-R Interval Chronogram");
 }
 
 QString axisTitle(ChartMetric metric) {
-    return metric == ChartMetric::heartRate ? QCoreApplication::translate("ChartMetric", "Heart rate (bpm)")
-                                            : QCoreApplication::translate("ChartMetric", "RR (ms)");
+    return metric == ChartMetric::heartRate ? localizedText("Heart rate (bpm)") : localizedText("RR (ms)");
 }
 
 QString unit(ChartMetric metric) {

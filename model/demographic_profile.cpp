@@ -2,8 +2,8 @@
 
 #include "model/header_lines.h"
 #include "model/json_support.h"
+#include "model/text_format.h"
 
-#include <QCoreApplication>
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -21,13 +21,13 @@ struct BracketRow {
 
 // Titles use an en dash between the two ages.
 constexpr BracketRow kBrackets[] = {
-    {AgeBracket::age18_24, "18-24", 21, "18 – 24 years"},
-    {AgeBracket::age25_34, "25-34", 30, "25 – 34 years"},
-    {AgeBracket::age35_44, "35-44", 40, "35 – 44 years"},
-    {AgeBracket::age45_54, "45-54", 50, "45 – 54 years"},
-    {AgeBracket::age55_64, "55-64", 60, "55 – 64 years"},
-    {AgeBracket::age65_74, "65-74", 70, "65 – 74 years"},
-    {AgeBracket::age75Plus, "75+", 80, "75+ years"},
+    {AgeBracket::age18_24, "18-24", 21, QT_TRANSLATE_NOOP("Rythmora", "18 – 24 years")},
+    {AgeBracket::age25_34, "25-34", 30, QT_TRANSLATE_NOOP("Rythmora", "25 – 34 years")},
+    {AgeBracket::age35_44, "35-44", 40, QT_TRANSLATE_NOOP("Rythmora", "35 – 44 years")},
+    {AgeBracket::age45_54, "45-54", 50, QT_TRANSLATE_NOOP("Rythmora", "45 – 54 years")},
+    {AgeBracket::age55_64, "55-64", 60, QT_TRANSLATE_NOOP("Rythmora", "55 – 64 years")},
+    {AgeBracket::age65_74, "65-74", 70, QT_TRANSLATE_NOOP("Rythmora", "65 – 74 years")},
+    {AgeBracket::age75Plus, "75+", 80, QT_TRANSLATE_NOOP("Rythmora", "75+ years")},
 };
 
 const BracketRow &row(AgeBracket bracket) {
@@ -53,9 +53,7 @@ std::optional<AgeBracket> ageBracketFromStoredText(const QString &text) {
     return std::nullopt;
 }
 
-QString description(AgeBracket bracket) {
-    return QCoreApplication::translate("Rythmora", row(bracket).title);
-}
+QString description(AgeBracket bracket) { return localizedText(row(bracket).title); }
 
 int64_t representativeAge(AgeBracket bracket) { return row(bracket).age; }
 
@@ -90,8 +88,7 @@ std::optional<BiologicalSex> biologicalSexFromName(const QString &text) {
 }
 
 QString displayTitle(BiologicalSex sex) {
-    return sex == BiologicalSex::female ? QCoreApplication::translate("Rythmora", "Female")
-                                        : QCoreApplication::translate("Rythmora", "Male");
+    return sex == BiologicalSex::female ? localizedText("Female") : localizedText("Male");
 }
 
 DemographicProfile::DemographicProfile() : DemographicProfile(defaultProfile()) {}

@@ -1,8 +1,8 @@
 #include "model/frequency_band_cutoffs.h"
 
 #include "model/json_support.h"
+#include "model/text_format.h"
 
-#include <QCoreApplication>
 #include <QHashFunctions>
 #include <QJsonObject>
 
@@ -110,13 +110,13 @@ std::optional<FrequencyBandPreset> frequencyBandPresetFromStoredText(const QStri
 QString displayTitle(FrequencyBandPreset preset) {
     switch (preset) {
     case FrequencyBandPreset::standard:
-        return QCoreApplication::translate("FrequencyBandPreset", "Standard (Task Force 1996)");
+        return localizedText("Standard (Task Force 1996)");
     case FrequencyBandPreset::resonanceBreathing:
-        return QCoreApplication::translate("FrequencyBandPreset", "Resonance / Slow Breathing (0.11 Hz)");
+        return localizedText("Resonance / Slow Breathing (0.11 Hz)");
     case FrequencyBandPreset::pediatric:
-        return QCoreApplication::translate("FrequencyBandPreset", "Pediatric / Rapid Respiration");
+        return localizedText("Pediatric / Rapid Respiration");
     case FrequencyBandPreset::custom:
-        return QCoreApplication::translate("FrequencyBandPreset", "Custom");
+        return localizedText("Custom");
     }
     return {};
 }

@@ -1,8 +1,8 @@
 #include "model/normative_evaluation.h"
 
 #include "engine/hrv_core.h"
+#include "model/text_format.h"
 
-#include <QCoreApplication>
 #include <QHashFunctions>
 
 #include <charconv>
@@ -52,11 +52,11 @@ std::optional<NormativeStatus> normativeStatusFromStoredText(const QString &text
 QString displayTitle(NormativeStatus status) {
     switch (status) {
     case NormativeStatus::belowNormal:
-        return QCoreApplication::translate("NormativeStatus", "Below Normal");
+        return localizedText("Below Normal");
     case NormativeStatus::normal:
-        return QCoreApplication::translate("NormativeStatus", "Normal");
+        return localizedText("Normal");
     case NormativeStatus::aboveNormal:
-        return QCoreApplication::translate("NormativeStatus", "Above Normal");
+        return localizedText("Above Normal");
     }
     return {};
 }

@@ -2,8 +2,8 @@
 
 #include "model/header_lines.h"
 #include "model/json_support.h"
+#include "model/text_format.h"
 
-#include <QCoreApplication>
 #include <QHashFunctions>
 #include <QJsonArray>
 
@@ -61,13 +61,7 @@ QString RespirationCoherence::segmentLabel() const {
         else
             seconds = static_cast<int64_t>(whole);
     }
-    QString label = QCoreApplication::translate("Rythmora", "Welch %lld s · %lld segment(s)");
-    for (int64_t number : {seconds, segmentCount}) {
-        const qsizetype at = label.indexOf(QLatin1String("%lld"));
-        if (at < 0) break;
-        label.replace(at, 4, QString::number(number));
-    }
-    return label;
+    return formatKey("Welch %lld s · %lld segment(s)", seconds, segmentCount);
 }
 
 QStringList formattedHeaderLines(const RespirationCoherence &c) {
@@ -207,7 +201,7 @@ RespirationCoherence respirationCoherenceFromJson(const QJsonValue &value) {
     const QJsonObject o = json::object(value, "RespirationCoherence");
     const auto numbers = [&o](const char *key) {
         QList<double> values;
-        for (const QJsonValue &v : json::readArray(o, QLatin1String(key)))
+        for (const QJsonValue v : json::readArray(o, QLatin1String(key)))
             values.append(json::toDouble(v, key));
         return values;
     };

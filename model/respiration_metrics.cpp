@@ -2,8 +2,8 @@
 
 #include "model/header_lines.h"
 #include "model/json_support.h"
+#include "model/text_format.h"
 
-#include <QCoreApplication>
 #include <QHashFunctions>
 #include <QJsonArray>
 
@@ -30,13 +30,13 @@ std::optional<RespirationExtractionMethod> respirationExtractionMethodFromStored
 QString displayName(RespirationExtractionMethod method) {
     switch (method) {
     case RespirationExtractionMethod::accelerometer:
-        return QCoreApplication::translate("Rythmora", "Mechanical (Accelerometer)");
+        return localizedText("Mechanical (Accelerometer)");
     case RespirationExtractionMethod::edr:
-        return QCoreApplication::translate("Rythmora", "Electrical (EDR)");
+        return localizedText("Electrical (EDR)");
     case RespirationExtractionMethod::none:
         break;
     }
-    return QCoreApplication::translate("Rythmora", "None");
+    return localizedText("None");
 }
 
 size_t qHash(const AccSample &s, size_t seed) noexcept {
@@ -173,7 +173,7 @@ RespirationMetrics respirationMetricsFromJson(const QJsonValue &value) {
     m.isSlowBreathingBias = json::readBool(o, QStringLiteral("isSlowBreathingBias"));
     m.apneaDetected = json::readBool(o, QStringLiteral("apneaDetected"));
     m.sighDetected = json::readBool(o, QStringLiteral("sighDetected"));
-    for (const QJsonValue &point : json::readArray(o, QStringLiteral("waveformPoints")))
+    for (const QJsonValue point : json::readArray(o, QStringLiteral("waveformPoints")))
         m.waveformPoints.append(respirationWaveformPointFromJson(point));
     // Keys added after the first stored versions: missing or null gives the neutral value.
     m.temporalRateCpm = json::readOptionalDouble(o, QStringLiteral("temporalRateCpm")).value_or(0);

@@ -22,7 +22,8 @@ void FreedesktopFileRevealer::revealFile(const QString &path) {
     const std::shared_ptr<UrlOpener> opener = folderOpener_;
     auto openFolder = [opener, folderUrl] {
         if (opener && !opener->openUrl(folderUrl)) {
-            qCWarning(platformLog).noquote() << "[reveal] cannot open" << folderUrl.toString();
+            qCWarning(platformLog).noquote()
+                << "[FreedesktopFileRevealer] cannot open" << folderUrl.toString();
         }
     };
     if (!bus_.isConnected()) {

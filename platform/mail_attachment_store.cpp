@@ -1,9 +1,9 @@
 #include "platform/mail_attachment_store.h"
 
+#include "model/text_format.h"
 #include "platform/application_folders.h"
 #include "platform/platform_log.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,8 +23,6 @@ namespace {
 
 constexpr qsizetype kMaximumNameBytes = 255;
 
-QString tr(const char *text) { return QCoreApplication::translate("MailAttachmentStore", text); }
-
 QString systemError(int error) { return qt_error_string(error); }
 
 bool isPlainName(const QString &name) {
@@ -37,13 +35,13 @@ bool isPlainName(const QString &name) {
 // that others could enter is closed; one that is a link or someone else's is refused.
 std::optional<QString> ensurePrivateFolder(const QString &folder) {
     const QFileInfo info(folder);
-    if (!QDir().mkpath(info.path())) return tr("The folder %1 could not be created.").arg(info.path());
+    if (!QDir().mkpath(info.path())) return formatKey("The folder %@ could not be created.", info.path());
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return systemError(errno);
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0) return systemError(errno);
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return tr("The folder %1 is not private to this user.").arg(folder);
+        return formatKey("The folder %@ is not private to this user.", folder);
     if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) return systemError(errno);
     return std::nullopt;
 }
@@ -72,12 +70,13 @@ QString MailAttachmentStore::defaultBaseFolder() {
                            QStringLiteral("/mail-attachments"));
 }
 
-MailAttachmentStore::MailAttachmentStore(QString baseFolder)
+MailAttachmentStore::MailAttachmentStore(const QString &baseFolder)
     : baseFolder_(QDir::cleanPath(QDir(baseFolder).absolutePath())) {}
 
 MailAttachmentStore::Written MailAttachmentStore::write(const QString &fileName,
                                                         const QByteArray &bytes) const {
-    if (!isPlainName(fileName)) return {std::nullopt, tr("\"%1\" is not a valid file name.").arg(fileName)};
+    if (!isPlainName(fileName))
+        return {std::nullopt, formatKey("\"%@\" is not a valid file name.", fileName)};
     if (const auto error = ensurePrivateFolder(baseFolder_)) return {std::nullopt, *error};
 
     // mkdtemp makes a folder of a new name with mode 0700 in one step.

@@ -26,7 +26,7 @@ class MailAttachmentStore {
     // <user cache>/Rythmora/mail-attachments, whatever the executable is called
     static QString defaultBaseFolder();
 
-    explicit MailAttachmentStore(QString baseFolder = defaultBaseFolder());
+    explicit MailAttachmentStore(const QString &baseFolder = defaultBaseFolder());
 
     const QString &baseFolder() const { return baseFolder_; }
 

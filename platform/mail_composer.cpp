@@ -10,12 +10,12 @@ namespace rythmora {
 
 MailComposeResult XdgEmailComposer::resultOfExitCode(int exitCode) {
     switch (exitCode) {
-    case 0:
+    case kExitSuccess:
         return MailComposeResult::handedOver;
-    case 2:
-    case 5:
+    case kExitFileMissing:
+    case kExitNoPermission:
         return MailComposeResult::fileUnreadable;
-    case 3:
+    case kExitToolMissing:
         return MailComposeResult::toolMissing;
     default:
         return MailComposeResult::actionFailed;

@@ -42,8 +42,12 @@ class XdgEmailComposer final : public QObject, public MailComposer {
     Q_OBJECT
 
   public:
-    // The tool's exit codes (xdg-utils): 0 success, 1 syntax error, 2 a file does not exist, 3 a
-    // required tool is missing, 4 the action failed, 5 no permission to read a file.
+    // The tool's exit codes (xdg-utils); 1 (syntax error) and 4 (the action failed) and any other
+    // code are failures of the action.
+    static constexpr int kExitSuccess = 0;
+    static constexpr int kExitFileMissing = 2;
+    static constexpr int kExitToolMissing = 3;
+    static constexpr int kExitNoPermission = 5;
     static MailComposeResult resultOfExitCode(int exitCode);
     // --utf8 --subject S --body B --attach FILE
     static QStringList arguments(const MailDraft &draft);

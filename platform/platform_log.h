@@ -1,5 +1,7 @@
-// The platform layer's log category, "rythmora.platform".
+// The platform layer's log category, "rythmora.platform", and printLine (model/log_line.h).
 #pragma once
+
+#include "model/log_line.h"
 
 #include <QLoggingCategory>
 

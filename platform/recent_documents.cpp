@@ -26,7 +26,7 @@ namespace {
 const QString kBookmarkNamespace = QStringLiteral("http://www.freedesktop.org/standards/desktop-bookmarks");
 const QString kMimeNamespace = QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info");
 
-void printError(const QString &what) { qCWarning(platformLog).noquote() << "[RecentDocuments]" << what; }
+void printError(const QString &what) { printLine(platformLog, QStringLiteral("[RecentDocuments] ") + what); }
 
 QString timestamp(const QDateTime &moment) { return moment.toUTC().toString(Qt::ISODateWithMs); }
 

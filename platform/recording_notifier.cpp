@@ -1,8 +1,8 @@
 #include "platform/recording_notifier.h"
 
+#include "model/text_format.h"
 #include "platform/platform_log.h"
 
-#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -38,16 +38,15 @@ QString RecordingNotifier::folderPathText(const QUrl &folderUrl) {
 }
 
 void RecordingNotifier::recordingSaved(const QString &fileName, const QUrl &folderUrl) {
-    post(QCoreApplication::translate("RecordingNotifier", "R-R Recording Saved"), fileName,
-         folderPathText(folderUrl));
+    post(localizedText("R-R Recording Saved"), fileName, folderPathText(folderUrl));
 }
 
 void RecordingNotifier::recordingFailed(const QString &message) {
-    post(QCoreApplication::translate("RecordingNotifier", "Recording Failed"), message, QString());
+    post(localizedText("Recording Failed"), message, QString());
 }
 
 void RecordingNotifier::importFailed(const QString &message) {
-    post(QCoreApplication::translate("RecordingNotifier", "Import Failed"), message, QString());
+    post(localizedText("Import Failed"), message, QString());
 }
 
 void RecordingNotifier::post(const QString &title, const QString &body, const QString &folderPath) {
@@ -58,8 +57,7 @@ void RecordingNotifier::post(const QString &title, const QString &body, const QS
 
     // Only a saved notice is clickable; a failure notice is merely dismissed.
     QStringList actions;
-    if (!folderPath.isEmpty())
-        actions << kDefaultAction << QCoreApplication::translate("RecordingNotifier", "Open Folder");
+    if (!folderPath.isEmpty()) actions << kDefaultAction << localizedText("Open Folder");
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Rythmora")                // app_name
@@ -83,7 +81,7 @@ void RecordingNotifier::post(const QString &title, const QString &body, const QS
 void RecordingNotifier::onActionInvoked(uint id, const QString &actionKey) {
     const auto it = posted_.constFind(id);
     if (it == posted_.constEnd() || actionKey != kDefaultAction) return;
-    const QString folderPath = it.value();
+    const QString &folderPath = it.value();
     if (folderPath.isEmpty()) return;
     opener_(QUrl::fromLocalFile(folderPath));
 }

@@ -1,5 +1,7 @@
-// The preferences layer's log category, "rythmora.preferences".
+// The preferences layer's log category, "rythmora.preferences", and printLine (model/log_line.h).
 #pragma once
+
+#include "model/log_line.h"
 
 #include <QLoggingCategory>
 

@@ -1,9 +1,9 @@
 #include "preferences/preferences_store.h"
 
 #include "model/color_hex.h"
+#include "model/text_format.h"
 #include "platform/file_urls.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -404,14 +404,12 @@ void PreferencesStore::sendFallbackNotice(const QString &configuredPath, const F
     // Downloads cannot take files.
     const QString message =
         fallback.isApplicationFolder
-            ? QCoreApplication::translate(
-                  "PreferencesStore", "The configured folder is missing or inaccessible (%1). Automatically "
-                                      "fell back to the application's folder (%2).")
-                  .arg(configuredPath, localPath(fallback.url))
-            : QCoreApplication::translate(
-                  "PreferencesStore", "The configured folder is missing or inaccessible (%1). Automatically "
-                                      "fell back to Downloads folder.")
-                  .arg(configuredPath);
+            ? formatKey("The configured folder is missing or inaccessible (%@). Automatically "
+                        "fell back to the application's folder (%@).",
+                        configuredPath, localPath(fallback.url))
+            : formatKey("The configured folder is missing or inaccessible (%@). Automatically "
+                        "fell back to Downloads folder.",
+                        configuredPath);
     if (onFallbackNotification_) {
         onFallbackNotification_(message);
         return;

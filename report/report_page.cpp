@@ -47,8 +47,6 @@ constexpr int kCommentPrintLines = 6;
 constexpr double kFooterSpacing = 4;
 constexpr double kShrinkLimit = 0.8;
 
-QString tr(const char *key) { return localizedText(key); }
-
 // The text styles this page uses; other texts have sizes of their own.
 QFont captionFont() { return reportFont(textFont(TextStyle::caption)); }
 QFont captionSmallCaps() {
@@ -112,11 +110,11 @@ double layoutTiles(const ClinicalAnalysisReport &report, QPointF topLeft, double
         int digits;
     };
     const TimeDomainMetrics &t = report.timeDomain();
-    const Tile tiles[] = {{"Mean RR (ms)", t.meanRR, 0},
-                          {"Mean HR (bpm)", t.meanHR, 0},
-                          {"SDNN (ms)", t.sdnn, 1},
-                          {"RMSSD (ms)", t.rmssd, 1},
-                          {"pNN50 (%)", t.pNN50, 1}};
+    const Tile tiles[] = {{QT_TRANSLATE_NOOP("Rythmora", "Mean RR (ms)"), t.meanRR, 0},
+                          {QT_TRANSLATE_NOOP("Rythmora", "Mean HR (bpm)"), t.meanHR, 0},
+                          {QT_TRANSLATE_NOOP("Rythmora", "SDNN (ms)"), t.sdnn, 1},
+                          {QT_TRANSLATE_NOOP("Rythmora", "RMSSD (ms)"), t.rmssd, 1},
+                          {QT_TRANSLATE_NOOP("Rythmora", "pNN50 (%)"), t.pNN50, 1}};
     const QFont titleFont = reportSystemFont(7, QFont::DemiBold);
     const QFont valueFont = reportSystemFont(13, QFont::Bold);
     const double height =
@@ -130,8 +128,8 @@ double layoutTiles(const ClinicalAnalysisReport &report, QPointF topLeft, double
             ReportFill{ReportFill::Shape::roundedRectangle, rect, reportTileBackground(), kTileRadius});
         const double x = rect.left() + kTilePadH;
         const double y = rect.top() + kTilePadV;
-        out.texts.append(fittedLine(tr(tiles[i].title), titleFont, reportSecondaryGrey(), QPointF(x, y),
-                                    inner, kShrinkLimit));
+        out.texts.append(fittedLine(localizedText(tiles[i].title), titleFont, reportSecondaryGrey(),
+                                    QPointF(x, y), inner, kShrinkLimit));
         out.texts.append(fittedLine(reportNumberText(tiles[i].value, tiles[i].digits), valueFont, kBlack,
                                     QPointF(x, y + reportLineHeight(titleFont) + kTileLineSpacing), inner,
                                     kShrinkLimit));
@@ -149,15 +147,15 @@ void layoutBandsPanel(const ClinicalAnalysisReport &report,
         int digits;
     };
     const FrequencyDomainMetrics &f = report.frequencyDomain();
-    const Row rows[] = {{"VLF", "VLF (ms²)", f.vlfPower, 0},
-                        {"LF", "LF (ms²)", f.lfPower, 0},
-                        {"HF", "HF (ms²)", f.hfPower, 0},
-                        {"VHF", "VHF (ms²)", f.vhfPower, 0},
-                        {nullptr, "Total Power (ms²)", f.totalPower, 0},
-                        {nullptr, "LF/HF", f.lfHfRatio, 2}};
+    const Row rows[] = {{"VLF", QT_TRANSLATE_NOOP("Rythmora", "VLF (ms²)"), f.vlfPower, 0},
+                        {"LF", QT_TRANSLATE_NOOP("Rythmora", "LF (ms²)"), f.lfPower, 0},
+                        {"HF", QT_TRANSLATE_NOOP("Rythmora", "HF (ms²)"), f.hfPower, 0},
+                        {"VHF", QT_TRANSLATE_NOOP("Rythmora", "VHF (ms²)"), f.vhfPower, 0},
+                        {nullptr, QT_TRANSLATE_NOOP("Rythmora", "Total Power (ms²)"), f.totalPower, 0},
+                        {nullptr, QT_TRANSLATE_NOOP("Rythmora", "LF/HF"), f.lfHfRatio, 2}};
     const QFont headingFont = captionSemibold();
-    out.texts.append(fittedLine(tr("Frequency Bands"), headingFont, reportSecondaryGrey(), panel.topLeft(),
-                                panel.width()));
+    out.texts.append(fittedLine(localizedText("Frequency Bands"), headingFont, reportSecondaryGrey(),
+                                panel.topLeft(), panel.width()));
     const QFont labelFont = reportSystemFont(8);
     const QFont valueFont = reportSystemFont(8, QFont::DemiBold);
     const double rowHeight = std::max(kBandDot, reportLineHeight(labelFont));
@@ -179,8 +177,8 @@ void layoutBandsPanel(const ClinicalAnalysisReport &report,
         // Label, 5 pt, a space of at least 6 pt, 5 pt, value.
         const double labelRoom =
             std::max(0.0, panel.right() - valueWidth - 2 * kBandRowSpacing - kBandMinimumGap - x);
-        out.texts.append(
-            fittedLine(tr(row.label), labelFont, kBlack, QPointF(x, textTop), labelRoom, kShrinkLimit));
+        out.texts.append(fittedLine(localizedText(row.label), labelFont, kBlack, QPointF(x, textTop),
+                                    labelRoom, kShrinkLimit));
         out.texts.append(valueRun);
         y += rowHeight + kBandRowSpacing;
     }
@@ -245,8 +243,8 @@ ReportPageLayout layoutReportPage(const ReportPDFPageView &view) {
 
         // Header.
         const double headerTop = y;
-        out.texts.append(fittedLine(tr("Rythmora Report"), captionSmallCaps(), reportSecondaryGrey(),
-                                    QPointF(left, y), width));
+        out.texts.append(fittedLine(localizedText("Rythmora Report"), captionSmallCaps(),
+                                    reportSecondaryGrey(), QPointF(left, y), width));
         y += reportLineHeight(captionSmallCaps()) + kHeaderSpacing;
         const double nameLineHeight = reportLineHeight(title2Bold());
         if (print) {
@@ -308,8 +306,8 @@ ReportPageLayout layoutReportPage(const ReportPDFPageView &view) {
             addDivider(out, *out.commentDivider);
             y += kDividerThickness + kSectionSpacing;
             const double commentTop = y;
-            out.texts.append(fittedLine(tr("Clinical Comment"), captionSmallCaps(), reportSecondaryGrey(),
-                                        QPointF(left, y), width));
+            out.texts.append(fittedLine(localizedText("Clinical Comment"), captionSmallCaps(),
+                                        reportSecondaryGrey(), QPointF(left, y), width));
             y += reportLineHeight(captionSmallCaps()) + kCommentSpacing;
             if (print) {
                 const QStringList lines = wrappedLines(trimmedComment, calloutFont(), width, commentLimit);

@@ -1,12 +1,12 @@
 // The PDF half of ReportPDFComposer.
 #include "report/report_pdf_composer.h"
 
+#include "model/text_format.h"
 #include "report/pdf_page_box.h"
 #include "report/report_page.h"
 #include "ui/clinical_theme.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -57,7 +57,7 @@ ReportPDFComposer::pdfData(const ClinicalAnalysisReport &report, const ReportExp
 }
 
 QString ReportPDFComposer::pdfDataFailureText() {
-    return QCoreApplication::translate("ReportPDFComposer", "The PDF report could not be created.");
+    return localizedText("The PDF report could not be created.");
 }
 
 } // namespace rythmora

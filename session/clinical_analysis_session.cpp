@@ -1,11 +1,11 @@
 #include "session/clinical_analysis_session.h"
 
+#include "model/text_format.h"
 #include "session/analysis_preferences.h"
 #include "session/hrv_core_bridge.h"
 #include "session/session_log.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -77,13 +77,9 @@ NearestCutoff nearestCutoff(const FrequencyBandCutoffs &c, double frequency) {
 
 HRVCoreBridge::AnalysisTexts analysisTexts() {
     // Looked up at every run so that a change of language shows in the next report.
-    return {QCoreApplication::translate(
-                "ClinicalAnalysisSession",
-                "Normative percentiles require standard Task Force bounds (0.15–0.40 Hz)."),
-            QCoreApplication::translate("ClinicalAnalysisSession", "Heart Rate"),
-            QCoreApplication::translate("ClinicalAnalysisSession", "RMSSD"),
-            QCoreApplication::translate("ClinicalAnalysisSession", "SDNN"),
-            QCoreApplication::translate("ClinicalAnalysisSession", "HF Power")};
+    return {localizedText("Normative percentiles require standard Task Force bounds (0.15–0.40 Hz)."),
+            localizedText("Heart Rate"), localizedText("RMSSD"), localizedText("SDNN"),
+            localizedText("HF Power")};
 }
 
 void printAnalysisFailure(const char *error) {

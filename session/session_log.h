@@ -1,5 +1,7 @@
-// The session layer's log category, "rythmora.session".
+// The session layer's log category, "rythmora.session", and printLine (model/log_line.h).
 #pragma once
+
+#include "model/log_line.h"
 
 #include <QLoggingCategory>
 

@@ -41,7 +41,7 @@ void warnMissing(const QString &name) {
     thread_local QSet<QString> warned;
     if (warned.contains(name)) return;
     warned.insert(name);
-    qCWarning(uiLog).noquote() << QStringLiteral("[symbols] no drawing for \"%1\"").arg(name);
+    qCWarning(uiLog).noquote() << QStringLiteral("[Symbols] no drawing for \"%1\"").arg(name);
 }
 
 // One renderer per name and opaque colour; the opacity is applied by the painter. Each thread

@@ -27,7 +27,7 @@ bool ensureFacesRegistered() {
                             QStringLiteral("DejaVuSansMono.ttf"), QStringLiteral("DejaVuSansMono-Bold.ttf")};
     for (const QString &face : faces) {
         if (QFontDatabase::addApplicationFont(QStringLiteral(":/rythmora/fonts/") + face) < 0) {
-            qCWarning(uiLog).noquote() << "[fonts] cannot register the bundled" << face;
+            qCWarning(uiLog).noquote() << "[TextStyles] cannot register the bundled" << face;
             registered = false;
         }
     }

@@ -1,5 +1,7 @@
-// The ui layer's log category, "rythmora.ui".
+// The ui layer's log category, "rythmora.ui", and printLine (model/log_line.h).
 #pragma once
+
+#include "model/log_line.h"
 
 #include <QLoggingCategory>
 

@@ -185,8 +185,9 @@ BandEditorColumn::BandEditorColumn(ClinicalAnalysisSession &session, Preferences
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
     const char *names[] = {"LF", "HF"};
-    const char *helps[] = {"Low frequency (baroreflex, mixed sympathetic/vagal component)",
-                           "High frequency (respiratory sinus arrhythmia, parasympathetic tone)"};
+    const char *helps[] = {
+        QT_TRANSLATE_NOOP("Rythmora", "Low frequency (baroreflex, mixed sympathetic/vagal component)"),
+        QT_TRANSLATE_NOOP("Rythmora", "High frequency (respiratory sinus arrhythmia, parasympathetic tone)")};
     for (int i = 0; i < 2; ++i) {
         FilledBox *card = makeRoundedBox(0.05, 6, QMargins(6, 6, 6, 6), this);
         card->setObjectName(QStringLiteral("bandSummaryCard.") + QLatin1String(names[i]));

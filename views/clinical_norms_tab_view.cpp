@@ -79,11 +79,14 @@ struct ConfounderRow {
     const char *objectName;
 };
 constexpr ConfounderRow kConfounders[] = {
-    {"Prior rest (≥ 5 min)", &ConfoundingFactors::priorRest, "confounder.priorRest"},
-    {"Caffeine / meal (< 2 h)", &ConfoundingFactors::caffeineOrMeal, "confounder.caffeineOrMeal"},
-    {"Alcohol (< 24 h)", &ConfoundingFactors::alcohol, "confounder.alcohol"},
-    {"Smoking (habitual)", &ConfoundingFactors::smoking, "confounder.smoking"},
-    {"Recent training (< 24 h)", &ConfoundingFactors::recentTraining, "confounder.recentTraining"},
+    {QT_TRANSLATE_NOOP("Rythmora", "Prior rest (≥ 5 min)"), &ConfoundingFactors::priorRest,
+     "confounder.priorRest"},
+    {QT_TRANSLATE_NOOP("Rythmora", "Caffeine / meal (< 2 h)"), &ConfoundingFactors::caffeineOrMeal,
+     "confounder.caffeineOrMeal"},
+    {QT_TRANSLATE_NOOP("Rythmora", "Alcohol (< 24 h)"), &ConfoundingFactors::alcohol, "confounder.alcohol"},
+    {QT_TRANSLATE_NOOP("Rythmora", "Smoking (habitual)"), &ConfoundingFactors::smoking, "confounder.smoking"},
+    {QT_TRANSLATE_NOOP("Rythmora", "Recent training (< 24 h)"), &ConfoundingFactors::recentTraining,
+     "confounder.recentTraining"},
 };
 
 } // namespace
@@ -306,8 +309,8 @@ QWidget *ClinicalNormsTabView::makeProfileColumn() {
     sexPicker_->setObjectName(QStringLiteral("sexPicker"));
     for (BiologicalSex sex : kAllBiologicalSexes)
         sexPicker_->addItem(displayTitle(sex));
-    addPickerRow("Age:", agePicker_);
-    addPickerRow("Sex:", sexPicker_);
+    addPickerRow(QT_TRANSLATE_NOOP("Rythmora", "Age:"), agePicker_);
+    addPickerRow(QT_TRANSLATE_NOOP("Rythmora", "Sex:"), sexPicker_);
     stack->addWidget(profileBox);
 
     // `activated` also comes for the item already chosen: choosing the same bracket resets the age.

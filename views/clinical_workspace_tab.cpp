@@ -18,7 +18,8 @@ std::optional<ClinicalWorkspaceTab> clinicalWorkspaceTabFromRawValue(const QStri
 }
 
 QString title(ClinicalWorkspaceTab tab) {
-    return localizedText(tab == ClinicalWorkspaceTab::frequencyDomain ? "Frequency Domain" : "Time Domain");
+    return tab == ClinicalWorkspaceTab::frequencyDomain ? localizedText("Frequency Domain")
+                                                        : localizedText("Time Domain");
 }
 
 QString systemIconName(ClinicalWorkspaceTab tab) {

@@ -8,8 +8,6 @@ namespace rythmora {
 
 namespace {
 
-QString tr(const char *key) { return localizedText(key); }
-
 bool allFinite(std::initializer_list<double> values) {
     for (double v : values)
         if (!std::isfinite(v)) return false;
@@ -35,48 +33,51 @@ QString coherenceVerdictIcon(RespirationSynthesis verdict) {
 QString coherenceVerdictHeadline(RespirationSynthesis verdict) {
     switch (verdict) {
     case RespirationSynthesis::noRespiratoryInfluence:
-        return tr("No detectable breathing influence in the LF band");
+        return localizedText("No detectable breathing influence in the LF band");
     case RespirationSynthesis::respiratoryInfluence:
-        return tr("Breathing influence detected in the LF band");
+        return localizedText("Breathing influence detected in the LF band");
     case RespirationSynthesis::energyWithoutLinearLink:
-        return tr("Breathing energy present in LF, no detectable linear link");
+        return localizedText("Breathing energy present in LF, no detectable linear link");
     case RespirationSynthesis::inconclusive:
         break;
     }
-    return tr("Measurement inconclusive");
+    return localizedText("Measurement inconclusive");
 }
 
 QString coherenceVerdictCaption(RespirationSynthesis verdict) {
     switch (verdict) {
     case RespirationSynthesis::noRespiratoryInfluence:
-        return tr("Breathing stays above 0.15 Hz.");
+        return localizedText("Breathing stays above 0.15 Hz.");
     case RespirationSynthesis::respiratoryInfluence:
-        return tr("Breathing energy in LF is linearly coupled to the R-R.");
+        return localizedText("Breathing energy in LF is linearly coupled to the R-R.");
     case RespirationSynthesis::energyWithoutLinearLink:
-        return tr("No linear coupling detected in LF.");
+        return localizedText("No linear coupling detected in LF.");
     case RespirationSynthesis::inconclusive:
         break;
     }
-    return tr("Not enough averaged segments. Record at least three minutes.");
+    return localizedText("Not enough averaged segments. Record at least three minutes.");
 }
 
 QString coherenceDetailText(const RespirationCoherence &c) {
     if (c.isStale)
-        return tr(
+        return localizedText(
             "These values were produced by an earlier version of the algorithm. Re-analyse the recording to "
             "refresh them.");
     if (c.isDegraded || !c.hasCoherence)
-        return tr("Not enough averaged segments to publish a coherence measurement. Record at least three "
-                  "minutes.");
+        return localizedText(
+            "Not enough averaged segments to publish a coherence measurement. Record at least three "
+            "minutes.");
     if (c.respirationLfPowerRatio >= RespirationCoherence::lfEnergyPresenceThreshold) {
         if (c.coherenceLf > c.significanceLevel95)
-            return tr("Part of the breathing energy falls in the LF band and the R-R fluctuations there are "
-                      "linearly "
-                      "coupled to it.");
-        return tr("Part of the breathing energy falls in the LF band, but the R-R fluctuations there are not "
-                  "linearly coupled to it. A non-linear or indirect influence is not ruled out.");
+            return localizedText(
+                "Part of the breathing energy falls in the LF band and the R-R fluctuations there are "
+                "linearly "
+                "coupled to it.");
+        return localizedText(
+            "Part of the breathing energy falls in the LF band, but the R-R fluctuations there are not "
+            "linearly coupled to it. A non-linear or indirect influence is not ruled out.");
     }
-    return tr(
+    return localizedText(
         "Breathing is above 0.15 Hz and almost no breathing energy falls in the LF band: the LF power cannot "
         "be attributed to the respiratory fundamental.");
 }
@@ -93,8 +94,9 @@ QString coherenceHelpText(const RespirationCoherence &c, const FrequencyBandCuto
     if (coherenceBandDiffersFrom(reportCutoffs))
         text +=
             QStringLiteral("\n\n") +
-            tr("The breathing–R-R figures use the standard LF band (0.04 – 0.15 Hz), not the band cutoffs "
-               "chosen for this record.");
+            localizedText(
+                "The breathing–R-R figures use the standard LF band (0.04 – 0.15 Hz), not the band cutoffs "
+                "chosen for this record.");
     return text;
 }
 
@@ -119,9 +121,9 @@ QList<CoherenceSummaryRow> breathingSummaryRows(const RespirationCoherence &c,
     const double perMinute = metrics ? metrics->respirationRateCpm : 60.0 * c.respirationPeakFrequencyHz;
     const double hz = metrics ? metrics->respirationRateHz : c.respirationPeakFrequencyHz;
     return {
-        {tr("Breathing"), breathingRateRowText(perMinute, hz)},
-        {tr("Breathing energy in LF"), breathingLfEnergyRowText(c.respirationLfPowerRatio)},
-        {tr("Breathing–RR link in LF"), breathingLinkRowText(c.coherenceLf)},
+        {localizedText("Breathing"), breathingRateRowText(perMinute, hz)},
+        {localizedText("Breathing energy in LF"), breathingLfEnergyRowText(c.respirationLfPowerRatio)},
+        {localizedText("Breathing–RR link in LF"), breathingLinkRowText(c.coherenceLf)},
     };
 }
 

@@ -306,8 +306,8 @@ PowerSpectrumChart powerSpectrumChart(const QRectF &bounds, const ClinicalAnalys
         const char *name;
         const char *label;
         QColor colour;
-    } peaks[] = {{report.lfPeakPoint(), "LF", "LF Peak", colours.lf},
-                 {report.hfPeakPoint(), "HF", "HF Peak", colours.hf}};
+    } peaks[] = {{report.lfPeakPoint(), "LF", QT_TRANSLATE_NOOP("Rythmora", "LF Peak"), colours.lf},
+                 {report.hfPeakPoint(), "HF", QT_TRANSLATE_NOOP("Rythmora", "HF Peak"), colours.hf}};
     for (const auto &peak : peaks) {
         if (!peak.point || !std::isfinite(peak.point->psd)) continue;
         const QString role = QStringLiteral("peak.") + QLatin1String(peak.name);

@@ -77,9 +77,9 @@ WorkspaceFilterBar::Row WorkspaceFilterBar::makeRow(LayoutTier tier) {
         auto *label = new QHBoxLayout;
         label->setSpacing(4);
         label->addWidget(symbol);
-        QLabel *title =
-            makeStyledLabel(localizedText(tier == LayoutTier::wide ? "Artifact correction:" : "Filter:"),
-                            labelFont, primaryForeground(), row.widget);
+        QLabel *title = makeStyledLabel(tier == LayoutTier::wide ? localizedText("Artifact correction:")
+                                                                 : localizedText("Filter:"),
+                                        labelFont, primaryForeground(), row.widget);
         title->setObjectName(QStringLiteral("filterLabel"));
         title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         label->addWidget(title);

@@ -36,7 +36,8 @@ StatusBadge statusBadge(const std::optional<ArtifactSummary> &session, bool isRe
     }
     const ArtifactSummary &s = *session;
     if (s.filterLevel != ArtifactCorrectionLevel::none && s.correctedCount >= 1) {
-        const char *format = shortForm ? "%d artifact(s) (%@)" : "%d artifact(s) corrected (%@)";
+        const char *format = shortForm ? QT_TRANSLATE_NOOP("Rythmora", "%d artifact(s) (%@)")
+                                       : QT_TRANSLATE_NOOP("Rythmora", "%d artifact(s) corrected (%@)");
         return {formatKey(format, s.correctedCount, artifactPercentText(s.correctedPercentage, locale)),
                 green, 0.12, QFont::DemiBold, check};
     }
@@ -46,7 +47,8 @@ StatusBadge statusBadge(const std::optional<ArtifactSummary> &session, bool isRe
         // Strictly above 5 %: exactly 5 % is still a warning, not an alarm.
         const bool severe = d.extremeDropoutCount > 0 || d.artifactPercentage > 5;
         const QColor color = systemColor(severe ? SystemColor::red : SystemColor::orange);
-        const char *format = shortForm ? "%d artifact(s) (%@)" : "%d artifact(s) detected (%@)";
+        const char *format = shortForm ? QT_TRANSLATE_NOOP("Rythmora", "%d artifact(s) (%@)")
+                                       : QT_TRANSLATE_NOOP("Rythmora", "%d artifact(s) detected (%@)");
         return {formatKey(format, d.artifactBeatsCount, artifactPercentText(d.artifactPercentage, locale)),
                 color,
                 0.12,

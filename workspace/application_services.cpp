@@ -1,6 +1,6 @@
 #include "workspace/application_services.h"
 
-#include "acquisition/core_bluetooth_strap_radio.h"
+#include "acquisition/ble_strap_radio.h"
 #include "platform/recent_documents.h"
 #include "preferences/key_value_store.h"
 
@@ -65,9 +65,7 @@ std::unique_ptr<HeartRateViewModel> makeHeartRateViewModel(ApplicationServices &
     collaborators.fileChooser = fileChooser;
     collaborators.recentDocuments = std::make_shared<FreedesktopRecentDocuments>();
     Scheduler *scheduler = services.scheduler.get();
-    collaborators.makeRadio = [scheduler] {
-        return std::make_unique<CoreBluetoothStrapRadio>(true, scheduler);
-    };
+    collaborators.makeRadio = [scheduler] { return std::make_unique<BleStrapRadio>(true, scheduler); };
     collaborators.probeNotifications = notificationServiceProbe(QDBusConnection::sessionBus());
     return std::make_unique<HeartRateViewModel>(std::move(collaborators), parent);
 }

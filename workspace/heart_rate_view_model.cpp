@@ -1,6 +1,7 @@
 // Construction, the published setters, the subscriptions and the start-up restore.
 #include "workspace/heart_rate_view_model.h"
 
+#include "model/text_format.h"
 #include "platform/bookmark_service.h"
 #include "platform/folder_access.h"
 #include "platform/recent_documents.h"
@@ -9,7 +10,6 @@
 #include "workspace/workspace_log.h"
 #include "workspace/workspace_storage.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -40,7 +40,7 @@ HeartRateViewModel::HeartRateViewModel(Collaborators collaborators, QObject *par
       bookmarks_(std::move(collaborators.bookmarks)), folders_(std::move(collaborators.folders)),
       fileChooser_(collaborators.fileChooser), recentDocuments_(std::move(collaborators.recentDocuments)),
       clock_(std::move(collaborators.clock)) {
-    statusText_ = QCoreApplication::translate("HeartRateViewModel", "Searching for straps\u2026");
+    statusText_ = localizedText("Searching for straps\u2026");
     scheduler_ = collaborators.scheduler;
     if (!scheduler_) {
         ownScheduler_ = std::make_unique<QtScheduler>();

@@ -1,6 +1,7 @@
 // Bringing R-R files into the workspace, and keeping opened records in step with their files.
 #include "workspace/heart_rate_view_model.h"
 
+#include "model/text_format.h"
 #include "platform/bookmark_service.h"
 #include "platform/file_chooser.h"
 #include "platform/recent_documents.h"
@@ -8,7 +9,6 @@
 #include "preferences/preferences_store.h"
 #include "workspace/record_file_reading.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -16,8 +16,6 @@
 namespace rythmora {
 
 namespace {
-
-QString localized(const char *text) { return QCoreApplication::translate("HeartRateViewModel", text); }
 
 // Opens access to a file for as long as it lives.
 class FileAccess {
@@ -48,16 +46,16 @@ QString fileNameOf(const QUrl &url) {
 QString readingProblemText(RecordFileProblem problem) {
     switch (problem) {
     case RecordFileProblem::notRegularFile:
-        return localized("it is not a regular file.");
+        return localizedText("it is not a regular file.");
     case RecordFileProblem::tooLarge:
-        return localized("it is too large to be a list of R-R intervals.");
+        return localizedText("it is too large to be a list of R-R intervals.");
     case RecordFileProblem::notUtf8:
-        return localized("it is not a list of R-R intervals (it is not plain text).");
+        return localizedText("it is not a list of R-R intervals (it is not plain text).");
     case RecordFileProblem::gone:
     case RecordFileProblem::unreachable:
         break;
     }
-    return localized("it could not be read.");
+    return localizedText("it could not be read.");
 }
 
 bool sameMarkers(const QList<ChronogramMarker> &a, const QList<ChronogramMarker> &b) {
@@ -72,9 +70,9 @@ bool sameMarkers(const QList<ChronogramMarker> &a, const QList<ChronogramMarker>
 void HeartRateViewModel::presentImportPanel() {
     if (!fileChooser_) return;
     OpenFileRequest request;
-    request.message = localized("Select a text file containing R-R intervals (in ms)");
-    request.prompt = localized("Analyze this file");
-    request.filters = {{localized("Text files"),
+    request.message = localizedText("Select a text file containing R-R intervals (in ms)");
+    request.prompt = localizedText("Analyze this file");
+    request.filters = {{localizedText("Text files"),
                         {QStringLiteral("*.txt"), QStringLiteral("*.text"), QStringLiteral("*.csv"),
                          QStringLiteral("*.tsv"), QStringLiteral("*.log")}}};
     fileChooser_->chooseFileToOpen(
@@ -101,16 +99,16 @@ std::optional<QString> HeartRateViewModel::importOneFile(const QUrl &url) {
     const RecordFileText read = readRecordFile(url.isLocalFile() ? url.toLocalFile() : QString());
     if (read.problem) {
         notifier_.importFailed(read.problem == RecordFileProblem::tooLarge
-                                   ? localized("The selected file is too large to hold R-R intervals.")
-                                   : localized("The selected file could not be read."));
+                                   ? localizedText("The selected file is too large to hold R-R intervals.")
+                                   : localizedText("The selected file could not be read."));
         return readingProblemText(*read.problem);
     }
     recentDocuments_->noteDocument(url);
     const std::optional<QDateTime> created = OpenedRecord::fileCreationDateAt(url);
     const std::optional<QByteArray> bookmark = bookmarks_->createBookmark(url);
     if (importParsedFile(read.text, url.fileName(), url, bookmark, created)) return std::nullopt;
-    return read.text.trimmed().isEmpty() ? localized("it is empty.")
-                                         : localized("it is not a list of R-R intervals.");
+    return read.text.trimmed().isEmpty() ? localizedText("it is empty.")
+                                         : localizedText("it is not a list of R-R intervals.");
 }
 
 void HeartRateViewModel::reportImportFailures(const QList<std::pair<QString, QString>> &failures) {
@@ -121,15 +119,15 @@ void HeartRateViewModel::reportImportFailures(const QList<std::pair<QString, QSt
     importFailures_ += failures;
     std::optional<RecordingAlertInfo> alert;
     if (importFailures_.size() == 1) {
-        alert = RecordingAlertInfo(localized("File Could Not Be Opened"),
-                                   localized("The file %1 could not be opened: %2")
-                                       .arg(importFailures_[0].first, importFailures_[0].second));
+        alert = RecordingAlertInfo(localizedText("File Could Not Be Opened"),
+                                   formatKey("The file %@ could not be opened: %@", importFailures_[0].first,
+                                             importFailures_[0].second));
     } else {
         QStringList lines;
         for (const auto &[name, reason] : std::as_const(importFailures_))
-            lines << localized("%1: %2").arg(name, reason);
-        alert = RecordingAlertInfo(localized("Files Could Not Be Opened"),
-                                   localized("These files could not be opened:") + QLatin1Char('\n') +
+            lines << formatKey("%@: %@", name, reason);
+        alert = RecordingAlertInfo(localizedText("Files Could Not Be Opened"),
+                                   localizedText("These files could not be opened:") + QLatin1Char('\n') +
                                        lines.join(QLatin1Char('\n')));
     }
     importAlertID_ = alert->id;
@@ -142,7 +140,7 @@ bool HeartRateViewModel::importParsedFile(const QString &text, const QString &di
                                           const std::optional<QDateTime> &fileCreationDate) {
     ParsedRRFile parsed = parseRRText(text);
     if (parsed.intervals.isEmpty()) {
-        notifier_.importFailed(localized("The file contains no valid R-R intervals."));
+        notifier_.importFailed(localizedText("The file contains no valid R-R intervals."));
         return false;
     }
     for (const std::shared_ptr<OpenedRecord> &record : std::as_const(openedRecords_)) {
@@ -277,17 +275,17 @@ void HeartRateViewModel::reloadRecord(std::shared_ptr<OpenedRecord> record) {
 void HeartRateViewModel::reportMissingFile(std::shared_ptr<OpenedRecord> record) {
     if (!record) return;
     setRecordingAlert(RecordingAlertInfo(
-        localized("File Not Found"),
-        localized("The file %1 could not be found or read. It has been removed from the list.")
-            .arg(record->displayName())));
+        localizedText("File Not Found"),
+        formatKey("The file %@ could not be found or read. It has been removed from the list.",
+                  record->displayName())));
     removeRecords({record->id()});
 }
 
 void HeartRateViewModel::reportUnreadableRecordFile(const OpenedRecord &record) {
     setRecordingAlert(RecordingAlertInfo(
-        localized("File Could Not Be Read"),
-        localized("The file %1 could not be read. It stays in the list with what was last read from it.")
-            .arg(record.displayName())));
+        localizedText("File Could Not Be Read"),
+        formatKey("The file %@ could not be read. It stays in the list with what was last read from it.",
+                  record.displayName())));
 }
 
 } // namespace rythmora

@@ -1,10 +1,10 @@
 // Taking records out of the workspace, from the list alone or with their files to the Trash.
 #include "workspace/heart_rate_view_model.h"
 
+#include "model/text_format.h"
 #include "platform/bookmark_service.h"
 #include "platform/trash.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -100,10 +100,8 @@ void HeartRateViewModel::moveRecordsToTrash(const QSet<QUuid> &ids) {
     }
     if (!toRemove.isEmpty()) removeRecords(toRemove);
     if (!refused.isEmpty()) {
-        const QString message =
-            QCoreApplication::translate("HeartRateViewModel",
-                                        "The following files could not be moved to the Trash: %1")
-                .arg(refused.join(QStringLiteral(", ")));
+        const QString message = formatKey("The following files could not be moved to the Trash: %@",
+                                          refused.join(QStringLiteral(", ")));
         // After the confirmation has run its course, so the window shows it over the new list.
         post([this, message] { reportTrashFailure(message); });
     }

@@ -1,17 +1,14 @@
 // The strap's published state taken into the view model, and the status line.
 #include "workspace/heart_rate_view_model.h"
 
+#include "model/text_format.h"
 #include "preferences/preferences_store.h"
-
-#include <QCoreApplication>
 
 #include <algorithm>
 
 namespace rythmora {
 
 namespace {
-
-QString localized(const char *text) { return QCoreApplication::translate("HeartRateViewModel", text); }
 
 bool isNamed(const std::optional<QString> &name) { return name && !name->isEmpty(); }
 
@@ -74,18 +71,18 @@ void HeartRateViewModel::applyStrapState(const StrapAcquisitionState &state) {
 void HeartRateViewModel::updateStatusText(const StrapAcquisitionState &state) {
     QString text;
     if (!state.isBluetoothEnabled)
-        text = localized("Bluetooth disabled");
+        text = localizedText("Bluetooth disabled");
     else if (state.isConnecting())
         // Fixed, whatever the user's language.
         text = QStringLiteral("Connexion à ") + state.status.name() + QStringLiteral("\u2026");
     else if (state.connectedStrap)
-        text = localized("Connected to %1").arg(state.connectedStrap->name);
+        text = formatKey("Connected to %@", state.connectedStrap->name);
     else if (state.isScanning())
-        text = localized("Searching for straps\u2026");
+        text = localizedText("Searching for straps\u2026");
     else if (state.canReconnect)
-        text = localized("Disconnected");
+        text = localizedText("Disconnected");
     else
-        text = localized("Searching for straps\u2026");
+        text = localizedText("Searching for straps\u2026");
     setStatusText(text);
 }
 

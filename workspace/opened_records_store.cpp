@@ -1,11 +1,11 @@
 #include "workspace/opened_records_store.h"
 
 #include "model/json_support.h"
+#include "model/text_format.h"
 #include "platform/application_folders.h"
 #include "platform/atomic_file.h"
 #include "workspace/workspace_log.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,8 +13,6 @@
 namespace rythmora {
 
 namespace {
-
-void printLine(const QString &line) { qCWarning(workspaceLog).noquote() << line; }
 
 // A dangling link is still something a rename or a save would replace.
 bool occupied(const QString &path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
@@ -95,37 +93,35 @@ OpenedRecordsStore::Existing OpenedRecordsStore::readExisting(PersistedWorkspace
 }
 
 OpenedRecordsStore::Existing OpenedRecordsStore::keepUnreadableAside(const QString &error) {
-    printLine(kLoadingLine + error);
+    printLine(workspaceLog, kLoadingLine + error);
     const QString path = storagePath();
     const QString aside = unreadableCopyPath(path, QDateTime::currentDateTime());
     if (QFile::rename(path, aside)) {
-        printLine(QStringLiteral("[OpenedRecordsStore] The unreadable file was kept as ") + aside);
-        notifier_.recordingFailed(
-            QCoreApplication::translate("OpenedRecordsStore",
-                                        "The list of opened records could not be read. It was kept as "
-                                        "\"%1\", and the workspace starts empty.")
-                .arg(aside));
+        printLine(workspaceLog,
+                  QStringLiteral("[OpenedRecordsStore] The unreadable file was kept as ") + aside);
+        notifier_.recordingFailed(formatKey("The list of opened records could not be read. It was kept as "
+                                            "\"%@\", and the workspace starts empty.",
+                                            aside));
         return Existing::keptAside;
     }
     // Better to leave this run's workspace unsaved than to overwrite the only copy of the last one.
     protectingUnreadable_ = true;
     printLine(
+        workspaceLog,
         QStringLiteral("[OpenedRecordsStore] The unreadable file could not be moved aside; it will not be "
                        "replaced"));
     notifier_.recordingFailed(
-        QCoreApplication::translate(
-            "OpenedRecordsStore",
-            "The list of opened records in \"%1\" could not be read and is left as it "
-            "is. The workspace starts empty and will not be saved until the application "
-            "restarts.")
-            .arg(path));
+        formatKey("The list of opened records in \"%@\" could not be read and is left as it "
+                  "is. The workspace starts empty and will not be saved until the application "
+                  "restarts.",
+                  path));
     return Existing::unreadableInPlace;
 }
 
 void OpenedRecordsStore::reportSavingProblem(const QString &description) {
     if (reportedSavingProblems_.contains(description)) return;
     reportedSavingProblems_.insert(description);
-    printLine(kSavingLine + description);
+    printLine(workspaceLog, kSavingLine + description);
 }
 
 } // namespace rythmora

@@ -1,6 +1,7 @@
 #include "workspace/record_sort_option.h"
 
-#include <QCoreApplication>
+#include "model/text_format.h"
+
 #include <QHashFunctions>
 
 namespace rythmora {
@@ -26,11 +27,11 @@ std::optional<RecordSortOption> recordSortOptionFromStoredText(const QString &te
 QString localizedTitle(RecordSortOption option) {
     switch (option) {
     case RecordSortOption::name:
-        return QCoreApplication::translate("RecordSortOption", "Name");
+        return localizedText("Name");
     case RecordSortOption::dateAdded:
-        return QCoreApplication::translate("RecordSortOption", "Date Added");
+        return localizedText("Date Added");
     case RecordSortOption::fileCreationDate:
-        return QCoreApplication::translate("RecordSortOption", "File Creation Date");
+        return localizedText("File Creation Date");
     }
     return {};
 }

@@ -19,8 +19,6 @@ namespace rythmora {
 
 namespace {
 
-void printLine(const QString &line) { qCWarning(workspaceLog).noquote() << line; }
-
 // Every character the reader ends a line at; a carriage return and line feed pair gives an
 // empty line between them, which reads as nothing.
 bool isLineBreak(char16_t c) {
@@ -159,9 +157,10 @@ bool writeRRFile(const QUrl &url, const std::optional<RespirationMetrics> &respi
     if (accessStarted) bookmarks->stopAccess(url);
 
     if (error) {
-        printLine(kRRFileErrorLine +
-                  (path.isEmpty() ? url.toDisplayString() : QDir::toNativeSeparators(path)) +
-                  QStringLiteral(": ") + *error);
+        printLine(workspaceLog,
+                  kRRFileErrorLine +
+                      (path.isEmpty() ? url.toDisplayString() : QDir::toNativeSeparators(path)) +
+                      QStringLiteral(": ") + *error);
         return false;
     }
     return true;

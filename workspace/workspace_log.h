@@ -1,5 +1,7 @@
-// The workspace layer's log category, "rythmora.workspace".
+// The workspace layer's log category, "rythmora.workspace", and printLine (model/log_line.h).
 #pragma once
+
+#include "model/log_line.h"
 
 #include <QLoggingCategory>
 

@@ -1,6 +1,6 @@
 // The real central on a machine without a Bluetooth adapter (CI, most servers: not even a system
 // bus), and the reading of BlueZ's object tree for straps the system already holds connected.
-#include "acquisition/core_bluetooth_strap_radio.h"
+#include "acquisition/ble_strap_radio.h"
 #include "acquisition/qt_ble_central.h"
 #include "acquisition/strap_acquisition_coordinator.h"
 #include "radio_event_log.h"
@@ -16,8 +16,8 @@ TEST(QtBleCentralSmokeTest, WithoutAnAdapterTheStrapReadsUnsupportedAndNothingEl
     if (probe.isAdapterValid()) GTEST_SKIP() << "this machine has a Bluetooth adapter";
 
     ManualScheduler clock;
-    auto radio = std::make_unique<CoreBluetoothStrapRadio>(true, &clock);
-    CoreBluetoothStrapRadio *raw = radio.get();
+    auto radio = std::make_unique<BleStrapRadio>(true, &clock);
+    BleStrapRadio *raw = radio.get();
     EXPECT_EQ(raw->bluetoothState(), BluetoothState::unsupported);
 
     StrapAcquisitionCoordinator coordinator(std::move(radio), -95, {}, {}, &clock);

@@ -30,7 +30,7 @@ class RadioEventLog : public StrapRadioDelegate {
     // Runs after an event is written down; lets a test call the radio back from inside an event.
     std::function<void(StrapRadio &, const QString &event)> reaction;
 
-    void didUpdateBluetoothState(StrapRadio &radio, BluetoothState state) override {
+    void bluetoothStateChanged(StrapRadio &radio, BluetoothState state) override {
         add(radio, QStringLiteral("state %1").arg(static_cast<int>(state)));
     }
     void didDiscoverStrap(StrapRadio &radio, const DiscoveredStrap &strap) override {

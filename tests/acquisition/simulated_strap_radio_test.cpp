@@ -145,7 +145,7 @@ TEST(StrapRadioDelegateTest, StreamEventsDefaultToNothing) {
     // A delegate written for the first six events compiles and takes stream events silently.
     struct SixEvents : StrapRadioDelegate {
         int calls = 0;
-        void didUpdateBluetoothState(StrapRadio &, BluetoothState) override { ++calls; }
+        void bluetoothStateChanged(StrapRadio &, BluetoothState) override { ++calls; }
         void didDiscoverStrap(StrapRadio &, const DiscoveredStrap &) override { ++calls; }
         void didConnectTo(StrapRadio &, const DiscoveredStrap &) override { ++calls; }
         void didDisconnectFrom(StrapRadio &, const QUuid &, const std::optional<QString> &) override {

@@ -2,7 +2,7 @@
 // and a notification centre of its own, and the helpers that find the window's parts.
 #pragma once
 
-#include "app/app_delegate.h"
+#include "app/open_file_handler.h"
 #include "app/root_view.h"
 #include "tests/support/platform_fakes.h"
 #include "tests/workspace/view_model_fixture.h"

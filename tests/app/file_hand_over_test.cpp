@@ -1,5 +1,5 @@
-#include "app/app_delegate.h"
 #include "app/file_hand_over.h"
+#include "app/open_file_handler.h"
 #include "tests/views/qt_printers.h"
 
 #include <QSignalSpy>
@@ -159,32 +159,32 @@ TEST(ForwardedMessage, OnlyAbsolutePathsAreKept) {
 
 // ---- Delivery to the main window ----------------------------------------------------------------
 
-TEST(AppDelegate, PostsOneNotificationPerFileInOrder) {
+TEST(OpenFileHandler, PostsOneNotificationPerFileInOrder) {
     AppNotifications notifications;
-    AppDelegate delegate(notifications);
+    OpenFileHandler handler(notifications);
     QSignalSpy posted(&notifications, &AppNotifications::openRRFileURLs);
-    delegate.mainWindowIsReady();
+    handler.mainWindowIsReady();
     const QList<QUrl> files{QUrl::fromLocalFile(QStringLiteral("/a.txt")),
                             QUrl::fromLocalFile(QStringLiteral("/b.txt")),
                             QUrl::fromLocalFile(QStringLiteral("/c.txt"))};
-    delegate.openURLs(files);
+    handler.openURLs(files);
     ASSERT_EQ(posted.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(posted.at(i).at(0).value<QList<QUrl>>(), QList<QUrl>{files.at(i)});
 }
 
-TEST(AppDelegate, FilesBeforeTheWindowWaitForItAndKeepTheirOrder) {
+TEST(OpenFileHandler, FilesBeforeTheWindowWaitForItAndKeepTheirOrder) {
     AppNotifications notifications;
-    AppDelegate delegate(notifications);
+    OpenFileHandler handler(notifications);
     QSignalSpy posted(&notifications, &AppNotifications::openRRFileURLs);
-    delegate.openURLs({QUrl::fromLocalFile(QStringLiteral("/first.txt"))});
-    delegate.openURLs({QUrl::fromLocalFile(QStringLiteral("/second.txt"))});
+    handler.openURLs({QUrl::fromLocalFile(QStringLiteral("/first.txt"))});
+    handler.openURLs({QUrl::fromLocalFile(QStringLiteral("/second.txt"))});
     EXPECT_EQ(posted.size(), 0);
-    delegate.mainWindowIsReady();
+    handler.mainWindowIsReady();
     ASSERT_EQ(posted.size(), 2);
     EXPECT_EQ(posted.at(0).at(0).value<QList<QUrl>>().at(0).path(), QStringLiteral("/first.txt"));
     EXPECT_EQ(posted.at(1).at(0).value<QList<QUrl>>().at(0).path(), QStringLiteral("/second.txt"));
-    delegate.mainWindowIsReady(); // delivered once only
+    handler.mainWindowIsReady(); // delivered once only
     EXPECT_EQ(posted.size(), 2);
 }
 

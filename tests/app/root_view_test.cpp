@@ -1,7 +1,7 @@
 // The main window over a real view model (simulated radio, memory preferences, the test's own
 // workspace folder): what the detail column shows, the toolbar, the alert, drops and the open
 // requests.
-#include "app/app_delegate.h"
+#include "app/open_file_handler.h"
 #include "app/root_view.h"
 #include "tests/app/app_test_support.h"
 #include "tests/views/qt_printers.h"

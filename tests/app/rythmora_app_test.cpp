@@ -171,7 +171,7 @@ TEST_F(RythmoraAppTest, FilesHandedOverAreImportedInOrderOnceTheWindowIsShown) {
     QList<QUrl> files;
     for (const char *name : {"c.txt", "a.txt", "b.txt"})
         files << writeRecordedFile(QString::fromLatin1(name), testsupport::sampleIntervals());
-    app->appDelegate().openURLs(files);
+    app->openFileHandler().openURLs(files);
     EXPECT_TRUE(app->mainWindow()->viewModel().openedRecords().isEmpty());
     app->showMainWindow();
     const auto &records = app->mainWindow()->viewModel().openedRecords();

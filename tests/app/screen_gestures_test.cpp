@@ -309,7 +309,7 @@ TEST_F(ScreenGestures, AFileThatCannotBeOpenedSaysSoInTheWindow) {
                          QList<QUrl> urls;
                          for (const QString &path : forwarded)
                              urls << QUrl::fromLocalFile(path);
-                         harness->app->appDelegate().openURLs(urls);
+                         harness->app->openFileHandler().openURLs(urls);
                      });
     QStringList paths;
     for (const BadFile &file : bad)

@@ -7,7 +7,7 @@
 // whose times rise and that keeps only the live window, no live marker older than the window,
 // nothing live without a strap, and the recording as the view model shows it is the recording
 // coordinator's.
-#include "acquisition/core_bluetooth_strap_radio.h"
+#include "acquisition/ble_strap_radio.h"
 #include "acquisition/strap_protocol.h"
 #include "platform/bookmark_service.h"
 #include "platform/folder_access.h"
@@ -203,7 +203,7 @@ struct Run {
                 central->add(
                     polarStrap(QString::fromLatin1(address),
                                QStringLiteral("Polar H10 ") + QString::fromLatin1(address).right(2)));
-            return std::make_unique<CoreBluetoothStrapRadio>(std::move(fake), &clock);
+            return std::make_unique<BleStrapRadio>(std::move(fake), &clock);
         };
         vm = std::make_unique<HeartRateViewModel>(std::move(collaborators));
         clock.runDue();

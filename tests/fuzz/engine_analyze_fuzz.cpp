@@ -107,7 +107,7 @@ void add_run(uint8_t op, uint8_t value, double &base, double &phase, std::vector
 void check_evaluation(const hrv_core_metric_evaluation &e, double measured) {
     check(e.name && e.identifier && e.unit);
     check(same_bits(e.measured_value, measured) || (std::isnan(e.measured_value) && std::isnan(measured)));
-    check(e.status >= 0 && e.status <= 2);
+    check(e.status >= HRV_CORE_STATUS_BELOW_NORMAL && e.status <= HRV_CORE_STATUS_ABOVE_NORMAL);
     if (std::isnan(measured))
         check(e.status == HRV_CORE_STATUS_NORMAL);
     else if (measured < e.lower_normal_bound)

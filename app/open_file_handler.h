@@ -28,11 +28,11 @@ class AppNotifications : public QObject {
 
 // Takes the files handed to the application and posts one openRRFileURLs per file, in the order
 // received. Files that arrive before the main window exists wait for it.
-class AppDelegate : public QObject {
+class OpenFileHandler : public QObject {
     Q_OBJECT
 
   public:
-    explicit AppDelegate(AppNotifications &notifications, QObject *parent = nullptr);
+    explicit OpenFileHandler(AppNotifications &notifications, QObject *parent = nullptr);
 
     void openURLs(const QList<QUrl> &urls);
     // The main window listens from now on: the files that waited are posted, in order.

@@ -1,13 +1,13 @@
-#include "app/app_delegate.h"
+#include "app/open_file_handler.h"
 
 #include <utility>
 
 namespace rythmora {
 
-AppDelegate::AppDelegate(AppNotifications &notifications, QObject *parent)
+OpenFileHandler::OpenFileHandler(AppNotifications &notifications, QObject *parent)
     : QObject(parent), notifications_(notifications) {}
 
-void AppDelegate::openURLs(const QList<QUrl> &urls) {
+void OpenFileHandler::openURLs(const QList<QUrl> &urls) {
     if (!ready_) {
         waiting_ += urls;
         return;
@@ -16,7 +16,7 @@ void AppDelegate::openURLs(const QList<QUrl> &urls) {
         emit notifications_.openRRFileURLs({url});
 }
 
-void AppDelegate::mainWindowIsReady() {
+void OpenFileHandler::mainWindowIsReady() {
     ready_ = true;
     const QList<QUrl> waiting = std::exchange(waiting_, {});
     openURLs(waiting);

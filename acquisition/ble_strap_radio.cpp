@@ -1,4 +1,4 @@
-#include "acquisition/core_bluetooth_strap_radio.h"
+#include "acquisition/ble_strap_radio.h"
 
 #include "acquisition/acquisition_log.h"
 #include "acquisition/qt_ble_central.h"
@@ -45,25 +45,24 @@ BluetoothState bluetoothStateOf(bool adapterValid, bool adapterPoweredOn) {
     return adapterPoweredOn ? BluetoothState::poweredOn : BluetoothState::poweredOff;
 }
 
-CoreBluetoothStrapRadio::CoreBluetoothStrapRadio(bool autoStart, Scheduler *scheduler)
-    : CoreBluetoothStrapRadio(autoStart ? std::make_unique<QtBleCentral>() : nullptr, scheduler) {}
+BleStrapRadio::BleStrapRadio(bool autoStart, Scheduler *scheduler)
+    : BleStrapRadio(autoStart ? std::make_unique<QtBleCentral>() : nullptr, scheduler) {}
 
-CoreBluetoothStrapRadio::CoreBluetoothStrapRadio(std::unique_ptr<BleCentral> central, Scheduler *scheduler)
+BleStrapRadio::BleStrapRadio(std::unique_ptr<BleCentral> central, Scheduler *scheduler)
     : ownScheduler_(scheduler ? nullptr : std::make_unique<QtScheduler>()),
       scheduler_(scheduler ? scheduler : ownScheduler_.get()), central_(std::move(central)) {
     init();
 }
 
-void CoreBluetoothStrapRadio::init() {
+void BleStrapRadio::init() {
     if (!central_) return;
     central_->events.adapterStateChanged = [this] { handleAdapterStateChanged(); };
     // The adapter's state is known at once; whoever creates us reads it before the first change.
     bluetoothState_ = bluetoothStateOf(central_->isAdapterValid(), central_->isAdapterPoweredOn());
-    if (!central_->isAdapterValid())
-        qCInfo(lcAcquisition) << "[CoreBluetoothStrapRadio] No Bluetooth adapter";
+    if (!central_->isAdapterValid()) qCInfo(acquisitionLog) << "[BleStrapRadio] No Bluetooth adapter";
 }
 
-CoreBluetoothStrapRadio::~CoreBluetoothStrapRadio() {
+BleStrapRadio::~BleStrapRadio() {
     delegate_ = nullptr;
     if (releaseToken_) scheduler_->cancel(releaseToken_);
     // Quitting while connected is a disconnection we chose: ask the strap to stop streaming. The
@@ -85,7 +84,7 @@ CoreBluetoothStrapRadio::~CoreBluetoothStrapRadio() {
 
 // --- Scanning ---------------------------------------------------------------------------------
 
-void CoreBluetoothStrapRadio::startScan() {
+void BleStrapRadio::startScan() {
     discoveredPeripherals_.clear();
     reportedByScan_.clear();
     const quint64 generation = ++scanGeneration_;
@@ -115,7 +114,7 @@ void CoreBluetoothStrapRadio::startScan() {
     agent.events.finished = [this, generation] {
         if (generation != scanGeneration_ || !isScanning_) return;
         // Ours never ends by itself: the adapter ended it.
-        qCWarning(lcAcquisition) << "[CoreBluetoothStrapRadio] The scan ended on its own";
+        qCWarning(acquisitionLog) << "[BleStrapRadio] The scan ended on its own";
         isScanning_ = false;
     };
     // A running agent would not report again what it already heard; a new scan hears everything anew.
@@ -126,18 +125,18 @@ void CoreBluetoothStrapRadio::startScan() {
     }
 }
 
-void CoreBluetoothStrapRadio::stopScan() {
+void BleStrapRadio::stopScan() {
     isScanning_ = false;
     stopAgent();
 }
 
-void CoreBluetoothStrapRadio::stopAgent() {
+void BleStrapRadio::stopAgent() {
     // The agent exists only once a scan has started: never create one just to stop it.
     if (agentStarted_ && central_->discoveryAgent().isActive()) central_->discoveryAgent().stop();
 }
 
-void CoreBluetoothStrapRadio::handleScanFailure(quint64 generation, BleScanError kind, const QString &error) {
-    qCWarning(lcAcquisition) << "[CoreBluetoothStrapRadio] Scan error:" << error;
+void BleStrapRadio::handleScanFailure(quint64 generation, BleScanError kind, const QString &error) {
+    qCWarning(acquisitionLog) << "[BleStrapRadio] Scan error:" << error;
     if (generation != scanGeneration_ || !isScanning_) return; // a scan we no longer run
     isScanning_ = false;
     stopAgent();
@@ -148,13 +147,13 @@ void CoreBluetoothStrapRadio::handleScanFailure(quint64 generation, BleScanError
     if (kind == BleScanError::poweredOff) state = BluetoothState::poweredOff;
     if (!state || *state == bluetoothState_) return;
     bluetoothState_ = *state;
-    if (delegate_) delegate_->didUpdateBluetoothState(*this, *state);
+    if (delegate_) delegate_->bluetoothStateChanged(*this, *state);
 }
 
-void CoreBluetoothStrapRadio::handleAdapterStateChanged() {
+void BleStrapRadio::handleAdapterStateChanged() {
     const BluetoothState state = bluetoothStateOf(central_->isAdapterValid(), central_->isAdapterPoweredOn());
     bluetoothState_ = state;
-    if (delegate_) delegate_->didUpdateBluetoothState(*this, state);
+    if (delegate_) delegate_->bluetoothStateChanged(*this, state);
     if (static_cast<int>(state) < static_cast<int>(BluetoothState::poweredOn)) {
         isScanning_ = false;
         stopAgent();
@@ -163,7 +162,7 @@ void CoreBluetoothStrapRadio::handleAdapterStateChanged() {
     }
 }
 
-void CoreBluetoothStrapRadio::handleScanResult(const QBluetoothDeviceInfo &device) {
+void BleStrapRadio::handleScanResult(const QBluetoothDeviceInfo &device) {
     if (!isScanning_) return; // late news from a scan we stopped
     // BlueZ scans cannot be filtered on a service for us: keep what advertises Heart Rate.
     if (!device.serviceUuids().contains(kHeartRateService)) return;
@@ -173,7 +172,7 @@ void CoreBluetoothStrapRadio::handleScanResult(const QBluetoothDeviceInfo &devic
     handleDiscovery(device, device.rssi());
 }
 
-void CoreBluetoothStrapRadio::handleDiscovery(const QBluetoothDeviceInfo &device, int rssi) {
+void BleStrapRadio::handleDiscovery(const QBluetoothDeviceInfo &device, int rssi) {
     const QString name = nameOf(device);
     if (nameFilter_ && (nameFilter_->isEmpty() || !name.contains(*nameFilter_, Qt::CaseSensitive))) return;
     const QUuid id = strapIdentifier(central_->adapterAddress(), device);
@@ -181,31 +180,32 @@ void CoreBluetoothStrapRadio::handleDiscovery(const QBluetoothDeviceInfo &device
     if (delegate_) delegate_->didDiscoverStrap(*this, DiscoveredStrap{id, name, rssi});
 }
 
-QString CoreBluetoothStrapRadio::nameOf(const QBluetoothDeviceInfo &device) const {
+QString BleStrapRadio::nameOf(const QBluetoothDeviceInfo &device) const {
     return device.name().isEmpty() ? kFallbackName : device.name();
 }
 
 // --- Connection -------------------------------------------------------------------------------
 
-bool CoreBluetoothStrapRadio::ownsService(const Link *link, const BleService *service) const {
+bool BleStrapRadio::ownsService(const Link *link, const BleService *service) const {
     return std::any_of(link->services.begin(), link->services.end(),
                        [&](const auto &s) { return s.get() == service; });
 }
 
-bool CoreBluetoothStrapRadio::isLive(const Link *link) const {
+bool BleStrapRadio::isLive(const Link *link) const {
     if (link_.get() == link) return true;
     return std::any_of(closingLinks_.begin(), closingLinks_.end(),
                        [&](const auto &l) { return l.get() == link; });
 }
 
-CoreBluetoothStrapRadio::Link *CoreBluetoothStrapRadio::connectedLink() const {
+BleStrapRadio::Link *BleStrapRadio::connectedLink() const {
     return link_ && link_->connected ? link_.get() : nullptr;
 }
 
-void CoreBluetoothStrapRadio::connect(const QUuid &strapID) {
+void BleStrapRadio::connect(const QUuid &strapID) {
     if (!central_) return;
     const auto known = discoveredPeripherals_.constFind(strapID);
     if (known == discoveredPeripherals_.cend()) return;
+    // A copy: letting go of the current link below may report events that change the list.
     const QBluetoothDeviceInfo device = *known;
 
     if (link_ && link_->id != strapID) {
@@ -250,12 +250,12 @@ void CoreBluetoothStrapRadio::connect(const QUuid &strapID) {
     raw->controller->connectToDevice(); // may report inside
 }
 
-void CoreBluetoothStrapRadio::disconnect() {
+void BleStrapRadio::disconnect() {
     // A connection still being set up is not cancelled: its report may still arrive.
     if (connectedLink()) beginClosing(std::move(link_));
 }
 
-void CoreBluetoothStrapRadio::handleConnected(Link *link) {
+void BleStrapRadio::handleConnected(Link *link) {
     if (link != link_.get()) return; // a link we let go of
     link->connected = true;
     // Set up afresh; earlier service objects may be inside a callback, so they go later.
@@ -271,12 +271,11 @@ void CoreBluetoothStrapRadio::handleConnected(Link *link) {
         // A full ECG frame is 229 bytes; a smaller MTU cuts it.
         const int mtu = link->controller->mtu();
         if (mtu > 0)
-            qCInfo(lcAcquisition).noquote()
-                << "[CoreBluetoothStrapRadio] ATT MTU" << mtu << "with" << nameOf(link->device);
+            qCInfo(acquisitionLog).noquote()
+                << "[BleStrapRadio] ATT MTU" << mtu << "with" << nameOf(link->device);
         else
-            qCInfo(lcAcquisition).noquote()
-                << "[CoreBluetoothStrapRadio] ATT MTU not reported by the Bluetooth stack for"
-                << nameOf(link->device);
+            qCInfo(acquisitionLog).noquote()
+                << "[BleStrapRadio] ATT MTU not reported by the Bluetooth stack for" << nameOf(link->device);
     }
     // Reported before the services are asked for: the stack may answer that request, battery
     // level included, inside the call, and nothing must reach the delegate before the connection.
@@ -284,7 +283,7 @@ void CoreBluetoothStrapRadio::handleConnected(Link *link) {
     if (link == link_.get() && link->connected) link->controller->discoverServices();
 }
 
-void CoreBluetoothStrapRadio::handleError(Link *link, const QString &error) {
+void BleStrapRadio::handleError(Link *link, const QString &error) {
     if (link->connected) {
         // Errors while connected either end the link (its disconnection follows and carries the
         // error) or concern one request, which is dropped as it stands.
@@ -298,7 +297,7 @@ void CoreBluetoothStrapRadio::handleError(Link *link, const QString &error) {
     }
 }
 
-void CoreBluetoothStrapRadio::handleDisconnected(Link *link) {
+void BleStrapRadio::handleDisconnected(Link *link) {
     std::unique_ptr<Link> gone = takeLink(link);
     if (!gone) return;
     if (gone->closeTimer) scheduler_->cancel(gone->closeTimer);
@@ -308,7 +307,7 @@ void CoreBluetoothStrapRadio::handleDisconnected(Link *link) {
     if (delegate_) delegate_->didDisconnectFrom(*this, id, error);
 }
 
-std::unique_ptr<CoreBluetoothStrapRadio::Link> CoreBluetoothStrapRadio::takeLink(Link *link) {
+std::unique_ptr<BleStrapRadio::Link> BleStrapRadio::takeLink(Link *link) {
     if (link_.get() == link) return std::move(link_);
     const auto it = std::find_if(closingLinks_.begin(), closingLinks_.end(),
                                  [&](const auto &l) { return l.get() == link; });
@@ -318,7 +317,7 @@ std::unique_ptr<CoreBluetoothStrapRadio::Link> CoreBluetoothStrapRadio::takeLink
     return taken;
 }
 
-void CoreBluetoothStrapRadio::release(std::unique_ptr<Link> link) {
+void BleStrapRadio::release(std::unique_ptr<Link> link) {
     if (link) released_.push_back(std::move(link));
     if (!releaseToken_) {
         releaseToken_ = scheduler_->schedule(std::chrono::milliseconds(0), [this] {
@@ -331,7 +330,7 @@ void CoreBluetoothStrapRadio::release(std::unique_ptr<Link> link) {
 
 // --- Closing a connection we chose to end -------------------------------------------------------
 
-void CoreBluetoothStrapRadio::beginClosing(std::unique_ptr<Link> link) {
+void BleStrapRadio::beginClosing(std::unique_ptr<Link> link) {
     Link *raw = link.get();
     raw->closing = true;
     closingLinks_.push_back(std::move(link));
@@ -360,7 +359,7 @@ void CoreBluetoothStrapRadio::beginClosing(std::unique_ptr<Link> link) {
     cp.service->writeCharacteristic(cp.info.uuid, lastCommand, withResponse);
 }
 
-void CoreBluetoothStrapRadio::finishClosing(Link *link) {
+void BleStrapRadio::finishClosing(Link *link) {
     if (link->closeTimer) {
         scheduler_->cancel(link->closeTimer);
         link->closeTimer = 0;
@@ -372,7 +371,7 @@ void CoreBluetoothStrapRadio::finishClosing(Link *link) {
 
 // --- Services, characteristics and values ----------------------------------------------------------
 
-void CoreBluetoothStrapRadio::handleServicesDiscovered(Link *link) {
+void BleStrapRadio::handleServicesDiscovered(Link *link) {
     if (link != link_.get() || !link->connected) return;
     for (const QBluetoothUuid &uuid : link->controller->services()) {
         if (wantedCharacteristics(uuid).isEmpty()) continue;
@@ -398,7 +397,7 @@ void CoreBluetoothStrapRadio::handleServicesDiscovered(Link *link) {
     }
 }
 
-void CoreBluetoothStrapRadio::handleCharacteristicsDiscovered(Link *link, BleService *service) {
+void BleStrapRadio::handleCharacteristicsDiscovered(Link *link, BleService *service) {
     if (link != link_.get() || link->closing) return;
     const QList<QBluetoothUuid> wanted = wantedCharacteristics(service->uuid());
     for (const BleCharacteristicInfo &info : service->characteristics()) {
@@ -423,11 +422,11 @@ void CoreBluetoothStrapRadio::handleCharacteristicsDiscovered(Link *link, BleSer
     }
 }
 
-void CoreBluetoothStrapRadio::switchNotificationsOn(const Characteristic &characteristic) {
+void BleStrapRadio::switchNotificationsOn(const Characteristic &characteristic) {
     characteristic.service->writeClientConfiguration(characteristic.info.uuid, kNotificationsOn);
 }
 
-void CoreBluetoothStrapRadio::requestPmdStreams(Link *link) {
+void BleStrapRadio::requestPmdStreams(Link *link) {
     if (!link || link != link_.get() || !link->connected || !link->controlPoint || !link->data) return;
     const Characteristic &cp = *link->controlPoint;
     const bool withResponse = strap::pmdWriteWithResponse(cp.info.properties);
@@ -438,14 +437,12 @@ void CoreBluetoothStrapRadio::requestPmdStreams(Link *link) {
                                     withResponse);
 }
 
-void CoreBluetoothStrapRadio::handleClientConfigurationWritten(Link *link,
-                                                               const QBluetoothUuid &characteristic,
-                                                               const QByteArray &value) {
+void BleStrapRadio::handleClientConfigurationWritten(Link *link, const QBluetoothUuid &characteristic,
+                                                     const QByteArray &value) {
     if (characteristic == kPmdData && value == kNotificationsOn) requestPmdStreams(link);
 }
 
-void CoreBluetoothStrapRadio::handleValue(Link *link, const QBluetoothUuid &characteristic,
-                                          const QByteArray &value) {
+void BleStrapRadio::handleValue(Link *link, const QBluetoothUuid &characteristic, const QByteArray &value) {
     // Nothing from a strap we let go of, nor from the one still being set up.
     if (link != link_.get() || !link->connected) return;
     if (characteristic == kHeartRateMeasurement) {

@@ -1,4 +1,4 @@
-#include "ui/formatting.h"
+#include "model/text_format.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 // The production radio over a fake central. Requests to the stack and reports to the delegate go
 // into one timeline ("> " marks a report), so each test states the order it expects.
-#include "acquisition/core_bluetooth_strap_radio.h"
+#include "acquisition/ble_strap_radio.h"
 #include "acquisition/strap_acquisition_coordinator.h"
 #include "fake_ble_central.h"
 #include "radio_event_log.h"
@@ -44,13 +44,13 @@ const QByteArray kAccFrame = QByteArray::fromHex("02"
 struct RadioTest : ::testing::Test {
     ManualScheduler clock;
     FakeBleCentral *central = nullptr;
-    std::unique_ptr<CoreBluetoothStrapRadio> radio;
+    std::unique_ptr<BleStrapRadio> radio;
     RadioEventLog events;
 
     void make(bool valid = true, bool poweredOn = true) {
         auto fake = std::make_unique<FakeBleCentral>(valid, poweredOn);
         central = fake.get();
-        radio = std::make_unique<CoreBluetoothStrapRadio>(std::move(fake), &clock);
+        radio = std::make_unique<BleStrapRadio>(std::move(fake), &clock);
         radio->setDelegate(&events);
         events.events.clear();
         events.reaction = [this](StrapRadio &, const QString &event) { central->log << "> " + event; };
@@ -205,14 +205,11 @@ TEST_F(RadioTest, NameFilterTable) {
         std::optional<QString> reportedAs; // none: ignored
     };
     const Row rows[] = {
-        {"default filter, strap", CoreBluetoothStrapRadio::kDefaultNameFilter, "Polar H10 0A",
-         "Polar H10 0A"},
-        {"default filter, word inside", CoreBluetoothStrapRadio::kDefaultNameFilter, "My Polar belt",
-         "My Polar belt"},
-        {"default filter, other maker", CoreBluetoothStrapRadio::kDefaultNameFilter, "HRM-Pro", std::nullopt},
-        {"default filter, other letter case", CoreBluetoothStrapRadio::kDefaultNameFilter, "POLAR H10",
-         std::nullopt},
-        {"default filter, no name", CoreBluetoothStrapRadio::kDefaultNameFilter, "", "Polar H10"},
+        {"default filter, strap", BleStrapRadio::kDefaultNameFilter, "Polar H10 0A", "Polar H10 0A"},
+        {"default filter, word inside", BleStrapRadio::kDefaultNameFilter, "My Polar belt", "My Polar belt"},
+        {"default filter, other maker", BleStrapRadio::kDefaultNameFilter, "HRM-Pro", std::nullopt},
+        {"default filter, other letter case", BleStrapRadio::kDefaultNameFilter, "POLAR H10", std::nullopt},
+        {"default filter, no name", BleStrapRadio::kDefaultNameFilter, "", "Polar H10"},
         {"no filter, other maker", std::nullopt, "HRM-Pro", "HRM-Pro"},
         {"no filter, no name", std::nullopt, "", "Polar H10"},
         {"empty filter", QString(""), "Polar H10 0A", std::nullopt},
@@ -300,8 +297,7 @@ TEST_F(RadioTest, VoluntaryDisconnectionWritesBothStopCommandsBeforeLettingGo) {
         {"last stop confirmed",
          [](RadioTest &t) { t.service(kA, kPmd)->confirmWrite(kCp, QByteArray::fromHex("0302")); }},
         {"strap refuses", [](RadioTest &t) { t.service(kA, kPmd)->fail("CharacteristicWriteError"); }},
-        {"strap silent: grace time",
-         [](RadioTest &t) { t.clock.advance(CoreBluetoothStrapRadio::kStopCommandGrace); }},
+        {"strap silent: grace time", [](RadioTest &t) { t.clock.advance(BleStrapRadio::kStopCommandGrace); }},
     };
     for (const Row &row : rows) {
         make();
@@ -311,7 +307,7 @@ TEST_F(RadioTest, VoluntaryDisconnectionWritesBothStopCommandsBeforeLettingGo) {
         EXPECT_EQ(central->log, (QStringList{kStopEcg, kStopAcc})) << row.name;
         // Values still in flight are not wanted any more.
         service(kA, kHr)->notify(kHrm, QByteArray::fromHex("10480003"));
-        clock.advance(CoreBluetoothStrapRadio::kStopCommandGrace - 1ms);
+        clock.advance(BleStrapRadio::kStopCommandGrace - 1ms);
         EXPECT_EQ(central->log.size(), 2) << row.name;
         row.answer(*this);
         EXPECT_EQ(central->log, (QStringList{kStopEcg, kStopAcc, "disconnect " + kA})) << row.name;
@@ -486,8 +482,8 @@ TEST_F(RadioTest, AStackAnsweringInsideItsRequestsStillReportsTheConnectionFirst
     auto fake = std::make_unique<FakeBleCentral>();
     FakeBleCentral &c = *fake;
     c.answersInsideRequests = true;
-    StrapAcquisitionCoordinator coordinator(
-        std::make_unique<CoreBluetoothStrapRadio>(std::move(fake), &clock), -95, {}, {}, &clock);
+    StrapAcquisitionCoordinator coordinator(std::make_unique<BleStrapRadio>(std::move(fake), &clock), -95, {},
+                                            {}, &clock);
     coordinator.startScanning(15);
     const FakePeripheral strap = polarStrap(kA, "Polar H10 0A");
     c.add(strap);
@@ -518,13 +514,12 @@ TEST_F(RadioTest, TheMtuIsLoggedOncePerConnection) {
     central->controller(kA)->confirmConnected();
     qInstallMessageHandler(previous);
     EXPECT_EQ(messages,
-              (QStringList{
-                  "[CoreBluetoothStrapRadio] ATT MTU 247 with Polar H10 0A",
-                  "[CoreBluetoothStrapRadio] ATT MTU not reported by the Bluetooth stack for Polar H10 0A"}));
+              (QStringList{"[BleStrapRadio] ATT MTU 247 with Polar H10 0A",
+                           "[BleStrapRadio] ATT MTU not reported by the Bluetooth stack for Polar H10 0A"}));
 }
 
 TEST_F(RadioTest, WithoutACentralOnlyTheFlagsChange) {
-    CoreBluetoothStrapRadio idle(false, &clock);
+    BleStrapRadio idle(false, &clock);
     RadioEventLog log;
     idle.setDelegate(&log);
     EXPECT_EQ(idle.bluetoothState(), BluetoothState::unknown);
@@ -549,7 +544,7 @@ TEST_F(RadioTest, TheCoordinatorOverTheRadioFromScanToMeasurements) {
     auto fake = std::make_unique<FakeBleCentral>();
     FakeBleCentral &c = *fake;
     StrapAcquisitionCoordinator coordinator(
-        std::make_unique<CoreBluetoothStrapRadio>(std::move(fake), &clock), -95,
+        std::make_unique<BleStrapRadio>(std::move(fake), &clock), -95,
         [] { return std::optional<QString>("Polar H10 0A"); }, {}, &clock);
     QList<double> intervals;
     coordinator.onMeasurementReceived = [&](const QList<double> &v, int) { intervals += v; };
@@ -621,7 +616,7 @@ TEST_F(RadioTest, ARefusedOrFailedScanReachesTheCoordinatorsStatus) {
         auto fake = std::make_unique<FakeBleCentral>();
         FakeBleCentral &central = *fake;
         StrapAcquisitionCoordinator coordinator(
-            std::make_unique<CoreBluetoothStrapRadio>(std::move(fake), &clock), -95,
+            std::make_unique<BleStrapRadio>(std::move(fake), &clock), -95,
             [] { return std::optional<QString>(); }, {}, &clock);
         coordinator.startScanning(15);
         ASSERT_EQ(coordinator.state().status.kind(), Kind::scanning);

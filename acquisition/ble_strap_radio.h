@@ -36,7 +36,7 @@ QUuid strapIdentifier(const QString &adapterAddress, const QBluetoothDeviceInfo 
 // The central's power state: no adapter reads as unsupported.
 BluetoothState bluetoothStateOf(bool adapterValid, bool adapterPoweredOn);
 
-class CoreBluetoothStrapRadio : public StrapRadio {
+class BleStrapRadio : public StrapRadio {
   public:
     static inline const QString kDefaultNameFilter = QStringLiteral("Polar");
     static inline const QString kFallbackName = QStringLiteral("Polar H10");
@@ -45,11 +45,11 @@ class CoreBluetoothStrapRadio : public StrapRadio {
 
     // With autoStart the radio works over QtBluetooth; without it no central exists, and the radio
     // never scans or connects (only its flags change).
-    explicit CoreBluetoothStrapRadio(bool autoStart, Scheduler *scheduler = nullptr);
+    explicit BleStrapRadio(bool autoStart, Scheduler *scheduler = nullptr);
     // Over the given central (none: as without autoStart). scheduler: for the stop-command grace
     // and releases deferred out of the stack's callbacks; must outlive this; our own when null.
-    explicit CoreBluetoothStrapRadio(std::unique_ptr<BleCentral> central, Scheduler *scheduler = nullptr);
-    ~CoreBluetoothStrapRadio() override;
+    explicit BleStrapRadio(std::unique_ptr<BleCentral> central, Scheduler *scheduler = nullptr);
+    ~BleStrapRadio() override;
 
     StrapRadioDelegate *delegate() const override { return delegate_; }
     void setDelegate(StrapRadioDelegate *delegate) override { delegate_ = delegate; }
