@@ -328,18 +328,25 @@ void RootView::showDetail(DetailContent content) {
 }
 
 void RootView::presentRecordingAlertIfNeeded() {
-    const auto &alert = viewModel_->recordingAlert();
-    if (!alert || presentedAlertID_ == alert->id) return;
-    presentedAlertID_ = alert->id;
-    // Title and message are the model's words, shown as they are.
-    Alert shown{alert->title, alert->message, {{localizedText("OK"), AlertButtonRole::cancel}}};
-    QPointer<RootView> window(this);
-    const QUuid id = alert->id;
-    alerts_->present(shown, [window, id](int) {
-        if (!window) return;
-        if (window->presentedAlertID_ == id) window->presentedAlertID_.reset();
-        window->viewModel_->clearAlerts();
-    });
+    // The files of one hand-over arrive one by one, each growing the same alert: it is shown once
+    // the turn is over, naming them all, rather than once per file.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const auto &alert = viewModel_->recordingAlert();
+            if (!alert || presentedAlertID_ == alert->id) return;
+            presentedAlertID_ = alert->id;
+            // Title and message are the model's words, shown as they are.
+            Alert shown{alert->title, alert->message, {{localizedText("OK"), AlertButtonRole::cancel}}};
+            QPointer<RootView> window(this);
+            const QUuid id = alert->id;
+            alerts_->present(shown, [window, id](int) {
+                if (!window) return;
+                if (window->presentedAlertID_ == id) window->presentedAlertID_.reset();
+                window->viewModel_->clearAlerts();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- Columns -----------------------------------------------------------------------------------
