@@ -139,13 +139,13 @@ RecordingFileWrite RecordingSessionCoordinator::writeNewFile(const QString &text
 }
 
 void RecordingSessionCoordinator::setState(const RecordingSessionState &state) {
-    emit stateWillChange(state);
     state_ = state;
+    emit changed(Property::state);
 }
 
 void RecordingSessionCoordinator::setSaveAlert(const std::optional<RecordingAlertInfo> &alert) {
-    emit saveAlertWillChange(alert);
     saveAlert_ = alert;
+    emit changed(Property::saveAlert);
 }
 
 void RecordingSessionCoordinator::publishRecording() {

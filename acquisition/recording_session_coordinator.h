@@ -9,8 +9,8 @@
 // fallback folder (Downloads, else the application's own folder), with an alert and a failure notice
 // naming where it went.
 //
-// Publishes `state` and `saveAlert`: each assignment is announced through its ...WillChange
-// signal with the new value before it is stored, equal values included. GUI thread only.
+// Publishes `state` and `saveAlert`: each assignment, an equal value included, is stored and then
+// announced through changed() naming it. GUI thread only.
 #pragma once
 
 #include "platform/bookmark_service.h"
@@ -115,6 +115,7 @@ class RecordingSessionCoordinator : public QObject {
     Q_OBJECT
 
   public:
+    enum class Property { state, saveAlert };
     using FileWriter = RecordingFileWriter;
     using DateProvider = std::function<QDateTime()>;
     using Environment = RecordingSessionEnvironment;
@@ -166,8 +167,7 @@ class RecordingSessionCoordinator : public QObject {
     void clearSaveAlert() { setSaveAlert(std::nullopt); }
 
   signals:
-    void stateWillChange(const rythmora::RecordingSessionState &newValue);
-    void saveAlertWillChange(const std::optional<rythmora::RecordingAlertInfo> &newValue);
+    void changed(rythmora::RecordingSessionCoordinator::Property property);
 
   private:
     void setState(const RecordingSessionState &state);

@@ -60,10 +60,7 @@ StrapAcquisitionCoordinator::~StrapAcquisitionCoordinator() {
 
 void StrapAcquisitionCoordinator::assign(const StrapAcquisitionState::Changes &changes) {
     state_ = state_.copy(changes);
-    // A copy: an observer that calls back in must not change what later observers of this
-    // publication receive.
-    const StrapAcquisitionState published = state_;
-    emit stateChanged(published);
+    emit changed(Property::state);
 }
 
 BluetoothUnavailableReason StrapAcquisitionCoordinator::reasonForRadioState() const {

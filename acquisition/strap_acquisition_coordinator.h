@@ -1,11 +1,11 @@
 // The scan-and-connect state machine between one strap radio and the rest of the application.
 //
-// Publishes the whole StrapAcquisitionState through stateChanged() right after every assignment
-// (one signal per change, also when the new value equals the old one). Filters discovered straps
-// by signal strength, keeps them merged by identifier and sorted strongest first, connects by
-// itself to the favourite strap, ends a scan after its time-out and remembers whether a lost
-// connection may be resumed. Live measurements are handed to the three callbacks synchronously,
-// inside the radio's event, and never kept. GUI thread only.
+// Publishes the whole StrapAcquisitionState through changed() right after every assignment (one
+// signal per change, also when the new value equals the old one); an observer reads state() then. Filters
+// discovered straps by signal strength, keeps them merged by identifier and sorted strongest first, connects
+// by itself to the favourite strap, ends a scan after its time-out and remembers whether a lost connection
+// may be resumed. Live measurements are handed to the three callbacks synchronously, inside the radio's
+// event, and never kept. GUI thread only.
 #pragma once
 
 #include "acquisition/strap_radio.h"
@@ -28,6 +28,8 @@ class StrapAcquisitionCoordinator : public QObject, public StrapRadioDelegate {
     Q_OBJECT
 
   public:
+    // What changed() concerns: the one published state.
+    enum class Property { state };
     using FavoriteStrapProvider = std::function<std::optional<QString>()>;
     using FavoriteStrapSetter = std::function<void(const std::optional<QString> &)>;
 
@@ -80,7 +82,7 @@ class StrapAcquisitionCoordinator : public QObject, public StrapRadioDelegate {
     void didReceiveEcgSamples(StrapRadio &radio, const QList<EcgSample> &samples) override;
 
   signals:
-    void stateChanged(const rythmora::StrapAcquisitionState &state);
+    void changed(rythmora::StrapAcquisitionCoordinator::Property property);
 
   private:
     void assign(const StrapAcquisitionState::Changes &changes);

@@ -334,31 +334,56 @@ QWidget *PreferencesView::buildAdvancedTab() {
 }
 
 void PreferencesView::connectStore() {
-    // Each announcement carries the value about to be stored; the last one is the stored value
-    // (a clamped duration or a replaced folder is announced again), so showing each in turn ends
-    // on what the store holds.
-    connect(&store_, &PreferencesStore::recordingDurationMinutesWillChange, this,
-            &PreferencesView::showDuration);
-    connect(&store_, &PreferencesStore::recordingFolderURLWillChange, this, &PreferencesView::showFolder);
-    connect(&store_, &PreferencesStore::defaultFilterLevelWillChange, this,
-            &PreferencesView::showFilterLevel);
-    connect(&store_, &PreferencesStore::defaultAgeBracketWillChange, this, [this](AgeBracket bracket) {
-        const auto at = std::find(kAllAgeBrackets.begin(), kAllAgeBrackets.end(), bracket);
-        const QSignalBlocker block(agePicker_);
-        agePicker_->setCurrentIndex(static_cast<int>(at - kAllAgeBrackets.begin()));
-    });
-    connect(&store_, &PreferencesStore::defaultBiologicalSexWillChange, this, [this](BiologicalSex sex) {
-        const auto at = std::find(kAllBiologicalSexes.begin(), kAllBiologicalSexes.end(), sex);
-        const QSignalBlocker block(sexPicker_);
-        sexPicker_->setCurrentIndex(static_cast<int>(at - kAllBiologicalSexes.begin()));
-    });
-    connect(&store_, &PreferencesStore::spectralVlfColorWillChange, colorWells_[0], &ColorWell::setColor);
-    connect(&store_, &PreferencesStore::spectralLfColorWillChange, colorWells_[1], &ColorWell::setColor);
-    connect(&store_, &PreferencesStore::spectralHfColorWillChange, colorWells_[2], &ColorWell::setColor);
-    connect(&store_, &PreferencesStore::spectralVhfColorWillChange, colorWells_[3], &ColorWell::setColor);
-    connect(&store_, &PreferencesStore::showRespirationAnalysisWillChange, this, [this](bool on) {
-        const QSignalBlocker block(breathingSwitch_);
-        breathingSwitch_->setChecked(on);
+    // A clamped duration or a replaced folder is announced again, so the last one shown is what
+    // the store holds.
+    connect(&store_, &PreferencesStore::changed, this, [this](PreferenceProperty property) {
+        switch (property) {
+        case PreferenceProperty::recordingDurationMinutes:
+            showDuration(store_.recordingDurationMinutes());
+            break;
+        case PreferenceProperty::recordingFolderURL:
+            showFolder(store_.recordingFolderURL());
+            break;
+        case PreferenceProperty::defaultFilterLevel:
+            showFilterLevel(store_.defaultFilterLevel());
+            break;
+        case PreferenceProperty::defaultAgeBracket: {
+            const auto at =
+                std::find(kAllAgeBrackets.begin(), kAllAgeBrackets.end(), store_.defaultAgeBracket());
+            const QSignalBlocker block(agePicker_);
+            agePicker_->setCurrentIndex(static_cast<int>(at - kAllAgeBrackets.begin()));
+            break;
+        }
+        case PreferenceProperty::defaultBiologicalSex: {
+            const auto at = std::find(kAllBiologicalSexes.begin(), kAllBiologicalSexes.end(),
+                                      store_.defaultBiologicalSex());
+            const QSignalBlocker block(sexPicker_);
+            sexPicker_->setCurrentIndex(static_cast<int>(at - kAllBiologicalSexes.begin()));
+            break;
+        }
+        case PreferenceProperty::spectralVlfColor:
+            colorWells_[0]->setColor(store_.spectralVlfColor());
+            break;
+        case PreferenceProperty::spectralLfColor:
+            colorWells_[1]->setColor(store_.spectralLfColor());
+            break;
+        case PreferenceProperty::spectralHfColor:
+            colorWells_[2]->setColor(store_.spectralHfColor());
+            break;
+        case PreferenceProperty::spectralVhfColor:
+            colorWells_[3]->setColor(store_.spectralVhfColor());
+            break;
+        case PreferenceProperty::showRespirationAnalysis: {
+            const QSignalBlocker block(breathingSwitch_);
+            breathingSwitch_->setChecked(store_.showRespirationAnalysis());
+            break;
+        }
+        case PreferenceProperty::favoriteStrapName:
+        case PreferenceProperty::normativeOverrides:
+        case PreferenceProperty::normativeOverrideSeed:
+        case PreferenceProperty::chartMetric:
+            break;
+        }
     });
 
     showDuration(store_.recordingDurationMinutes());

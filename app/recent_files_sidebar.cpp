@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -148,37 +147,28 @@ RecentFilesSidebar::RecentFilesSidebar(HeartRateViewModel &viewModel, AlertPrese
     layout->addWidget(list_, 1);
     connect(list_, &QListWidget::itemSelectionChanged, this, &RecentFilesSidebar::userChangedSelection);
 
-    // Each announcement comes before the view model stores the value: the list reads it a turn later.
-    connect(&viewModel_, &HeartRateViewModel::openedRecordsWillChange, this,
-            &RecentFilesSidebar::scheduleRefresh);
-    connect(&viewModel_, &HeartRateViewModel::sortOptionWillChange, this,
-            &RecentFilesSidebar::scheduleRefresh);
-    connect(&viewModel_, &HeartRateViewModel::sortAscendingWillChange, this,
-            &RecentFilesSidebar::scheduleRefresh);
-    connect(&viewModel_, &HeartRateViewModel::selectedRecordIDsWillChange, this,
-            &RecentFilesSidebar::scheduleRefresh);
-    connect(&viewModel_, &HeartRateViewModel::selectedRecordIDWillChange, this,
-            &RecentFilesSidebar::scheduleRefresh);
-    connect(&viewModel_, &HeartRateViewModel::pendingSidebarRemovalWillChange, this,
-            &RecentFilesSidebar::scheduleRefresh);
-    connect(&viewModel_, &HeartRateViewModel::sidebarRemovalErrorWillChange, this,
-            &RecentFilesSidebar::scheduleRefresh);
+    connect(&viewModel_, &HeartRateViewModel::changed, this, [this](ViewModelProperty property) {
+        switch (property) {
+        case ViewModelProperty::openedRecords:
+        case ViewModelProperty::sortOption:
+        case ViewModelProperty::sortAscending:
+        case ViewModelProperty::selectedRecordIDs:
+        case ViewModelProperty::selectedRecordID:
+        case ViewModelProperty::pendingSidebarRemoval:
+        case ViewModelProperty::sidebarRemovalError:
+            refresh();
+            break;
+        default:
+            break;
+        }
+    });
 
     refresh();
 }
 
 RecentFilesSidebar::~RecentFilesSidebar() = default;
 
-void RecentFilesSidebar::scheduleRefresh() {
-    if (refreshScheduled_) return;
-    refreshScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (refreshScheduled_) refresh();
-    });
-}
-
 void RecentFilesSidebar::refresh() {
-    refreshScheduled_ = false;
     QList<RecentFileRowData> records;
     for (const std::shared_ptr<OpenedRecord> &record : viewModel_.sortedRecords())
         records << RecentFileRowData::from(*record);
@@ -379,7 +369,7 @@ void RecentFilesSidebar::presentRemovalError() {
         if (self->viewModel_.sidebarRemovalError() == shown)
             self->viewModel_.setSidebarRemovalError(std::nullopt);
         else
-            self->scheduleRefresh();
+            self->refresh();
     });
 }
 

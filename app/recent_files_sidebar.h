@@ -1,7 +1,7 @@
 // The sidebar of the main window: the records open in the workspace, in the order the user chose,
 // with multiple selection. Every decision is the view model's: the list hands it the user's
 // selection, sort choices and removal requests, and shows what it publishes (rows, selection,
-// the removal confirmation and the Trash error) one turn after it changes, when it is stored.
+// the removal confirmation and the Trash error) as soon as each change is stored.
 #pragma once
 
 #include "app/recent_file_row_model.h"
@@ -70,11 +70,10 @@ class RecentFilesSidebar : public QWidget {
     QToolButton *sortButton() const { return sortButton_; }
     QMenu *sortMenu() const { return sortMenu_; }
 
-    // Brings the list in line with the view model now, rather than on the next turn.
+    // Brings the list in line with the view model now, as every announced change it shows does.
     void refresh();
 
   private:
-    void scheduleRefresh();
     void rebuildRows(const QList<RecentFileRowData> &records);
     void showSelection();
     void presentPendingRemoval();
@@ -90,7 +89,6 @@ class RecentFilesSidebar : public QWidget {
     RecentFilesList *list_ = nullptr;
     QList<RecentFileRowData> shownRecords_;
     bool showsEmptyText_ = false;
-    bool refreshScheduled_ = false;
     // True while the list is being brought in line with the view model, whose own selection
     // changes are then not handed back to it.
     bool isApplyingViewModel_ = false;

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QTimer>
 #include <QToolButton>
 
 namespace rythmora {
@@ -107,22 +106,25 @@ RecordingToolbarAction::RecordingToolbarAction(HeartRateViewModel &viewModel, QW
     connect(start_, &QToolButton::clicked, this, [this] { viewModel_.startRecording(std::nullopt); });
     row->addWidget(start_, 0, Qt::AlignVCenter);
 
-    connect(&viewModel_, &HeartRateViewModel::objectWillChange, this,
-            &RecordingToolbarAction::scheduleRefresh);
+    connect(&viewModel_, &HeartRateViewModel::changed, this, [this](ViewModelProperty property) {
+        switch (property) {
+        case ViewModelProperty::isRecording:
+        case ViewModelProperty::analysisSession:
+        case ViewModelProperty::connectedStrapID:
+        case ViewModelProperty::remainingSeconds:
+        case ViewModelProperty::elapsedSeconds:
+        case ViewModelProperty::isMarkerPlacementArmed:
+        case ViewModelProperty::recordingDurationMinutes:
+            refresh();
+            break;
+        default:
+            break;
+        }
+    });
     refresh();
 }
 
-void RecordingToolbarAction::scheduleRefresh() {
-    // The view model announces before it stores: read it on the next turn.
-    if (refreshScheduled_) return;
-    refreshScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (refreshScheduled_) refresh();
-    });
-}
-
 void RecordingToolbarAction::refresh() {
-    refreshScheduled_ = false;
     const HeartRateViewModel &model = viewModel_;
     form_ = recordingControlsForm(model.isRecording(), model.analysisSession() != nullptr);
     const bool recording = form_ == RecordingControlsForm::recording;

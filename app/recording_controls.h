@@ -5,7 +5,7 @@
 // open-ended recording or one of a chosen length and sets the default length.
 //
 // Holds no state: every control calls the view model, its recording coordinator or the
-// preferences. Reads the view model on the turn after it announces a change.
+// preferences. Reads the view model as soon as it announces a change shown here.
 #pragma once
 
 #include "app/recording_controls_model.h"
@@ -52,11 +52,10 @@ class RecordingToolbarAction : public QWidget {
     // The chosen length becomes the default, and a recording of that length starts.
     void startRecordingWithDuration(int minutes);
 
-    // Reads the view model now rather than on the next turn.
+    // Reads the view model now, as every announced change it shows does.
     void refresh();
 
   private:
-    void scheduleRefresh();
     void addMarker();
     void rebuildStartMenu(int defaultMinutes);
 
@@ -71,7 +70,6 @@ class RecordingToolbarAction : public QWidget {
     QToolButton *start_ = nullptr;
     QMenu *startMenu_ = nullptr;
     std::optional<int> menuDefaultMinutes_;
-    bool refreshScheduled_ = false;
 };
 
 } // namespace rythmora

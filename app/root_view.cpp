@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -28,6 +27,30 @@
 #include <stdexcept>
 
 namespace rythmora {
+
+namespace {
+
+// What the window's own parts show; the live history, the recording's clock and the displayed
+// session's content are followed by the views that draw them.
+bool showsInWindow(ViewModelProperty property) {
+    switch (property) {
+    case ViewModelProperty::statusText:
+    case ViewModelProperty::connectedStrapID:
+    case ViewModelProperty::isBluetoothEnabled:
+    case ViewModelProperty::discoveredStraps:
+    case ViewModelProperty::isScanning:
+    case ViewModelProperty::isInspectorPresented:
+    case ViewModelProperty::recordingAlert:
+    case ViewModelProperty::openedRecords:
+    case ViewModelProperty::selectedRecordID:
+    case ViewModelProperty::analysisSession:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 // The frame shown over the window while files are dragged over it. It takes no pointer events,
 // so the drop and the controls beneath work as before.
@@ -80,7 +103,9 @@ RootView::RootView(const ViewModelFactory &makeViewModel, PreferencesStore &pref
     dropOverlay_ = new DropOverlay(this);
     resize(1100, 720);
 
-    connect(viewModel_.get(), &HeartRateViewModel::objectWillChange, this, &RootView::scheduleRefresh);
+    connect(viewModel_.get(), &HeartRateViewModel::changed, this, [this](ViewModelProperty property) {
+        if (showsInWindow(property)) refresh();
+    });
     if (notifications) {
         connect(notifications, &AppNotifications::openRRFile, this,
                 [this] { viewModel_->presentImportPanel(); });
@@ -221,16 +246,7 @@ void RootView::buildToolbar() {
 
 // ---- Following the view model ----------------------------------------------------------------
 
-void RootView::scheduleRefresh() {
-    if (refreshScheduled_) return;
-    refreshScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (refreshScheduled_) refresh();
-    });
-}
-
 void RootView::refresh() {
-    refreshScheduled_ = false;
     HeartRateViewModel &model = *viewModel_;
     const auto record = model.selectedRecord();
     const bool hasSession = model.analysisSession() != nullptr;
@@ -312,18 +328,25 @@ void RootView::showDetail(DetailContent content) {
 }
 
 void RootView::presentRecordingAlertIfNeeded() {
-    const auto &alert = viewModel_->recordingAlert();
-    if (!alert || presentedAlertID_ == alert->id) return;
-    presentedAlertID_ = alert->id;
-    // Title and message are the model's words, shown as they are.
-    Alert shown{alert->title, alert->message, {{localizedText("OK"), AlertButtonRole::cancel}}};
-    QPointer<RootView> window(this);
-    const QUuid id = alert->id;
-    alerts_->present(shown, [window, id](int) {
-        if (!window) return;
-        if (window->presentedAlertID_ == id) window->presentedAlertID_.reset();
-        window->viewModel_->clearAlerts();
-    });
+    // The files of one hand-over arrive one by one, each growing the same alert: it is shown once
+    // the turn is over, naming them all, rather than once per file.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const auto &alert = viewModel_->recordingAlert();
+            if (!alert || presentedAlertID_ == alert->id) return;
+            presentedAlertID_ = alert->id;
+            // Title and message are the model's words, shown as they are.
+            Alert shown{alert->title, alert->message, {{localizedText("OK"), AlertButtonRole::cancel}}};
+            QPointer<RootView> window(this);
+            const QUuid id = alert->id;
+            alerts_->present(shown, [window, id](int) {
+                if (!window) return;
+                if (window->presentedAlertID_ == id) window->presentedAlertID_.reset();
+                window->viewModel_->clearAlerts();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- Columns -----------------------------------------------------------------------------------

@@ -12,8 +12,8 @@
 // Closing it (the Quit command too) while a recording runs asks whether to stop and save the
 // recording, discard it or stay.
 //
-// The window follows the view model on the turn after it announces a change (everything it
-// publishes is announced before it is stored).
+// The window follows the view model as soon as it announces a change the window shows (every
+// change is announced once it is stored).
 #pragma once
 
 #include "app/root_view_model.h"
@@ -117,7 +117,7 @@ class RootView : public QMainWindow {
     // The export offered to the menu: present exactly while a record's analysis is displayed.
     bool hasExportAction() const { return hasExportAction_; }
 
-    // Reads the view model now rather than on the next turn.
+    // Reads the view model now, as every announced change it shows does.
     void refresh();
 
     // Closing while a recording runs asks first, over this window: these are its answers' indexes.
@@ -158,7 +158,6 @@ class RootView : public QMainWindow {
     void buildToolbar();
     QWidget *makeMonitoringStandIn();
     QWidget *hostedOrEmpty(const SlotFactory &factory, const char *slotName, QWidget *parent);
-    void scheduleRefresh();
     void showDetail(DetailContent content);
     void showInspector(bool presented);
     void setColumnVisibility(ColumnVisibility visibility, bool animated);
@@ -198,7 +197,6 @@ class RootView : public QMainWindow {
     std::optional<ReportExportContext> exportContext_;
 
     // What the window showed at its last refresh.
-    bool refreshScheduled_ = false;
     bool hasRefreshed_ = false;
     DetailContent detailContent_ = DetailContent::noStrapPlaceholder;
     std::optional<DiscoveredStrap> monitoringStrap_;

@@ -82,10 +82,11 @@ void RythmoraApp::installMenus(QMenuBar &menuBar) {
     // "Show heart rate" shows the stored chart metric and writes it.
     QAction *showHeartRate = actions_.value(AppCommand::showHeartRate);
     showHeartRate->setChecked(preferences_.chartMetric() == ChartMetric::heartRate);
-    connect(&preferences_, &PreferencesStore::chartMetricWillChange, showHeartRate,
-            [showHeartRate](ChartMetric metric) {
+    connect(&preferences_, &PreferencesStore::changed, showHeartRate,
+            [this, showHeartRate](PreferenceProperty property) {
+                if (property != PreferenceProperty::chartMetric) return;
                 const QSignalBlocker blocker(showHeartRate);
-                showHeartRate->setChecked(metric == ChartMetric::heartRate);
+                showHeartRate->setChecked(preferences_.chartMetric() == ChartMetric::heartRate);
             });
 
     QAction *sidebar = actions_.value(AppCommand::toggleSidebar);

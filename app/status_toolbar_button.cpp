@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 namespace rythmora {
 
@@ -87,21 +86,15 @@ StatusToolbarButton::StatusToolbarButton(HeartRateViewModel &viewModel,
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (onToggleInspector_) onToggleInspector_();
     });
-    connect(&viewModel_, &HeartRateViewModel::objectWillChange, this, &StatusToolbarButton::scheduleRefresh);
+    connect(&viewModel_, &HeartRateViewModel::changed, this, [this](ViewModelProperty property) {
+        if (property == ViewModelProperty::connectedStrapID || property == ViewModelProperty::statusText ||
+            property == ViewModelProperty::batteryLevel)
+            refresh();
+    });
     refresh();
 }
 
-void StatusToolbarButton::scheduleRefresh() {
-    // The view model announces before it stores: read it on the next turn.
-    if (refreshScheduled_) return;
-    refreshScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (refreshScheduled_) refresh();
-    });
-}
-
 void StatusToolbarButton::refresh() {
-    refreshScheduled_ = false;
     indicator_->setConnected(viewModel_.connectedStrapID().has_value());
     statusText_->setText(viewModel_.statusText());
     const std::optional<BatteryReadout> battery = batteryReadout(viewModel_.batteryLevel());

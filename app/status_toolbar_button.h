@@ -3,7 +3,7 @@
 // connected, the connection indicator at its front turns into a disconnect button under the
 // pointer, and a click there disconnects without toggling the inspector.
 //
-// Reads the view model on the turn after it announces a change; its own state is only whether
+// Reads the view model as soon as it announces a change shown here; its own state is only whether
 // the pointer is over the item and over the indicator.
 #pragma once
 
@@ -60,7 +60,7 @@ class StatusToolbarButton : public QAbstractButton {
     bool isHoveringIcon() const { return isHoveringIcon_; }
     ConnectionIndicator *indicator() const { return indicator_; }
 
-    // Reads the view model now rather than on the next turn.
+    // Reads the view model now, as every announced change it shows does.
     void refresh();
 
   protected:
@@ -69,7 +69,6 @@ class StatusToolbarButton : public QAbstractButton {
     void leaveEvent(QEvent *event) override;
 
   private:
-    void scheduleRefresh();
     void setHoveringIcon(bool hovering);
 
     HeartRateViewModel &viewModel_;
@@ -80,7 +79,6 @@ class StatusToolbarButton : public QAbstractButton {
     BatteryLabel *battery_ = nullptr;
     bool isHovering_ = false;
     bool isHoveringIcon_ = false;
-    bool refreshScheduled_ = false;
 };
 
 } // namespace rythmora

@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QTimerEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -260,7 +259,13 @@ StrapInspectorView::StrapInspectorView(HeartRateViewModel &viewModel, QWidget *p
 
     column->addWidget(contentStack_, 1);
 
-    connect(&viewModel_, &HeartRateViewModel::objectWillChange, this, &StrapInspectorView::scheduleRefresh);
+    connect(&viewModel_, &HeartRateViewModel::changed, this, [this](ViewModelProperty property) {
+        if (property == ViewModelProperty::isScanning || property == ViewModelProperty::isBluetoothEnabled ||
+            property == ViewModelProperty::discoveredStraps ||
+            property == ViewModelProperty::connectedStrapID ||
+            property == ViewModelProperty::favoriteStrapName)
+            refresh();
+    });
     refresh();
 }
 
@@ -279,17 +284,7 @@ void StrapInspectorView::rescanStraps() {
     viewModel_.coordinator().startScanning(kRescanTimeoutSeconds);
 }
 
-void StrapInspectorView::scheduleRefresh() {
-    // The view model announces before it stores: read it on the next turn.
-    if (refreshScheduled_) return;
-    refreshScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (refreshScheduled_) refresh();
-    });
-}
-
 void StrapInspectorView::refresh() {
-    refreshScheduled_ = false;
     const HeartRateViewModel &model = viewModel_;
     const bool scanning = model.isScanning();
     rescan_->setEnabled(!isRescanDisabled(scanning, model.isBluetoothEnabled()));

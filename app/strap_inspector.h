@@ -3,7 +3,7 @@
 // yet and after a scan that found nothing. A row connects to its strap, marks it as the favourite
 // and, for the connected strap, shows the battery and disconnects it.
 //
-// Owns no data: it reads the view model on the turn after it announces a change, and sends every
+// Owns no data: it reads the view model as soon as it announces a change shown here, and sends every
 // request to the acquisition coordinator or the view model.
 #pragma once
 
@@ -120,11 +120,10 @@ class StrapInspectorView : public QWidget {
     // new scan runs until its time-out.
     void rescanStraps();
 
-    // Reads the view model now rather than on the next turn.
+    // Reads the view model now, as every announced change it shows does.
     void refresh();
 
   private:
-    void scheduleRefresh();
     void refreshRows();
 
     HeartRateViewModel &viewModel_;
@@ -139,7 +138,6 @@ class StrapInspectorView : public QWidget {
     QVBoxLayout *rowsLayout_ = nullptr;
     QHash<QUuid, StrapInspectorRow *> rows_;
     QList<QUuid> order_;
-    bool refreshScheduled_ = false;
 };
 
 } // namespace rythmora

@@ -92,26 +92,10 @@ PreferencesStore::PreferencesStore(std::shared_ptr<KeyValueStore> defaults,
                                             defaultVhfColor()} {
     if (!defaults_ || !bookmarks_ || !folders_)
         throw std::invalid_argument("PreferencesStore needs its settings, bookmarks and folders");
-    // The announcement carries the value being assigned, which is what a session needs.
-    connect(this, &PreferencesStore::normativeOverridesWillChange, this,
-            &AnalysisPreferences::normativeOverridesAssigned);
-    connect(this, &PreferencesStore::normativeOverrideSeedWillChange, this,
-            &AnalysisPreferences::normativeOverrideSeedAssigned);
     load();
 }
 
-PreferencesStore::~PreferencesStore() {
-    if (application() == this) setApplication(nullptr);
-    stopHeldAccess();
-}
-
-namespace {
-PreferencesStore *applicationStore = nullptr;
-} // namespace
-
-PreferencesStore *PreferencesStore::application() { return applicationStore; }
-
-void PreferencesStore::setApplication(PreferencesStore *store) { applicationStore = store; }
+PreferencesStore::~PreferencesStore() { stopHeldAccess(); }
 
 void PreferencesStore::load() {
     recordingFolderURL_ = defaultDownloadsURL();
@@ -164,72 +148,59 @@ void PreferencesStore::load() {
 // ---- settings and their write-back ----
 
 void PreferencesStore::setRecordingDurationMinutes(int minutes) {
-    emit recordingDurationMinutesWillChange(minutes);
     recordingDurationMinutes_ = minutes;
     const int limited = std::clamp(minutes, minDurationMinutes, maxDurationMinutes);
-    if (limited == recordingDurationMinutes_)
-        defaults_->setInteger(Keys::durationMinutes, limited);
-    else
-        setRecordingDurationMinutes(limited);
+    if (limited == minutes) defaults_->setInteger(Keys::durationMinutes, limited);
+    emit changed(PreferenceProperty::recordingDurationMinutes);
+    if (limited != minutes) setRecordingDurationMinutes(limited);
 }
 
 void PreferencesStore::assignRecordingFolderURL(const QUrl &folder) {
-    emit recordingFolderURLWillChange(folder);
     recordingFolderURL_ = folder;
+    emit changed(PreferenceProperty::recordingFolderURL);
     if (!isInternalFolderUpdate_) setRecordingFolderURL(folder);
 }
 
 void PreferencesStore::setDefaultFilterLevel(ArtifactCorrectionLevel level) {
-    emit defaultFilterLevelWillChange(level);
     defaultFilterLevel_ = level;
     defaults_->setText(Keys::filterLevel, storedText(level));
+    emit changed(PreferenceProperty::defaultFilterLevel);
 }
 
 void PreferencesStore::setDefaultAgeBracket(AgeBracket bracket) {
-    emit defaultAgeBracketWillChange(bracket);
     defaultAgeBracket_ = bracket;
     defaults_->setText(Keys::ageBracket, storedText(bracket));
+    emit changed(PreferenceProperty::defaultAgeBracket);
 }
 
 void PreferencesStore::setDefaultBiologicalSex(BiologicalSex sex) {
-    emit defaultBiologicalSexWillChange(sex);
     defaultBiologicalSex_ = sex;
     defaults_->setText(Keys::biologicalSex,
                        sex == BiologicalSex::female ? QStringLiteral("female") : QStringLiteral("male"));
+    emit changed(PreferenceProperty::defaultBiologicalSex);
 }
 
 void PreferencesStore::setColor(Band band, const QColor &color) {
-    switch (band) {
-    case Vlf:
-        emit spectralVlfColorWillChange(color);
-        break;
-    case Lf:
-        emit spectralLfColorWillChange(color);
-        break;
-    case Hf:
-        emit spectralHfColorWillChange(color);
-        break;
-    case Vhf:
-        emit spectralVhfColorWillChange(color);
-        break;
-    }
     colors_[band] = color;
     static const std::array<QString, 4> keys{Keys::spectralVlfColor, Keys::spectralLfColor,
                                              Keys::spectralHfColor, Keys::spectralVhfColor};
     if (const auto hex = colorToHex(color)) defaults_->setText(keys[band], *hex);
+    static constexpr std::array<PreferenceProperty, 4> properties{
+        PreferenceProperty::spectralVlfColor, PreferenceProperty::spectralLfColor,
+        PreferenceProperty::spectralHfColor, PreferenceProperty::spectralVhfColor};
+    emit changed(properties[band]);
 }
 
 void PreferencesStore::setFavoriteStrapName(const std::optional<QString> &name) {
-    emit favoriteStrapNameWillChange(name);
     favoriteStrapName_ = name;
     if (name)
         defaults_->setText(Keys::favoriteStrapName, *name);
     else
         defaults_->remove(Keys::favoriteStrapName);
+    emit changed(PreferenceProperty::favoriteStrapName);
 }
 
 void PreferencesStore::setNormativeOverrides(const std::optional<NormativeOverrides> &overrides) {
-    emit normativeOverridesWillChange(overrides);
     normativeOverrides_ = overrides;
     const std::optional<QByteArray> bytes =
         overrides && overrides->isValid() ? encodedJson(*overrides) : std::nullopt;
@@ -237,29 +208,30 @@ void PreferencesStore::setNormativeOverrides(const std::optional<NormativeOverri
         defaults_->setBytes(Keys::normativeOverrides, *bytes);
     else
         defaults_->remove(Keys::normativeOverrides);
+    emit changed(PreferenceProperty::normativeOverrides);
 }
 
 void PreferencesStore::setNormativeOverrideSeed(const std::optional<NormativeOverrideSeed> &seed) {
-    emit normativeOverrideSeedWillChange(seed);
     normativeOverrideSeed_ = seed;
     const std::optional<QByteArray> bytes = seed ? encodedJson(*seed) : std::nullopt;
     if (bytes)
         defaults_->setBytes(Keys::normativeOverrideSeed, *bytes);
     else
         defaults_->remove(Keys::normativeOverrideSeed);
+    emit changed(PreferenceProperty::normativeOverrideSeed);
 }
 
 void PreferencesStore::setShowRespirationAnalysis(bool show) {
-    emit showRespirationAnalysisWillChange(show);
     showRespirationAnalysis_ = show;
     defaults_->setBool(Keys::showRespirationAnalysis, show);
+    emit changed(PreferenceProperty::showRespirationAnalysis);
 }
 
 void PreferencesStore::setChartMetric(ChartMetric metric) {
-    emit chartMetricWillChange(metric);
     chartMetric_ = metric;
     defaults_->setText(Keys::chartMetric,
                        metric == ChartMetric::heartRate ? QStringLiteral("heartRate") : QStringLiteral("rr"));
+    emit changed(PreferenceProperty::chartMetric);
 }
 
 DemographicProfile PreferencesStore::defaultDemographicProfile() const {

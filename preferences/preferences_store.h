@@ -1,17 +1,14 @@
 // The user's settings, kept under fixed keys of a key-value store.
 //
 // At creation every key is read once, normalised and written back, so a damaged value does not
-// survive the next launch; afterwards every assignment is written at once. Each setter first
-// announces the new value through its ...WillChange signal (also for an equal value), then stores
-// it, then writes it back; a subscriber that wants the stored value connects queued.
+// survive the next launch; afterwards every assignment is written at once. Each setter stores the
+// value and writes it back, then announces it through changed() naming the setting (also for an
+// equal value); a subscriber reads the value from its getter.
 //
 // The store also keeps the recording folder: a bookmark and the path of a folder the user chose,
 // checked at every launch and whenever it is set; a folder that cannot take recordings is replaced
 // by Downloads (or, where there is no usable Downloads folder, the temporary folder) and the user
 // is told through the fallback callback or, without one, the notifier's failure notice.
-//
-// As the analysis sessions' preferences, every announcement of the overrides or their seed is
-// also sent as the matching ...Assigned notice, which the sessions follow.
 #pragma once
 
 #include "model/artifact_correction_level.h"
@@ -99,12 +96,6 @@ class PreferencesStore : public AnalysisPreferences {
                      PreferencesPlatform platform, QObject *parent = nullptr);
     ~PreferencesStore() override;
 
-    // The application's own store, as the one factory of the application's services registers it
-    // (makeApplicationServices); null before, and in programs and tests that make their own. For
-    // code that reads a preference without being handed the store.
-    static PreferencesStore *application();
-    static void setApplication(PreferencesStore *store);
-
     KeyValueStore &defaults() const { return *defaults_; }
 
     int recordingDurationMinutes() const { return recordingDurationMinutes_; }
@@ -161,22 +152,6 @@ class PreferencesStore : public AnalysisPreferences {
     // The folder of the last exported PDF when one is remembered as an absolute path, else Downloads.
     QUrl pdfExportFolderURL() const;
     void rememberPDFExportFolder(const QUrl &pdfFile);
-
-  signals:
-    void recordingDurationMinutesWillChange(int newValue);
-    void recordingFolderURLWillChange(const QUrl &newValue);
-    void defaultFilterLevelWillChange(rythmora::ArtifactCorrectionLevel newValue);
-    void defaultAgeBracketWillChange(rythmora::AgeBracket newValue);
-    void defaultBiologicalSexWillChange(rythmora::BiologicalSex newValue);
-    void spectralVlfColorWillChange(const QColor &newValue);
-    void spectralLfColorWillChange(const QColor &newValue);
-    void spectralHfColorWillChange(const QColor &newValue);
-    void spectralVhfColorWillChange(const QColor &newValue);
-    void favoriteStrapNameWillChange(const std::optional<QString> &newValue);
-    void normativeOverridesWillChange(const std::optional<rythmora::NormativeOverrides> &newValue);
-    void normativeOverrideSeedWillChange(const std::optional<rythmora::NormativeOverrideSeed> &newValue);
-    void showRespirationAnalysisWillChange(bool newValue);
-    void chartMetricWillChange(rythmora::ChartMetric newValue);
 
   private:
     enum Band { Vlf = 0, Lf = 1, Hf = 2, Vhf = 3 };

@@ -43,14 +43,13 @@ ReportPDFComposer::pdfData(const ClinicalAnalysisReport &report, const ReportExp
                            const ConfoundingFactors &confoundingFactors,
                            const QList<ChronogramMarker> &markers, RecordOrigin origin,
                            const std::optional<ClinicalTheme::Spectral::BandColors> &bandColors) {
-    // The band colours are read now, so a colour changed in the preferences shows in this report.
     const ReportPDFPageView view{report,
                                  ReportPDFPageMode::print,
                                  metadata,
                                  confoundingFactors,
                                  markers,
                                  origin,
-                                 bandColors.value_or(ClinicalTheme::Spectral::currentBandColors())};
+                                 bandColors.value_or(ClinicalTheme::Spectral::defaultBandColors())};
     const std::optional<QByteArray> drawn = renderPDFPage(view);
     if (!drawn) return std::nullopt;
     return withExactPageBox(*drawn, QSizeF(kReportPageWidth, kReportPageHeight));

@@ -18,9 +18,8 @@ class ReportPDFComposer {
     ReportPDFComposer() = delete;
 
     // The report page in print mode as a one-page vector PDF, 595.2 × 841.8 pt, fonts embedded,
-    // made in memory. None when the PDF cannot be produced. The band colours are the shared
-    // preferences' of this moment unless given; given, it may run on any thread, since the page
-    // is painted from these plain values alone.
+    // made in memory. None when the PDF cannot be produced. The band colours are the defaults
+    // unless given. It may run on any thread, since the page is painted from plain values alone.
     static std::optional<QByteArray>
     pdfData(const ClinicalAnalysisReport &report, const ReportExportMetadata &metadata,
             const ConfoundingFactors &confoundingFactors, const QList<ChronogramMarker> &markers,

@@ -12,6 +12,24 @@
 
 namespace rythmora {
 
+// One setting of the user's preferences.
+enum class PreferenceProperty {
+    recordingDurationMinutes,
+    recordingFolderURL,
+    defaultFilterLevel,
+    defaultAgeBracket,
+    defaultBiologicalSex,
+    spectralVlfColor,
+    spectralLfColor,
+    spectralHfColor,
+    spectralVhfColor,
+    favoriteStrapName,
+    normativeOverrides,
+    normativeOverrideSeed,
+    showRespirationAnalysis,
+    chartMetric,
+};
+
 class AnalysisPreferences : public QObject {
     Q_OBJECT
 
@@ -25,10 +43,8 @@ class AnalysisPreferences : public QObject {
     virtual std::optional<NormativeOverrideSeed> normativeOverrideSeed() const = 0;
 
   signals:
-    // Sent for every assignment, an equal value included, with the value assigned. A listener
-    // takes the value from the argument: it may arrive before the getter returns it.
-    void normativeOverridesAssigned(const std::optional<rythmora::NormativeOverrides> &value);
-    void normativeOverrideSeedAssigned(const std::optional<rythmora::NormativeOverrideSeed> &value);
+    // Sent for every assignment, an equal value included, once the getter returns the value.
+    void changed(rythmora::PreferenceProperty property);
 };
 
 } // namespace rythmora

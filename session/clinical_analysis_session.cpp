@@ -238,18 +238,14 @@ void ClinicalAnalysisSession::observeNormativeOverrides() {
     connect(&overrideDebounce_, &QTimer::timeout, this,
             [this] { applyNormativeOverrides(pendingOverrides_, pendingSeed_); });
     // The session is the context: its connections end with it.
-    connect(&preferences_, &AnalysisPreferences::normativeOverridesAssigned, this,
-            [this](const std::optional<NormativeOverrides> &overrides) {
-                pendingOverrides_ = overrides;
-                pendingSeed_ = preferences_.normativeOverrideSeed();
-                overrideDebounce_.start();
-            });
-    connect(&preferences_, &AnalysisPreferences::normativeOverrideSeedAssigned, this,
-            [this](const std::optional<NormativeOverrideSeed> &seed) {
-                pendingOverrides_ = preferences_.normativeOverrides();
-                pendingSeed_ = seed;
-                overrideDebounce_.start();
-            });
+    connect(&preferences_, &AnalysisPreferences::changed, this, [this](PreferenceProperty property) {
+        if (property != PreferenceProperty::normativeOverrides &&
+            property != PreferenceProperty::normativeOverrideSeed)
+            return;
+        pendingOverrides_ = preferences_.normativeOverrides();
+        pendingSeed_ = preferences_.normativeOverrideSeed();
+        overrideDebounce_.start();
+    });
 }
 
 void ClinicalAnalysisSession::applyNormativeOverrides(const std::optional<NormativeOverrides> &overrides,

@@ -20,11 +20,11 @@ class InMemoryAnalysisPreferences : public AnalysisPreferences {
     void setDefaultBiologicalSex(BiologicalSex sex) { sex_ = sex; }
     void setNormativeOverrides(const std::optional<NormativeOverrides> &overrides) {
         overrides_ = overrides;
-        emit normativeOverridesAssigned(overrides_);
+        emit changed(PreferenceProperty::normativeOverrides);
     }
     void setNormativeOverrideSeed(const std::optional<NormativeOverrideSeed> &seed) {
         seed_ = seed;
-        emit normativeOverrideSeedAssigned(seed_);
+        emit changed(PreferenceProperty::normativeOverrideSeed);
     }
 
   private:

@@ -34,8 +34,6 @@ QColor color(QStringView bandName, const BandColors &colors) {
     return secondaryForeground();
 }
 
-QColor color(QStringView bandName) { return color(bandName, currentBandColors()); }
-
 QColor cutoffColor(BandCutoffBoundary boundary, const BandColors &colors) {
     switch (boundary) {
     case BandCutoffBoundary::vlfLf:
@@ -47,8 +45,6 @@ QColor cutoffColor(BandCutoffBoundary boundary, const BandColors &colors) {
     }
     return secondaryForeground();
 }
-
-QColor cutoffColor(BandCutoffBoundary boundary) { return cutoffColor(boundary, currentBandColors()); }
 
 } // namespace Spectral
 

@@ -36,18 +36,13 @@ BandColors bandColorsFromTexts(QStringView vlf, QStringView lf, QStringView hf, 
 // The store's current choice, read at this call and never kept, so a colour changed in the
 // preferences shows at the next redraw.
 BandColors currentBandColors(const PreferencesStore &store);
-// The same from the application's store (PreferencesStore::application()); the defaults before
-// there is one.
-BandColors currentBandColors();
 
 // "VLF", "LF", "HF" and "VHF" in any case (upper-cased without regard to the locale, not
 // trimmed) give the band's colour; any other name the secondary foreground colour.
 QColor color(QStringView bandName, const BandColors &colors);
-QColor color(QStringView bandName);
 
 // A cutoff line takes the colour of the band just below it.
 QColor cutoffColor(BandCutoffBoundary boundary, const BandColors &colors);
-QColor cutoffColor(BandCutoffBoundary boundary);
 
 } // namespace Spectral
 

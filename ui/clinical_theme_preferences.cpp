@@ -9,9 +9,4 @@ BandColors currentBandColors(const PreferencesStore &store) {
             store.spectralVhfColor()};
 }
 
-BandColors currentBandColors() {
-    const PreferencesStore *store = PreferencesStore::application();
-    return store ? currentBandColors(*store) : defaultBandColors();
-}
-
 } // namespace rythmora::ClinicalTheme::Spectral

@@ -246,14 +246,13 @@ BandEditorColumn::BandEditorColumn(ClinicalAnalysisSession &session, Preferences
         if (p == ClinicalAnalysisSession::Property::bandCutoffs) refreshCutoffs();
         if (p == ClinicalAnalysisSession::Property::report) refreshReport();
     });
-    // The preferences announce a value before storing it: take it from the announcement.
-    connect(&preferences_, &PreferencesStore::showRespirationAnalysisWillChange, this,
-            [this](bool shown) { setCoherenceShown(shown); });
-    // The band cards take their colours from the store, read once the change is stored.
-    connect(&preferences_, &PreferencesStore::spectralLfColorWillChange, this,
-            &BandEditorColumn::refreshColours, Qt::QueuedConnection);
-    connect(&preferences_, &PreferencesStore::spectralHfColorWillChange, this,
-            &BandEditorColumn::refreshColours, Qt::QueuedConnection);
+    connect(&preferences_, &PreferencesStore::changed, this, [this](PreferenceProperty property) {
+        if (property == PreferenceProperty::showRespirationAnalysis)
+            setCoherenceShown(preferences_.showRespirationAnalysis());
+        if (property == PreferenceProperty::spectralLfColor ||
+            property == PreferenceProperty::spectralHfColor)
+            refreshColours();
+    });
 }
 
 void BandEditorColumn::refreshCutoffs() {

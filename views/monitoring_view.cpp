@@ -97,37 +97,45 @@ void MonitoringView::followWidth() {
 }
 
 void MonitoringView::observeViewModel() {
-    HeartRateViewModel *vm = &viewModel_;
-    // Announced before it is stored, while the previous session still exists: hand it over now.
-    connect(vm, &HeartRateViewModel::analysisSessionWillChange, this,
-            [this](ClinicalAnalysisSession *session) { showSession(session); });
-    // The displayed record's identifier changes just before its session; the chart takes both
-    // together with the session.
-    connect(vm, &HeartRateViewModel::selectedRecordIDWillChange, this,
-            [this](const std::optional<QUuid> &id) { chartInput_.selectedRecordID = id.value_or(QUuid()); });
-    connect(vm, &HeartRateViewModel::isRecordingWillChange, this, [this](bool recording) {
-        if (filterBar_) filterBar_->setRecording(recording);
-        if (clinicalTabs_) clinicalTabs_->setRecording(recording);
+    const HeartRateViewModel *vm = &viewModel_;
+    connect(vm, &HeartRateViewModel::changed, this, [this, vm](ViewModelProperty property) {
+        switch (property) {
+        // Announced while the previous session still exists: it is handed over now.
+        case ViewModelProperty::analysisSession:
+            showSession(vm->analysisSession());
+            break;
+        // The displayed record's identifier changes just before its session; the chart takes both
+        // together with the session.
+        case ViewModelProperty::selectedRecordID:
+            chartInput_.selectedRecordID = vm->selectedRecordID().value_or(QUuid());
+            break;
+        case ViewModelProperty::isRecording:
+            if (filterBar_) filterBar_->setRecording(vm->isRecording());
+            if (clinicalTabs_) clinicalTabs_->setRecording(vm->isRecording());
+            break;
+        case ViewModelProperty::rrHistory:
+            chartInput_.rrHistory = livePoints(vm->rrHistory());
+            pushChartInput();
+            break;
+        case ViewModelProperty::liveMarkers:
+            chartInput_.liveMarkers = vm->liveMarkers();
+            pushChartInput();
+            break;
+        case ViewModelProperty::instantaneousBPM:
+            chartInput_.instantaneousBPM = vm->instantaneousBPM();
+            pushChartInput();
+            break;
+        case ViewModelProperty::isMarkerPlacementArmed:
+            chartInput_.isMarkerPlacementArmed = vm->isMarkerPlacementArmed();
+            pushChartInput();
+            break;
+        default:
+            break;
+        }
     });
-    connect(vm, &HeartRateViewModel::rrHistoryWillChange, this, [this](const QList<RRPoint> &history) {
-        chartInput_.rrHistory = livePoints(history);
-        pushChartInput();
-    });
-    connect(vm, &HeartRateViewModel::liveMarkersWillChange, this,
-            [this](const QList<ChronogramMarker> &markers) {
-                chartInput_.liveMarkers = markers;
-                pushChartInput();
-            });
-    connect(vm, &HeartRateViewModel::instantaneousBPMWillChange, this, [this](int bpm) {
-        chartInput_.instantaneousBPM = bpm;
-        pushChartInput();
-    });
-    connect(vm, &HeartRateViewModel::isMarkerPlacementArmedWillChange, this, [this](bool armed) {
-        chartInput_.isMarkerPlacementArmed = armed;
-        pushChartInput();
-    });
-    connect(&preferences_, &PreferencesStore::chartMetricWillChange, this, [this](ChartMetric metric) {
-        chartInput_.metric = metric;
+    connect(&preferences_, &PreferencesStore::changed, this, [this](PreferenceProperty property) {
+        if (property != PreferenceProperty::chartMetric) return;
+        chartInput_.metric = preferences_.chartMetric();
         pushChartInput();
     });
 }

@@ -61,10 +61,13 @@ PowerSpectrumChartView::PowerSpectrumChartView(ClinicalAnalysisSession &session,
         if (p == P::report || p == P::spectralInteraction) update();
     });
     // Band colours are read at every paint; a change of them only needs one.
-    for (auto signal :
-         {&PreferencesStore::spectralVlfColorWillChange, &PreferencesStore::spectralLfColorWillChange,
-          &PreferencesStore::spectralHfColorWillChange, &PreferencesStore::spectralVhfColorWillChange})
-        connect(&preferences_, signal, this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    connect(&preferences_, &PreferencesStore::changed, this, [this](PreferenceProperty property) {
+        if (property == PreferenceProperty::spectralVlfColor ||
+            property == PreferenceProperty::spectralLfColor ||
+            property == PreferenceProperty::spectralHfColor ||
+            property == PreferenceProperty::spectralVhfColor)
+            update();
+    });
 }
 
 PowerSpectrumChartView::~PowerSpectrumChartView() = default;
@@ -128,9 +131,10 @@ SpectrumTabView::SpectrumTabView(ClinicalAnalysisSession &session, PreferencesSt
         using P = ClinicalAnalysisSession::Property;
         if (p == P::report || p == P::spectralInteraction) refreshTitleRow();
     });
-    // Announced before it is stored: the new value comes with the notice.
-    connect(&preferences_, &PreferencesStore::showRespirationAnalysisWillChange, this,
-            [this](bool shown) { setBreathingShown(shown); });
+    connect(&preferences_, &PreferencesStore::changed, this, [this](PreferenceProperty property) {
+        if (property == PreferenceProperty::showRespirationAnalysis)
+            setBreathingShown(preferences_.showRespirationAnalysis());
+    });
 }
 
 void SpectrumTabView::setHorizontalSizeClass(std::optional<SizeClass> sizeClass) {

@@ -40,20 +40,19 @@ WorkspaceFilterBar::WorkspaceFilterBar(PreferencesStore &preferences, QWidget *p
     for (LayoutTier tier : kAllFilterBarTiers)
         rows_[index(tier)] = makeRow(tier);
 
-    // The store announces a value before it keeps it: show the announced one.
-    connect(&preferences_, &PreferencesStore::chartMetricWillChange, this, [this](ChartMetric metric) {
-        for (Row &row : rows_)
-            row.metric->setCurrentIndex(metricIndex(metric));
+    connect(&preferences_, &PreferencesStore::changed, this, [this](PreferenceProperty property) {
+        if (property == PreferenceProperty::chartMetric) {
+            for (Row &row : rows_)
+                row.metric->setCurrentIndex(metricIndex(preferences_.chartMetric()));
+        }
+        if (property == PreferenceProperty::defaultFilterLevel && !session_) {
+            const ArtifactCorrectionLevel level = preferences_.defaultFilterLevel();
+            for (Row &row : rows_) {
+                if (row.segmentedLevels) row.segmentedLevels->setCurrentIndex(levelIndex(level));
+                if (row.menuLevels) row.menuLevels->setCurrentIndex(levelIndex(level));
+            }
+        }
     });
-    connect(&preferences_, &PreferencesStore::defaultFilterLevelWillChange, this,
-            [this](ArtifactCorrectionLevel level) {
-                if (!session_) {
-                    for (Row &row : rows_) {
-                        if (row.segmentedLevels) row.segmentedLevels->setCurrentIndex(levelIndex(level));
-                        if (row.menuLevels) row.menuLevels->setCurrentIndex(levelIndex(level));
-                    }
-                }
-            });
     refresh();
 }
 

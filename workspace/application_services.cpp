@@ -42,7 +42,6 @@ std::unique_ptr<ApplicationServices> makeApplicationServices() {
     services->preferences = std::make_unique<PreferencesStore>(
         std::make_shared<SettingsKeyValueStore>(), PreferencesStore::FallbackCallback{},
         PreferencesPlatform{services->bookmarks, services->folders, *services->notifier});
-    PreferencesStore::setApplication(services->preferences.get());
     services->workspaceStore =
         std::make_unique<OpenedRecordsStore>(OpenedRecordsStore::defaultStorageURL(), *services->notifier);
     services->workspaceStorage = std::make_unique<OpenedRecordsStorage>(*services->workspaceStore);

@@ -39,20 +39,27 @@ HeartRateViewModel::HeartRateViewModel(Collaborators collaborators, QObject *par
       notifier_(required(collaborators.notifier, "a notifier")),
       bookmarks_(std::move(collaborators.bookmarks)), folders_(std::move(collaborators.folders)),
       fileChooser_(collaborators.fileChooser), recentDocuments_(std::move(collaborators.recentDocuments)),
+      strapStatus_(preferences_.favoriteStrapName()),
+      live_(preferences_.recordingFolderURL(), preferences_.recordingDurationMinutes()),
       clock_(std::move(collaborators.clock)) {
-    statusText_ = localizedText("Searching for straps\u2026");
+    QObject::connect(&strapStatus_, &StrapStatus::changed, this, &HeartRateViewModel::changed);
+    QObject::connect(&live_, &LiveRecording::changed, this, &HeartRateViewModel::changed);
     scheduler_ = collaborators.scheduler;
     if (!scheduler_) {
         ownScheduler_ = std::make_unique<QtScheduler>();
         scheduler_ = ownScheduler_.get();
     }
+    saving_ = std::make_unique<WorkspaceSaving>(
+        *scheduler_, WorkspaceSaving::Writers{[this](const QUuid &id) {
+                                                  // Written from its own session, also when another
+                                                  // record has been displayed since.
+                                                  if (const auto record = recordWithID(id))
+                                                      writeRecordedFile(record);
+                                              },
+                                              [this] { openedRecordsStore_.save(persistedState()); }});
     if (!bookmarks_) bookmarks_ = std::make_shared<PathBookmarkService>();
     if (!folders_) folders_ = std::make_shared<SystemFolderAccess>();
     if (!recentDocuments_) recentDocuments_ = std::make_shared<FreedesktopRecentDocuments>();
-
-    recordingFolderURL_ = preferences_.recordingFolderURL();
-    recordingDurationMinutes_ = preferences_.recordingDurationMinutes();
-    favoriteStrapName_ = preferences_.favoriteStrapName();
 
     bool createdAcquisitionCoordinator = false;
     createCoordinators(collaborators, &createdAcquisitionCoordinator);
@@ -132,74 +139,71 @@ void HeartRateViewModel::post(std::function<void()> action) {
 
 void HeartRateViewModel::subscribe() {
     // The favourite as the preferences keep it, the current one first.
-    post([this, name = preferences_.favoriteStrapName()] { setFavoriteStrapName(name); });
-    QObject::connect(
-        &preferences_, &PreferencesStore::favoriteStrapNameWillChange, this,
-        [this](const std::optional<QString> &name) { post([this, name] { setFavoriteStrapName(name); }); });
+    // The favourite as the preferences keep it, the current one first; the folder and the
+    // duration on their changes only.
+    post([this, name = preferences_.favoriteStrapName()] { strapStatus_.setFavoriteStrapName(name); });
+    QObject::connect(&preferences_, &PreferencesStore::changed, this, [this](PreferenceProperty property) {
+        switch (property) {
+        case PreferenceProperty::favoriteStrapName:
+            post(
+                [this, name = preferences_.favoriteStrapName()] { strapStatus_.setFavoriteStrapName(name); });
+            break;
+        case PreferenceProperty::recordingFolderURL:
+            post([this, folder = preferences_.recordingFolderURL()] {
+                live_.takeRecordingFolderPreference(folder);
+            });
+            break;
+        case PreferenceProperty::recordingDurationMinutes:
+            post([this, minutes = preferences_.recordingDurationMinutes()] {
+                live_.takeRecordingDurationPreference(minutes);
+            });
+            break;
+        default:
+            break;
+        }
+    });
 
     // Each state is delivered in order, one turn later, unless a later one was taken in at once.
-    const auto deliver = [this](const RecordingSessionState &state) {
-        post([this, state, serial = ++recordingStatesAnnounced_] {
+    const auto deliver = [this] {
+        post([this, state = recordingCoordinator_->state(), serial = ++recordingStatesAnnounced_] {
             if (serial > recordingStatesTakenIn_) handleRecordingState(state);
         });
     };
-    deliver(recordingCoordinator_->state());
-    QObject::connect(recordingCoordinator_.get(), &RecordingSessionCoordinator::stateWillChange, this,
-                     deliver);
-
-    // The coordinator's first value arrives a turn after start-up, when the restore may already
+    deliver();
+    // The coordinator's first alert arrives a turn after start-up, when the restore may already
     // have raised an alert of its own: an absent one must not withdraw that.
-    post([this, alert = recordingCoordinator_->saveAlert()] { takeSaveAlert(alert); });
-    QObject::connect(recordingCoordinator_.get(), &RecordingSessionCoordinator::saveAlertWillChange, this,
-                     [this](const std::optional<RecordingAlertInfo> &alert) {
-                         post([this, alert] { takeSaveAlert(alert); });
+    const auto deliverAlert = [this] {
+        post([this, alert = recordingCoordinator_->saveAlert()] { takeSaveAlert(alert); });
+    };
+    deliverAlert();
+    QObject::connect(recordingCoordinator_.get(), &RecordingSessionCoordinator::changed, this,
+                     [deliver, deliverAlert](RecordingSessionCoordinator::Property property) {
+                         if (property == RecordingSessionCoordinator::Property::state)
+                             deliver();
+                         else
+                             deliverAlert();
                      });
-
-    // Changes only.
-    QObject::connect(
-        &preferences_, &PreferencesStore::recordingFolderURLWillChange, this,
-        [this](const QUrl &folder) { post([this, folder] { takeRecordingFolderPreference(folder); }); });
-    QObject::connect(
-        &preferences_, &PreferencesStore::recordingDurationMinutesWillChange, this,
-        [this](int minutes) { post([this, minutes] { takeRecordingDurationPreference(minutes); }); });
 
     // The live data arrive synchronously, inside the radio's event.
     coordinator_->onMeasurementReceived = [this](const QList<double> &intervals, int) {
         handleMeasurement(intervals);
     };
     coordinator_->onAccSamplesReceived = [this](const QList<AccSample> &samples) {
-        appendSamples(samples, recordingAccSamples_);
+        live_.appendSamples(samples);
     };
     coordinator_->onEcgSamplesReceived = [this](const QList<EcgSample> &samples) {
-        appendSamples(samples, recordingEcgSamples_);
+        live_.appendSamples(samples);
     };
 
-    post([this, state = coordinator_->state()] { applyStrapState(state); });
-    QObject::connect(
-        coordinator_.get(), &StrapAcquisitionCoordinator::stateChanged, this,
-        [this](const StrapAcquisitionState &state) { post([this, state] { applyStrapState(state); }); });
-}
-
-// The folder and the duration given to a running recording stay as they were started; what
-// the user chose meanwhile is taken in when the recording ends (setIsRecording).
-void HeartRateViewModel::takeRecordingFolderPreference(const QUrl &folder) {
-    if (isRecording_) {
-        recordingPreferencesChangedWhileRecording_ = true;
-        return;
-    }
-    setRecordingFolderURL(folder);
-}
-
-void HeartRateViewModel::takeRecordingDurationPreference(int minutes) {
-    if (isRecording_) {
-        recordingPreferencesChangedWhileRecording_ = true;
-        return;
-    }
-    setRecordingDurationMinutes(minutes);
+    const auto deliverStrapState = [this] {
+        post([this, state = coordinator_->state()] { applyStrapState(state); });
+    };
+    deliverStrapState();
+    QObject::connect(coordinator_.get(), &StrapAcquisitionCoordinator::changed, this, deliverStrapState);
 }
 
 void HeartRateViewModel::restoreWorkspace() {
-    isRestoringRecords_ = true;
+    saving_->setRestoring(true);
     const PersistedWorkspaceState stored = openedRecordsStore_.load();
 
     RecordList restored;
@@ -216,7 +220,7 @@ void HeartRateViewModel::restoreWorkspace() {
 
     if (stored.sortOption) setSortOption(*stored.sortOption);
     if (stored.sortAscending) setSortAscending(*stored.sortAscending);
-    isRestoringRecords_ = false;
+    saving_->setRestoring(false);
 
     if (isHandlingSelection_) return;
     isHandlingSelection_ = true;
@@ -232,68 +236,21 @@ QDateTime HeartRateViewModel::currentTime() const {
 
 // ---- published assignments ----
 
-template <typename T, typename Signal>
-void HeartRateViewModel::publish(T &field, T value, Signal willChange) {
-    emit objectWillChange();
-    emit(this->*willChange)(value);
+template <typename T> void HeartRateViewModel::publish(T &field, T value, Property property) {
     field = std::move(value);
+    emit changed(property);
 }
 
-void HeartRateViewModel::setStatusText(const QString &text) {
-    publish(statusText_, text, &HeartRateViewModel::statusTextWillChange);
-}
-void HeartRateViewModel::setConnectedStrapID(const std::optional<QUuid> &id) {
-    publish(connectedStrapID_, id, &HeartRateViewModel::connectedStrapIDWillChange);
-}
-void HeartRateViewModel::setCanReconnect(bool canReconnect) {
-    publish(canReconnect_, canReconnect, &HeartRateViewModel::canReconnectWillChange);
-}
-void HeartRateViewModel::setRRHistory(const QList<RRPoint> &history) {
-    publish(rrHistory_, history, &HeartRateViewModel::rrHistoryWillChange);
-}
-void HeartRateViewModel::setInstantaneousBPM(int bpm) {
-    publish(instantaneousBPM_, bpm, &HeartRateViewModel::instantaneousBPMWillChange);
-}
-void HeartRateViewModel::setLiveMarkers(const QList<ChronogramMarker> &markers) {
-    publish(liveMarkers_, markers, &HeartRateViewModel::liveMarkersWillChange);
-}
-void HeartRateViewModel::setIsMarkerPlacementArmed(bool armed) {
-    publish(isMarkerPlacementArmed_, armed, &HeartRateViewModel::isMarkerPlacementArmedWillChange);
-}
-void HeartRateViewModel::setIsBluetoothEnabled(bool enabled) {
-    publish(isBluetoothEnabled_, enabled, &HeartRateViewModel::isBluetoothEnabledWillChange);
-}
-void HeartRateViewModel::setDiscoveredStraps(const QList<DiscoveredStrap> &straps) {
-    publish(discoveredStraps_, straps, &HeartRateViewModel::discoveredStrapsWillChange);
-}
-void HeartRateViewModel::setIsScanning(bool scanning) {
-    publish(isScanning_, scanning, &HeartRateViewModel::isScanningWillChange);
-}
-void HeartRateViewModel::setBatteryLevel(const std::optional<int64_t> &level) {
-    publish(batteryLevel_, level, &HeartRateViewModel::batteryLevelWillChange);
-}
-void HeartRateViewModel::setRecordingFolderURL(const QUrl &folder) {
-    publish(recordingFolderURL_, folder, &HeartRateViewModel::recordingFolderURLWillChange);
-}
-void HeartRateViewModel::setRecordingDurationMinutes(int minutes) {
-    publish(recordingDurationMinutes_, minutes, &HeartRateViewModel::recordingDurationMinutesWillChange);
-}
 void HeartRateViewModel::setIsRecording(bool recording) {
-    const bool wasRecording = isRecording_;
-    publish(isRecording_, recording, &HeartRateViewModel::isRecordingWillChange);
-    if (wasRecording && !recording && std::exchange(recordingPreferencesChangedWhileRecording_, false)) {
-        setRecordingFolderURL(preferences_.recordingFolderURL());
-        setRecordingDurationMinutes(preferences_.recordingDurationMinutes());
+    const bool wasRecording = live_.isRecording();
+    live_.setIsRecording(recording);
+    if (wasRecording && !recording && live_.takeRecordingPreferencesChanged()) {
+        live_.setRecordingFolderURL(preferences_.recordingFolderURL());
+        live_.setRecordingDurationMinutes(preferences_.recordingDurationMinutes());
     }
 }
-void HeartRateViewModel::setRemainingSeconds(const std::optional<int64_t> &seconds) {
-    publish(remainingSeconds_, seconds, &HeartRateViewModel::remainingSecondsWillChange);
-}
-void HeartRateViewModel::setElapsedSeconds(int64_t seconds) {
-    publish(elapsedSeconds_, seconds, &HeartRateViewModel::elapsedSecondsWillChange);
-}
 void HeartRateViewModel::setRecordingAlert(const std::optional<RecordingAlertInfo> &alert) {
-    publish(recordingAlert_, alert, &HeartRateViewModel::recordingAlertWillChange);
+    publish(recordingAlert_, alert, Property::recordingAlert);
 }
 
 void HeartRateViewModel::takeSaveAlert(const std::optional<RecordingAlertInfo> &alert) {
@@ -308,49 +265,43 @@ void HeartRateViewModel::takeSaveAlert(const std::optional<RecordingAlertInfo> &
         setRecordingAlert(std::nullopt);
 }
 void HeartRateViewModel::setOpenedRecords(const RecordList &records) {
-    publish(openedRecords_, records, &HeartRateViewModel::openedRecordsWillChange);
+    publish(openedRecords_, records, Property::openedRecords);
     saveWorkspace();
 }
 void HeartRateViewModel::setSortOption(RecordSortOption option) {
-    publish(sortOption_, option, &HeartRateViewModel::sortOptionWillChange);
+    publish(sortOption_, option, Property::sortOption);
     saveWorkspace();
 }
 void HeartRateViewModel::setSortAscending(bool ascending) {
-    publish(sortAscending_, ascending, &HeartRateViewModel::sortAscendingWillChange);
+    publish(sortAscending_, ascending, Property::sortAscending);
     saveWorkspace();
 }
 void HeartRateViewModel::setSelectedRecordID(const std::optional<QUuid> &id) {
     const std::optional<QUuid> previous = selectedRecordID_;
-    publish(selectedRecordID_, id, &HeartRateViewModel::selectedRecordIDWillChange);
+    publish(selectedRecordID_, id, Property::selectedRecordID);
     selectedRecordIDDidChange(previous);
 }
 void HeartRateViewModel::setSelectedRecordIDs(const QSet<QUuid> &ids) {
-    publish(selectedRecordIDs_, ids, &HeartRateViewModel::selectedRecordIDsWillChange);
+    publish(selectedRecordIDs_, ids, Property::selectedRecordIDs);
 }
 void HeartRateViewModel::setSessionRRForAnalysis(const std::optional<QList<double>> &intervals) {
-    publish(sessionRRForAnalysis_, intervals, &HeartRateViewModel::sessionRRForAnalysisWillChange);
+    publish(sessionRRForAnalysis_, intervals, Property::sessionRRForAnalysis);
 }
 void HeartRateViewModel::setAnalysisSession(const std::shared_ptr<OpenedRecord> &record) {
-    publish(analysisSession_, record ? &record->session() : nullptr,
-            &HeartRateViewModel::analysisSessionWillChange);
-    // The previous session may still be read by whoever was told of this change; it goes now.
-    analysisSessionOwner_ = record;
+    analysisSession_ = record ? &record->session() : nullptr;
+    // The previous session stays alive until whoever is told of this change has let it go.
+    const std::shared_ptr<OpenedRecord> previous = std::exchange(analysisSessionOwner_, record);
     observeAnalysisSession();
+    emit changed(Property::analysisSession);
 }
 void HeartRateViewModel::setImportedFileName(const std::optional<QString> &name) {
-    publish(importedFileName_, name, &HeartRateViewModel::importedFileNameWillChange);
-}
-void HeartRateViewModel::setIsInspectorPresented(bool presented) {
-    publish(isInspectorPresented_, presented, &HeartRateViewModel::isInspectorPresentedWillChange);
-}
-void HeartRateViewModel::setFavoriteStrapName(const std::optional<QString> &name) {
-    publish(favoriteStrapName_, name, &HeartRateViewModel::favoriteStrapNameWillChange);
+    publish(importedFileName_, name, Property::importedFileName);
 }
 void HeartRateViewModel::setPendingSidebarRemoval(const std::optional<SidebarRemovalRequest> &request) {
-    publish(pendingSidebarRemoval_, request, &HeartRateViewModel::pendingSidebarRemovalWillChange);
+    publish(pendingSidebarRemoval_, request, Property::pendingSidebarRemoval);
 }
 void HeartRateViewModel::setSidebarRemovalError(const std::optional<QString> &message) {
-    publish(sidebarRemovalError_, message, &HeartRateViewModel::sidebarRemovalErrorWillChange);
+    publish(sidebarRemovalError_, message, Property::sidebarRemovalError);
 }
 
 } // namespace rythmora

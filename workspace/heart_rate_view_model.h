@@ -1,14 +1,15 @@
-// The one view model behind the main window. It mirrors the chest strap's acquisition state,
-// holds the live R-R history and the live markers, follows the timed recording, keeps the list of
-// opened records with their display order and selection, and exposes the analysis session of the
+// The one view model behind the main window. It wires parts that each keep one job's state and
+// rules: the strap's state (StrapStatus), the live view and the recording (LiveRecording) and when
+// the workspace and recorded files are written (WorkspaceSaving); it keeps the list of opened
+// records with their display order and selection itself, and exposes the analysis session of the
 // record on display. It owns the recording coordinator and the acquisition coordinator (with its
 // radio) and works through the preferences, the workspace storage and the notice channel it is
 // handed.
 //
 // Publishes every property listed under "Published state": each assignment, an equal value
-// included, first sends objectWillChange(), then the property's ...WillChange signal with the new
-// value, and only then stores it. A few setters do more after storing (saving the workspace,
-// handling a new displayed record); they say so.
+// included, stores the value and then sends changed() naming the property (the parts' own
+// announcements included), so a subscriber reads the new value from the getter. A few setters do more after
+// announcing (saving the workspace, handling a new displayed record); they say so.
 //
 // What the coordinators and the preferences publish reaches it one turn of the event loop later
 // (through the scheduler, with no delay); the live measurements arrive synchronously, inside the
@@ -30,9 +31,13 @@
 #include "model/strap_acquisition_state.h"
 #include "platform/scheduler.h"
 #include "session/clinical_analysis_session.h"
+#include "workspace/live_recording.h"
 #include "workspace/opened_record.h"
 #include "workspace/record_sort_option.h"
 #include "workspace/rr_text_file.h"
+#include "workspace/strap_status.h"
+#include "workspace/view_model_property.h"
+#include "workspace/workspace_saving.h"
 
 #include <QByteArray>
 #include <QCollator>
@@ -61,15 +66,6 @@ class RecentDocuments;
 class RecordingNotifying;
 class WorkspaceStorage;
 
-// One point of the live history.
-struct RRPoint {
-    QUuid id;
-    double time = 0;    // s on the live axis, at the end of this interval
-    double valueMs = 0; // the R-R interval
-
-    bool operator==(const RRPoint &) const = default;
-};
-
 class HeartRateViewModel : public QObject {
     Q_OBJECT
 
@@ -88,6 +84,7 @@ class HeartRateViewModel : public QObject {
         bool operator==(const SidebarRemovalRequest &) const = default;
     };
 
+    using Property = ViewModelProperty;
     using RecordList = QList<std::shared_ptr<OpenedRecord>>;
     using RadioFactory = std::function<std::unique_ptr<StrapRadio>()>;
     // Asks, without waiting, whether notices can be shown; the answer comes to the callback.
@@ -95,7 +92,7 @@ class HeartRateViewModel : public QObject {
 
     static constexpr int minimumSignalStrength = -95; // dBm, for the strap list
     static constexpr double scanTimeoutSeconds = 15;
-    static constexpr double chartWindowSeconds = 45; // the live window
+    static constexpr double chartWindowSeconds = LiveRecording::chartWindowSeconds;
 
     struct Collaborators {
         // Required, and must outlive the view model.
@@ -142,36 +139,36 @@ class HeartRateViewModel : public QObject {
     PreferencesStore &preferences() const { return preferences_; }
 
     // ---- Published state: the strap ----
-    const QString &statusText() const { return statusText_; }
-    const std::optional<QUuid> &connectedStrapID() const { return connectedStrapID_; }
-    bool canReconnect() const { return canReconnect_; }
-    bool isBluetoothEnabled() const { return isBluetoothEnabled_; }
-    const QList<DiscoveredStrap> &discoveredStraps() const { return discoveredStraps_; }
-    bool isScanning() const { return isScanning_; }
-    const std::optional<int64_t> &batteryLevel() const { return batteryLevel_; } // percent
-    const std::optional<QString> &favoriteStrapName() const { return favoriteStrapName_; }
-    bool isInspectorPresented() const { return isInspectorPresented_; }
-    void setIsInspectorPresented(bool presented);
+    const QString &statusText() const { return strapStatus_.statusText(); }
+    const std::optional<QUuid> &connectedStrapID() const { return strapStatus_.connectedStrapID(); }
+    bool canReconnect() const { return strapStatus_.canReconnect(); }
+    bool isBluetoothEnabled() const { return strapStatus_.isBluetoothEnabled(); }
+    const QList<DiscoveredStrap> &discoveredStraps() const { return strapStatus_.discoveredStraps(); }
+    bool isScanning() const { return strapStatus_.isScanning(); }
+    const std::optional<int64_t> &batteryLevel() const { return strapStatus_.batteryLevel(); } // percent
+    const std::optional<QString> &favoriteStrapName() const { return strapStatus_.favoriteStrapName(); }
+    bool isInspectorPresented() const { return strapStatus_.isInspectorPresented(); }
+    void setIsInspectorPresented(bool presented) { strapStatus_.setIsInspectorPresented(presented); }
     // Whether the inspector already opened by itself in this launch; the inspector's rescan
     // clears it so that new straps open it once more.
-    bool hasAutoOpenedInspector() const { return hasAutoOpenedInspector_; }
-    void setHasAutoOpenedInspector(bool opened) { hasAutoOpenedInspector_ = opened; }
+    bool hasAutoOpenedInspector() const { return strapStatus_.hasAutoOpenedInspector(); }
+    void setHasAutoOpenedInspector(bool opened) { strapStatus_.setHasAutoOpenedInspector(opened); }
 
     // ---- Published state: the live history and markers ----
-    const QList<RRPoint> &rrHistory() const { return rrHistory_; }
-    int instantaneousBPM() const { return instantaneousBPM_; }
-    const QList<ChronogramMarker> &liveMarkers() const { return liveMarkers_; }
-    bool isMarkerPlacementArmed() const { return isMarkerPlacementArmed_; }
-    void setIsMarkerPlacementArmed(bool armed);
+    const QList<RRPoint> &rrHistory() const { return live_.rrHistory(); }
+    int instantaneousBPM() const { return live_.instantaneousBPM(); }
+    const QList<ChronogramMarker> &liveMarkers() const { return live_.liveMarkers(); }
+    bool isMarkerPlacementArmed() const { return live_.isMarkerPlacementArmed(); }
+    void setIsMarkerPlacementArmed(bool armed) { live_.setIsMarkerPlacementArmed(armed); }
 
     // ---- Published state: the recording ----
-    const QUrl &recordingFolderURL() const { return recordingFolderURL_; }
-    int recordingDurationMinutes() const { return recordingDurationMinutes_; }
+    const QUrl &recordingFolderURL() const { return live_.recordingFolderURL(); }
+    int recordingDurationMinutes() const { return live_.recordingDurationMinutes(); }
     // The recording controls set the default length here as well as in the preferences.
-    void setRecordingDurationMinutes(int minutes);
-    bool isRecording() const { return isRecording_; }
-    const std::optional<int64_t> &remainingSeconds() const { return remainingSeconds_; }
-    int64_t elapsedSeconds() const { return elapsedSeconds_; }
+    void setRecordingDurationMinutes(int minutes) { live_.setRecordingDurationMinutes(minutes); }
+    bool isRecording() const { return live_.isRecording(); }
+    const std::optional<int64_t> &remainingSeconds() const { return live_.remainingSeconds(); }
+    int64_t elapsedSeconds() const { return live_.elapsedSeconds(); }
     // The one current alert of the window.
     const std::optional<RecordingAlertInfo> &recordingAlert() const { return recordingAlert_; }
 
@@ -212,7 +209,7 @@ class HeartRateViewModel : public QObject {
     void handleMeasurement(const QList<double> &rrIntervals);
     // The live time axis: the seconds of every interval taken into the live history since it was
     // last emptied (not published).
-    double cumulativeTimeSeconds() const { return cumulativeTimeSeconds_; }
+    double cumulativeTimeSeconds() const { return live_.cumulativeTimeSeconds(); }
     // Dismisses the window's alert and the recording coordinator's.
     void clearAlerts();
     // Start a recording into the recording folder, timed (for the given minutes, else the
@@ -312,74 +309,30 @@ class HeartRateViewModel : public QObject {
     void moveRecordsToTrash(const QSet<QUuid> &ids);
 
   signals:
-    // Before any published property changes, and within each announcement of the displayed session.
-    void objectWillChange();
-
-    void statusTextWillChange(const QString &newValue);
-    void connectedStrapIDWillChange(const std::optional<QUuid> &newValue);
-    void canReconnectWillChange(bool newValue);
-    void rrHistoryWillChange(const QList<rythmora::RRPoint> &newValue);
-    void instantaneousBPMWillChange(int newValue);
-    void liveMarkersWillChange(const QList<rythmora::ChronogramMarker> &newValue);
-    void isMarkerPlacementArmedWillChange(bool newValue);
-    void isBluetoothEnabledWillChange(bool newValue);
-    void discoveredStrapsWillChange(const QList<rythmora::DiscoveredStrap> &newValue);
-    void isScanningWillChange(bool newValue);
-    void batteryLevelWillChange(const std::optional<int64_t> &newValue);
-    void recordingFolderURLWillChange(const QUrl &newValue);
-    void recordingDurationMinutesWillChange(int newValue);
-    void isRecordingWillChange(bool newValue);
-    void remainingSecondsWillChange(const std::optional<int64_t> &newValue);
-    void elapsedSecondsWillChange(int64_t newValue);
-    void recordingAlertWillChange(const std::optional<rythmora::RecordingAlertInfo> &newValue);
-    void openedRecordsWillChange(const rythmora::HeartRateViewModel::RecordList &newValue);
-    void sortOptionWillChange(rythmora::RecordSortOption newValue);
-    void sortAscendingWillChange(bool newValue);
-    void selectedRecordIDWillChange(const std::optional<QUuid> &newValue);
-    void selectedRecordIDsWillChange(const QSet<QUuid> &newValue);
-    void sessionRRForAnalysisWillChange(const std::optional<QList<double>> &newValue);
-    void analysisSessionWillChange(rythmora::ClinicalAnalysisSession *newValue);
-    void importedFileNameWillChange(const std::optional<QString> &newValue);
-    void isInspectorPresentedWillChange(bool newValue);
-    void favoriteStrapNameWillChange(const std::optional<QString> &newValue);
-    void pendingSidebarRemovalWillChange(
-        const std::optional<rythmora::HeartRateViewModel::SidebarRemovalRequest> &newValue);
-    void sidebarRemovalErrorWillChange(const std::optional<QString> &newValue);
+    // After a published property has been stored (an equal value included), or after the displayed
+    // session has stored one of its own (analysisSessionContent).
+    void changed(rythmora::ViewModelProperty property);
 
   private:
-    // One published assignment: the announcements, then the store.
-    template <typename T, typename Signal> void publish(T &field, T value, Signal willChange);
+    // One published assignment: the store, then the announcement.
+    template <typename T> void publish(T &field, T value, Property property);
 
     // Setters of the published properties that the view model alone assigns.
-    void setStatusText(const QString &text);
-    void setConnectedStrapID(const std::optional<QUuid> &id);
-    void setCanReconnect(bool canReconnect);
-    void setRRHistory(const QList<RRPoint> &history);
-    void setInstantaneousBPM(int bpm);
-    void setLiveMarkers(const QList<ChronogramMarker> &markers);
-    void setIsBluetoothEnabled(bool enabled);
-    void setDiscoveredStraps(const QList<DiscoveredStrap> &straps);
-    void setIsScanning(bool scanning);
-    void setBatteryLevel(const std::optional<int64_t> &level);
-    void setRecordingFolderURL(const QUrl &folder);
     // Leaving a recording also takes in the recording preferences that changed during it.
     void setIsRecording(bool recording);
-    void setRemainingSeconds(const std::optional<int64_t> &seconds);
-    void setElapsedSeconds(int64_t seconds);
     void setRecordingAlert(const std::optional<RecordingAlertInfo> &alert);
     // The recording coordinator's alert as it publishes it: a new one is shown; its withdrawal
     // withdraws only that alert, never a newer one raised here.
     void takeSaveAlert(const std::optional<RecordingAlertInfo> &alert);
     // Saves the workspace after storing.
     void setOpenedRecords(const RecordList &records);
-    // Runs selectedRecordIDDidChange with the previous value after storing.
+    // Runs selectedRecordIDDidChange with the previous value after announcing.
     void setSelectedRecordID(const std::optional<QUuid> &id);
     void setSelectedRecordIDs(const QSet<QUuid> &ids);
     void setSessionRRForAnalysis(const std::optional<QList<double>> &intervals);
     // The record's session (kept alive with its record), or none; observes it after storing.
     void setAnalysisSession(const std::shared_ptr<OpenedRecord> &record);
     void setImportedFileName(const std::optional<QString> &name);
-    void setFavoriteStrapName(const std::optional<QString> &name);
 
     // Start-up.
     void createCoordinators(Collaborators &collaborators, bool *createdAcquisitionCoordinator);
@@ -387,20 +340,16 @@ class HeartRateViewModel : public QObject {
     void restoreWorkspace();
     // Delivers on a later turn, unless the view model is gone by then.
     void post(std::function<void()> action);
-    void takeRecordingFolderPreference(const QUrl &folder);
-    void takeRecordingDurationPreference(int minutes);
 
     // The displayed record and its session.
     void selectedRecordIDDidChange(const std::optional<QUuid> &previous);
     // Re-reads the displayed record while it has not been read in this launch.
     void rereadDisplayedRecords();
     void observeAnalysisSession();
-    void sessionWillChange();
     // Schedules the writes of what the files keep; display state writes nothing.
     void sessionDidChange(ClinicalAnalysisSession::Property property);
 
     // Writes.
-    void scheduleWrites();
     // Rewrites a recorded record's file with the date and device lines it already holds (read
     // from it first when the record does not know them yet).
     void writeRecordedFile(const std::shared_ptr<OpenedRecord> &record);
@@ -425,10 +374,10 @@ class HeartRateViewModel : public QObject {
     // Removal.
     void reportTrashFailure(const QString &message);
 
-    // A batch of samples, kept while recording.
-    template <typename Sample> void appendSamples(const QList<Sample> &samples, QList<Sample> &buffer);
     void startRecordingFor(std::optional<int> durationMinutes);
-    void appendLiveMarker(const ChronogramMarker &marker);
+    // A record just made from what its file holds joins the list and is displayed, without being
+    // read back from the file.
+    void addAndDisplay(const std::shared_ptr<OpenedRecord> &record);
     void completeRecording(const RecordingSessionState::Completed &completed);
 
     // ---- Collaborators ----
@@ -445,46 +394,18 @@ class HeartRateViewModel : public QObject {
     std::unique_ptr<RecordingSessionCoordinator> recordingCoordinator_;
     std::unique_ptr<StrapAcquisitionCoordinator> coordinator_;
 
-    // ---- The strap (published) ----
-    QString statusText_;
-    std::optional<QUuid> connectedStrapID_;
-    bool canReconnect_ = false;
-    bool isBluetoothEnabled_ = true;
-    QList<DiscoveredStrap> discoveredStraps_;
-    bool isScanning_ = false;
-    std::optional<int64_t> batteryLevel_;
-    std::optional<QString> favoriteStrapName_;
-    bool isInspectorPresented_ = false;
-    // Plain.
-    bool hasAutoOpenedInspector_ = false;
+    // ---- The strap ----
+    StrapStatus strapStatus_;
 
-    // ---- The live history and markers (published) ----
-    QList<RRPoint> rrHistory_;
-    int instantaneousBPM_ = 0;
-    QList<ChronogramMarker> liveMarkers_;
-    bool isMarkerPlacementArmed_ = false;
-    // Plain: the live time axis, and what the running recording collects.
-    double cumulativeTimeSeconds_ = 0;
-    QList<ChronogramMarker> recordingMarkers_;
-    QList<AccSample> recordingAccSamples_;
-    QList<EcgSample> recordingEcgSamples_;
-    // The strap the running (or last) recording was made with, for its file's device line.
-    std::optional<QString> recordingStrapName_;
-
-    // ---- The recording (published) ----
-    QUrl recordingFolderURL_;
-    int recordingDurationMinutes_ = 0;
-    bool isRecording_ = false;
-    std::optional<int64_t> remainingSeconds_ = 0;
-    int64_t elapsedSeconds_ = 0;
+    // ---- The live view and the recording ----
+    LiveRecording live_;
+    // Published.
     std::optional<RecordingAlertInfo> recordingAlert_;
     // Plain: the identifier of the last alert taken from the recording coordinator.
     std::optional<QUuid> saveAlertID_;
     // Plain: the files named by the import alert with this identifier (file name, reason).
     QList<std::pair<QString, QString>> importFailures_;
     std::optional<QUuid> importAlertID_;
-    // Plain: a recording preference changed while recording, taken in when it ends.
-    bool recordingPreferencesChangedWhileRecording_ = false;
 
     // ---- The workspace (published) ----
     RecordList openedRecords_;
@@ -499,7 +420,6 @@ class HeartRateViewModel : public QObject {
     std::optional<QUuid> selectionAnchorID_;
     std::shared_ptr<OpenedRecord> analysisSessionOwner_;
     QList<QMetaObject::Connection> sessionCancellable_;
-    bool isRestoringRecords_ = false;
     QSet<QUuid> recordsReloadedThisLaunch_;
     bool isHandlingSelection_ = false;
 
@@ -512,11 +432,8 @@ class HeartRateViewModel : public QObject {
     uint64_t recordingStatesAnnounced_ = 0;
     uint64_t recordingStatesTakenIn_ = 0;
 
-    // ---- Coalesced writes (plain) ----
-    bool workspaceSaveDue_ = false;
-    // Records whose file waits for a rewrite, in the order they changed.
-    QList<QUuid> recordedFilesDue_;
-    Scheduler::Token writeToken_ = 0;
+    // ---- Coalesced writes ----
+    std::unique_ptr<WorkspaceSaving> saving_;
 };
 
 } // namespace rythmora

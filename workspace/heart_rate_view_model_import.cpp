@@ -168,15 +168,7 @@ bool HeartRateViewModel::importParsedFile(const QString &text, const QString &di
     contents.bookmarkData = bookmarkData;
     contents.dateAdded = QDateTime::currentDateTimeUtc();
     contents.fileCreationDate = fileCreationDate;
-    const auto record = std::make_shared<OpenedRecord>(std::move(contents), preferences_);
-
-    RecordList records = openedRecords_;
-    records.append(record);
-    setOpenedRecords(records);
-    saveWorkspace();
-    // Just read: selecting it must not read the file again.
-    recordsReloadedThisLaunch_.insert(record->id());
-    select(record->id());
+    addAndDisplay(std::make_shared<OpenedRecord>(std::move(contents), preferences_));
     return true;
 }
 

@@ -10,8 +10,8 @@ namespace rythmora {
 
 void HeartRateViewModel::handleRecordingState(const RecordingSessionState &state) {
     setIsRecording(state.isRecording());
-    setRemainingSeconds(state.remainingSeconds());
-    setElapsedSeconds(state.elapsedSeconds());
+    live_.setRemainingSeconds(state.remainingSeconds());
+    live_.setElapsedSeconds(state.elapsedSeconds());
     // The live view stays in front while a recording runs.
     if (state.isRecording() && selectedRecordID_) select(std::nullopt);
     if (const auto *completed = state.as<RecordingSessionState::Completed>()) completeRecording(*completed);
@@ -37,9 +37,9 @@ void HeartRateViewModel::discardRecordingNow() {
 }
 
 QList<ChronogramMarker> HeartRateViewModel::savedMarkers() const {
-    if (recordingMarkers_.isEmpty()) return {};
+    if (live_.recordingMarkers().isEmpty()) return {};
     // Timed by the intervals as written, so that the markers sit on the record's own beats.
-    return markersOnRecording(recordingMarkers_,
+    return markersOnRecording(live_.recordingMarkers(),
                               writtenIntervals(recordingCoordinator_->recordedIntervalsMs()));
 }
 
@@ -50,10 +50,8 @@ void HeartRateViewModel::completeRecording(const RecordingSessionState::Complete
     const QList<double> intervals = writtenIntervals(completed.intervals);
 
     const std::optional<QByteArray> bookmark = bookmarks_->createBookmark(fileURL);
-    const BreathingResults breathing =
-        analyseBreathing(recordingAccSamples_, recordingEcgSamples_, intervals);
-    recordingAccSamples_.clear();
-    recordingEcgSamples_.clear();
+    const BreathingResults breathing = analyseBreathing(live_.accSamples(), live_.ecgSamples(), intervals);
+    live_.clearSamples();
 
     const DemographicProfile profile(QUuid::createUuid(), preferences_.defaultAgeBracket(),
                                      preferences_.defaultBiologicalSex());
@@ -67,7 +65,7 @@ void HeartRateViewModel::completeRecording(const RecordingSessionState::Complete
     // The file's provenance, written now and kept by every later rewrite: the moment of completion
     // and the strap that recorded.
     const QDateTime now = currentTime();
-    std::optional<QString> strapName = recordingStrapName_;
+    std::optional<QString> strapName = live_.recordingStrapName();
     if (!strapName && coordinator_->state().connectedStrap)
         strapName = coordinator_->state().connectedStrap->name;
     const RecordingProvenance provenance = provenanceOfRecording(now, strapName);
@@ -112,19 +110,11 @@ void HeartRateViewModel::completeRecording(const RecordingSessionState::Complete
         contents.dateAdded = now;
         contents.fileCreationDate = now;
         contents.provenance = provenance;
-        const auto record = std::make_shared<OpenedRecord>(std::move(contents), preferences_);
-
-        RecordList records = openedRecords_;
-        records.append(record);
-        setOpenedRecords(records);
-        saveWorkspace();
-        // Made from what was just written: no need to read the file back.
-        recordsReloadedThisLaunch_.insert(record->id());
-        select(record->id());
+        addAndDisplay(std::make_shared<OpenedRecord>(std::move(contents), preferences_));
     }
 
-    recordingMarkers_.clear();
-    setLiveMarkers({});
+    live_.clearRecordingMarkers();
+    live_.setLiveMarkers({});
 }
 
 } // namespace rythmora

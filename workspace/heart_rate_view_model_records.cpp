@@ -7,7 +7,6 @@
 #include "workspace/workspace_storage.h"
 
 #include <QLocale>
-#include <QPointer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -83,6 +82,14 @@ HeartRateViewModel::RecordList HeartRateViewModel::selectedRecords() const {
     for (const std::shared_ptr<OpenedRecord> &record : sortedRecords())
         if (selectedRecordIDs_.contains(record->id())) selected.append(record);
     return selected;
+}
+
+void HeartRateViewModel::addAndDisplay(const std::shared_ptr<OpenedRecord> &record) {
+    RecordList records = openedRecords_;
+    records.append(record);
+    setOpenedRecords(records);
+    recordsReloadedThisLaunch_.insert(record->id());
+    select(record->id());
 }
 
 // ---- selection ----
@@ -200,7 +207,7 @@ void HeartRateViewModel::rereadDisplayedRecords() {
 }
 
 void HeartRateViewModel::applySelection() {
-    setIsMarkerPlacementArmed(false);
+    live_.setIsMarkerPlacementArmed(false);
     const std::shared_ptr<OpenedRecord> record = selectedRecord();
     setAnalysisSession(record);
     setSessionRRForAnalysis(record ? std::optional<QList<double>>(record->intervals()) : std::nullopt);
@@ -214,16 +221,9 @@ void HeartRateViewModel::observeAnalysisSession() {
         QObject::disconnect(connection);
     sessionCancellable_.clear();
     if (!analysisSession_) return;
-    sessionCancellable_ << QObject::connect(analysisSession_, &ClinicalAnalysisSession::willChange, this,
-                                            [this] { sessionWillChange(); });
     sessionCancellable_ << QObject::connect(
         analysisSession_, &ClinicalAnalysisSession::changed, this,
         [this](ClinicalAnalysisSession::Property property) { sessionDidChange(property); });
-}
-
-void HeartRateViewModel::sessionWillChange() {
-    // Whoever draws from the view model redraws with the session.
-    emit objectWillChange();
 }
 
 namespace {
@@ -272,6 +272,8 @@ bool isInRecordedFile(Property property) {
 } // namespace
 
 void HeartRateViewModel::sessionDidChange(ClinicalAnalysisSession::Property property) {
+    // Whoever draws from the view model redraws with the session.
+    emit changed(Property::analysisSessionContent);
     // The session holds its new value now. Only a change of what the files keep is written, so a
     // pointer moving over the spectrum or a window or cutoff being dragged writes nothing until
     // the gesture commits; what is written goes once, at the end of the turn, with the last state.
@@ -281,40 +283,14 @@ void HeartRateViewModel::sessionDidChange(ClinicalAnalysisSession::Property prop
     const std::shared_ptr<OpenedRecord> record = selectedRecord();
     if (!record || !analysisSession_ || record->origin() != RecordOrigin::recorded || !record->fileURL())
         return;
-    if (!recordedFilesDue_.contains(record->id())) recordedFilesDue_.append(record->id());
-    scheduleWrites();
+    saving_->rewriteRecordedFile(record->id());
 }
 
 // ---- writing ----
 
-void HeartRateViewModel::saveWorkspace() {
-    if (isRestoringRecords_) return;
-    workspaceSaveDue_ = true;
-    scheduleWrites();
-}
+void HeartRateViewModel::saveWorkspace() { saving_->saveWorkspace(); }
 
-void HeartRateViewModel::scheduleWrites() {
-    if (writeToken_) return;
-    writeToken_ =
-        scheduler_->schedule(std::chrono::milliseconds(0), [self = QPointer<HeartRateViewModel>(this)] {
-            if (!self) return;
-            self->writeToken_ = 0;
-            self->flushPendingWrites();
-        });
-}
-
-void HeartRateViewModel::flushPendingWrites() {
-    if (writeToken_) {
-        scheduler_->cancel(std::exchange(writeToken_, 0));
-    }
-    // Each record's file is written from its own session, also when another record has been
-    // displayed since: the change was made while it was on display.
-    const QList<QUuid> due = std::exchange(recordedFilesDue_, {});
-    for (const QUuid &id : due)
-        if (const std::shared_ptr<OpenedRecord> record = recordWithID(id)) writeRecordedFile(record);
-    // After the files: what writing them learnt of their provenance is stored too.
-    if (std::exchange(workspaceSaveDue_, false)) openedRecordsStore_.save(persistedState());
-}
+void HeartRateViewModel::flushPendingWrites() { saving_->flush(); }
 
 void HeartRateViewModel::writeRecordedFile(const std::shared_ptr<OpenedRecord> &record) {
     if (!record || record->origin() != RecordOrigin::recorded || !record->fileURL()) return;
@@ -330,7 +306,7 @@ void HeartRateViewModel::writeRecordedFile(const std::shared_ptr<OpenedRecord> &
         context.provenance = RecordingProvenance{};
         if (!read.problem) {
             record->setProvenance(parseRRText(read.text).provenance);
-            workspaceSaveDue_ = true;
+            saving_->noteWorkspaceChanged();
         }
     }
     rythmora::rewriteRecordedFile(record.get(), context);
@@ -359,7 +335,7 @@ void HeartRateViewModel::rewriteRecordedFile() {
     if (!record || !analysisSession_) return;
     writeRecordedFile(record);
     // A provenance read just now is stored with the record.
-    if (workspaceSaveDue_) scheduleWrites();
+    saving_->scheduleIfDue();
 }
 
 } // namespace rythmora

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -66,15 +67,15 @@ class EventLog : public RecordingNotifying {
 
     void follow(RecordingSessionCoordinator &coordinator) {
         previous = coordinator.state();
-        QObject::connect(&coordinator, &RecordingSessionCoordinator::stateWillChange, &context,
-                         [this, &coordinator](const RecordingSessionState &next) {
-                             // Announced before it is stored.
-                             EXPECT_TRUE(coordinator.state() == previous);
-                             previous = next;
-                             events.append(QStringLiteral("state:") + describe(next));
-                         });
-        QObject::connect(&coordinator, &RecordingSessionCoordinator::saveAlertWillChange, &context,
-                         [this](const std::optional<RecordingAlertInfo> &alert) {
+        using Property = RecordingSessionCoordinator::Property;
+        QObject::connect(&coordinator, &RecordingSessionCoordinator::changed, &context,
+                         [this, &coordinator](Property property) {
+                             if (property == Property::state) {
+                                 previous = coordinator.state();
+                                 events.append(QStringLiteral("state:") + describe(previous));
+                                 return;
+                             }
+                             const std::optional<RecordingAlertInfo> &alert = coordinator.saveAlert();
                              events.append(alert ? QStringLiteral("alert:") + alert->title +
                                                        QStringLiteral("|") + alert->message
                                                  : QStringLiteral("alert:none"));
@@ -587,17 +588,19 @@ TEST_F(RecordingTest, NoticesStopWhenTheNotifierIsCleared) {
     EXPECT_EQ(describe(coordinator->state()), "failed(" + kNoIntervals + ")");
 }
 
-TEST_F(RecordingTest, QueuedSubscribersReceiveTheValues) {
-    // The view model follows the coordinator one turn later.
+TEST_F(RecordingTest, SubscribersTakingTheValueWhenToldGetEachOneOnALaterTurn) {
+    // The view model follows the coordinator one turn later, with each value as it was announced.
     QObject receiver;
     QList<RecordingSessionState> states;
     QList<std::optional<RecordingAlertInfo>> alerts;
     QObject::connect(
-        coordinator.get(), &RecordingSessionCoordinator::stateWillChange, &receiver,
-        [&](const RecordingSessionState &s) { states.append(s); }, Qt::QueuedConnection);
-    QObject::connect(
-        coordinator.get(), &RecordingSessionCoordinator::saveAlertWillChange, &receiver,
-        [&](const std::optional<RecordingAlertInfo> &a) { alerts.append(a); }, Qt::QueuedConnection);
+        coordinator.get(), &RecordingSessionCoordinator::changed, &receiver,
+        [&](RecordingSessionCoordinator::Property property) {
+            if (property == RecordingSessionCoordinator::Property::state)
+                QTimer::singleShot(0, &receiver, [&, s = coordinator->state()] { states.append(s); });
+            else
+                QTimer::singleShot(0, &receiver, [&, a = coordinator->saveAlert()] { alerts.append(a); });
+        });
     coordinator->start(1, recordingsURL());
     coordinator->stopEarly();
     EXPECT_TRUE(states.isEmpty());

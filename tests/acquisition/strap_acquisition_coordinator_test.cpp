@@ -72,12 +72,8 @@ struct CoordinatorTest : ::testing::Test {
         coordinator = std::make_unique<StrapAcquisitionCoordinator>(
             std::move(spy), -95, [favorite] { return favorite; },
             [this](const std::optional<QString> &name) { storedFavorites.push_back(name); }, &clock);
-        QObject::connect(coordinator.get(), &StrapAcquisitionCoordinator::stateChanged,
-                         [this](const StrapAcquisitionState &s) {
-                             // Published after the assignment: what observers get is what is stored.
-                             EXPECT_EQ(s, coordinator->state());
-                             published.push_back(s);
-                         });
+        QObject::connect(coordinator.get(), &StrapAcquisitionCoordinator::changed,
+                         [this] { published.push_back(coordinator->state()); });
         return *coordinator;
     }
 
@@ -648,10 +644,10 @@ TEST_F(CoordinatorTest, AnObserverMayCallBackFromInsideAPublication) {
     scanAndHear({{kA, "A", -50}});
     connectTo({kA, "A", -50});
     // A window that disconnects as soon as it sees a low battery.
-    QObject::connect(coordinator.get(), &StrapAcquisitionCoordinator::stateChanged,
-                     [this](const StrapAcquisitionState &s) {
-                         if (s.batteryLevel && *s.batteryLevel < 5) coordinator->disconnect();
-                     });
+    QObject::connect(coordinator.get(), &StrapAcquisitionCoordinator::changed, [this] {
+        const StrapAcquisitionState &s = coordinator->state();
+        if (s.batteryLevel && *s.batteryLevel < 5) coordinator->disconnect();
+    });
     published.clear();
     radio->simulateBattery(3);
     // The battery publication reaches both observers, then the disconnection's own two.

@@ -170,7 +170,11 @@ TEST_F(SidebarTest, RowsFollowTheViewModelsOrder) {
 TEST_F(SidebarTest, SelectionIsKeptInStepBothWaysWithoutEchoes) {
     prepareRecords({"a.txt", "b.txt", "c.txt", "d.txt"});
     open();
-    QSignalSpy announcements(viewModel.get(), &HeartRateViewModel::selectedRecordIDsWillChange);
+    int announcements = 0;
+    QObject::connect(viewModel.get(), &HeartRateViewModel::changed, viewModel.get(),
+                     [&announcements](ViewModelProperty property) {
+                         if (property == ViewModelProperty::selectedRecordIDs) ++announcements;
+                     });
 
     clickRow(1);
     EXPECT_EQ(viewModel->selectedRecordIDs(), ids({1}));
@@ -181,20 +185,20 @@ TEST_F(SidebarTest, SelectionIsKeptInStepBothWaysWithoutEchoes) {
     EXPECT_EQ(viewModel->selectedRecordIDs(), ids({1, 3}));
     EXPECT_EQ(listSelection(), ids({1, 3}));
     // One announcement per user change: the list never hands the view model's own change back.
-    EXPECT_EQ(announcements.size(), 3);
+    EXPECT_EQ(announcements, 3);
 
-    announcements.clear();
+    announcements = 0;
     viewModel->setSidebarSelection(ids({0, 2}));
     settle();
     EXPECT_EQ(listSelection(), ids({0, 2}));
     EXPECT_EQ(viewModel->selectedRecordIDs(), ids({0, 2}));
-    EXPECT_EQ(announcements.size(), 1);
+    EXPECT_EQ(announcements, 1);
 
     // Ctrl+A goes through the view model's select-all.
     press(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(viewModel->selectedRecordIDs(), ids({0, 1, 2, 3}));
     EXPECT_EQ(listSelection(), ids({0, 1, 2, 3}));
-    EXPECT_EQ(announcements.size(), 2);
+    EXPECT_EQ(announcements, 2);
 
     // Arrow keys move from the displayed record.
     clickRow(1);

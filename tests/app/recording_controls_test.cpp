@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QToolButton>
 
@@ -228,7 +229,11 @@ TEST_F(RecordingControls, LateClicksOnALeftFormDoNothing) {
     vm->select(record.id);
     auto controls = make();
     ASSERT_EQ(controls->form(), Form::record);
-    vm->select(std::nullopt); // not shown yet
+    {
+        // A form that has not caught up with the view model.
+        const QSignalBlocker unheard(vm.get());
+        vm->select(std::nullopt);
+    }
     QTest::mouseClick(part(*controls, RecordingToolbarAction::kAddMarkerName), Qt::LeftButton);
     EXPECT_FALSE(vm->isMarkerPlacementArmed());
     EXPECT_TRUE(vm->liveMarkers().isEmpty());

@@ -154,23 +154,25 @@ TEST_F(PreferencesStoreTest, ReadValuesReachTheProperties) {
     EXPECT_EQ(store->chartMetric(), ChartMetric::heartRate);
 }
 
-TEST_F(PreferencesStoreTest, DurationIsAnnouncedBeforeItIsStoredThenLimited) {
+TEST_F(PreferencesStoreTest, DurationIsAnnouncedOnceStoredThenLimited) {
     const auto store = makeStore();
     struct Announcement {
-        int newValue;
         int propertyThen;
-        QVariant storedThen;
+        QVariant writtenThen;
     };
     QList<Announcement> announced;
-    QObject::connect(store.get(), &PreferencesStore::recordingDurationMinutesWillChange, [&](int value) {
-        announced.append({value, store->recordingDurationMinutes(), settings->value(Keys::durationMinutes)});
+    QObject::connect(store.get(), &PreferencesStore::changed, [&](PreferenceProperty property) {
+        if (property != PreferenceProperty::recordingDurationMinutes) return;
+        announced.append({store->recordingDurationMinutes(), settings->value(Keys::durationMinutes)});
     });
     store->setRecordingDurationMinutes(45);
     ASSERT_EQ(announced.size(), 2);
-    EXPECT_EQ(announced[0].newValue, 45);
-    EXPECT_EQ(announced[0].propertyThen, 5) << "announced after it was stored";
-    EXPECT_EQ(announced[0].storedThen, QVariant::fromValue<qlonglong>(5));
-    EXPECT_EQ(announced[1].newValue, 30);
+    EXPECT_EQ(announced[0].propertyThen, 45) << "announced before it was stored";
+    // Out of range: never written.
+    EXPECT_EQ(announced[0].writtenThen, QVariant::fromValue<qlonglong>(5));
+    EXPECT_EQ(announced[1].propertyThen, 30);
+    EXPECT_EQ(announced[1].writtenThen, QVariant::fromValue<qlonglong>(30))
+        << "announced before it was written";
     EXPECT_EQ(store->recordingDurationMinutes(), 30);
     EXPECT_EQ(settings->value(Keys::durationMinutes), QVariant::fromValue<qlonglong>(30));
 
@@ -187,19 +189,7 @@ TEST_F(PreferencesStoreTest, EveryAssignmentOfAnEqualValueIsAnnouncedAndWritten)
     const auto store = makeStore();
     PreferencesStore *s = store.get();
     int announcements = 0;
-    const auto count = [&](auto &&...) { ++announcements; };
-    QObject::connect(s, &PreferencesStore::defaultFilterLevelWillChange, count);
-    QObject::connect(s, &PreferencesStore::defaultAgeBracketWillChange, count);
-    QObject::connect(s, &PreferencesStore::defaultBiologicalSexWillChange, count);
-    QObject::connect(s, &PreferencesStore::spectralVlfColorWillChange, count);
-    QObject::connect(s, &PreferencesStore::spectralLfColorWillChange, count);
-    QObject::connect(s, &PreferencesStore::spectralHfColorWillChange, count);
-    QObject::connect(s, &PreferencesStore::spectralVhfColorWillChange, count);
-    QObject::connect(s, &PreferencesStore::favoriteStrapNameWillChange, count);
-    QObject::connect(s, &PreferencesStore::normativeOverridesWillChange, count);
-    QObject::connect(s, &PreferencesStore::normativeOverrideSeedWillChange, count);
-    QObject::connect(s, &PreferencesStore::showRespirationAnalysisWillChange, count);
-    QObject::connect(s, &PreferencesStore::chartMetricWillChange, count);
+    QObject::connect(s, &PreferencesStore::changed, [&] { ++announcements; });
 
     const struct {
         QString key;
@@ -283,8 +273,11 @@ TEST_F(PreferencesStoreTest, ResetRemovesEveryKeyAndRestoresEveryDefault) {
     ASSERT_EQ(bookmarks->heldCount(), 1);
 
     int announcements = 0;
-    QObject::connect(store.get(), &PreferencesStore::recordingFolderURLWillChange, [&] { ++announcements; });
-    QObject::connect(store.get(), &PreferencesStore::spectralVhfColorWillChange, [&] { ++announcements; });
+    QObject::connect(store.get(), &PreferencesStore::changed, [&](PreferenceProperty property) {
+        if (property == PreferenceProperty::recordingFolderURL ||
+            property == PreferenceProperty::spectralVhfColor)
+            ++announcements;
+    });
     store->resetToDefaults();
 
     for (const QString &key : Keys::all())

@@ -95,8 +95,9 @@ TEST_F(RecordingFolderTest, AnUnusableChoiceFallsBackWithOneNotice) {
 TEST_F(RecordingFolderTest, AssigningTheFolderAnnouncesItThenApplies) {
     const auto store = makeStore();
     QList<QUrl> announced;
-    QObject::connect(store.get(), &PreferencesStore::recordingFolderURLWillChange,
-                     [&](const QUrl &url) { announced << url; });
+    QObject::connect(store.get(), &PreferencesStore::changed, [&](PreferenceProperty property) {
+        if (property == PreferenceProperty::recordingFolderURL) announced << store->recordingFolderURL();
+    });
     const QString missing = root + "/gone";
     store->assignRecordingFolderURL(QUrl::fromLocalFile(missing));
     EXPECT_EQ(announced,

@@ -307,16 +307,15 @@ TEST_F(ReportPdf, PixelsOfThePage) {
 }
 
 TEST_F(ReportPdf, BandColoursAreTheUsersWhenThePageIsDrawn) {
-    // The application's store, as the application's factory registers it.
     CollectedNotices notices;
     PreferencesStore store(std::make_shared<MemoryKeyValueStore>(), {},
                            PreferencesPlatform{std::make_shared<PathBookmarkService>(),
                                                std::make_shared<SystemFolderAccess>(), notices});
-    PreferencesStore::setApplication(&store);
     store.setSpectralHfColor(QColor(255, 0, 0));
-    const QByteArray pdf = compose(samples_[0]);
-    PreferencesStore::setApplication(nullptr);
-
+    const Sample &s = samples_[0];
+    const QByteArray pdf = ReportPDFComposer::pdfData(s.report, s.metadata, s.factors, {}, s.origin,
+                                                      ClinicalTheme::Spectral::currentBandColors(store))
+                               .value_or(QByteArray());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString stem = dir.filePath(QStringLiteral("page"));

@@ -78,12 +78,6 @@ TEST(ClinicalTheme, FollowsThePreferencesAtEveryRead) {
     EXPECT_EQ(hex(Spectral::color(u"HF", colors)), QStringLiteral("#123456"));
     EXPECT_EQ(hex(Spectral::cutoffColor(BandCutoffBoundary::hfVhf, colors)), QStringLiteral("#123456"));
     EXPECT_EQ(hex(Spectral::cutoffColor(BandCutoffBoundary::lfHf, colors)), QStringLiteral("#FF9500"));
-
-    // Without a store at hand: the application's, once one is registered, else the defaults.
-    EXPECT_EQ(hex(Spectral::color(u"HF")), QStringLiteral("#00C7BE"));
-    PreferencesStore::setApplication(&store);
-    EXPECT_EQ(hex(Spectral::color(u"HF")), QStringLiteral("#123456"));
-    PreferencesStore::setApplication(nullptr);
 }
 
 } // namespace

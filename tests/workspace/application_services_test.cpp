@@ -55,13 +55,6 @@ TEST_F(ApplicationServicesTest, TheRecordingFolderFallbackReachesTheDesktop) {
               QUrl::fromLocalFile(QDir::homePath() + "/Downloads"));
 }
 
-TEST_F(ApplicationServicesTest, ThePreferencesAreTheApplicationsWhileTheServicesLive) {
-    auto services = makeApplicationServices();
-    EXPECT_EQ(PreferencesStore::application(), services->preferences.get());
-    services.reset();
-    EXPECT_EQ(PreferencesStore::application(), nullptr);
-}
-
 TEST_F(ApplicationServicesTest, AnUnreadableWorkspaceIsAnnouncedOnTheDesktop) {
     const auto services = makeApplicationServices();
     const QString path = services->workspaceStore->storageURL().toLocalFile();

@@ -31,8 +31,10 @@ TEST_F(LiveView, EachPositiveIntervalMovesTheAxisAndTheLastOneGivesTheHeartRate)
     open();
     int historyChanges = 0;
     int markerChanges = 0;
-    QObject::connect(vm.get(), &HeartRateViewModel::rrHistoryWillChange, [&] { ++historyChanges; });
-    QObject::connect(vm.get(), &HeartRateViewModel::liveMarkersWillChange, [&] { ++markerChanges; });
+    QObject::connect(vm.get(), &HeartRateViewModel::changed, [&](ViewModelProperty property) {
+        if (property == ViewModelProperty::rrHistory) ++historyChanges;
+        if (property == ViewModelProperty::liveMarkers) ++markerChanges;
+    });
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Step {
         const char *name;
@@ -197,7 +199,9 @@ TEST_F(LiveView, RenamingAndRemovingReachBothMarkerListsWhileNoRecordIsDisplayed
     }
 
     int markerChanges = 0;
-    QObject::connect(vm.get(), &HeartRateViewModel::liveMarkersWillChange, [&] { ++markerChanges; });
+    QObject::connect(vm.get(), &HeartRateViewModel::changed, [&](ViewModelProperty property) {
+        if (property == ViewModelProperty::liveMarkers) ++markerChanges;
+    });
     const QList<ChronogramMarker> before = vm->liveMarkers();
     vm->renameMarker(QUuid::createUuid(), QStringLiteral("Nobody"));
     vm->removeMarker(QUuid::createUuid());

@@ -249,12 +249,16 @@ TEST_F(RecordList, SelectingTheDisplayedRecordAgainChangesNothing) {
     vm->select(id(3));
     nextTurn();
     const int savesBefore = storage->saves;
-    QSignalSpy applied(vm.get(), &HeartRateViewModel::analysisSessionWillChange);
+    int applied = 0;
+    QObject::connect(vm.get(), &HeartRateViewModel::changed, vm.get(),
+                     [&applied](ViewModelProperty property) {
+                         if (property == ViewModelProperty::analysisSession) ++applied;
+                     });
 
     vm->select(id(3));
     nextTurn();
 
-    EXPECT_EQ(applied.count(), 0);
+    EXPECT_EQ(applied, 0);
     EXPECT_EQ(storage->saves, savesBefore);
     EXPECT_EQ(vm->selectedRecordID(), id(3));
 }
