@@ -10,6 +10,7 @@
 #include "synthetic_rr.h"
 
 #include "ui/text_styles.h"
+#include "tests/support/recordings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,16 +30,7 @@ namespace {
 
 // A real recording beside the checkout when there is one, else a synthetic series as long.
 QList<double> recording(const char *file, double seconds) {
-    QList<double> intervals;
-    QFile in(QStringLiteral(RYTHMORA_RECORDINGS_DIR "/") + file);
-    if (in.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream text(&in);
-        while (!text.atEnd()) {
-            bool ok = false;
-            const double v = text.readLine().trimmed().toDouble(&ok);
-            if (ok && v > 0) intervals.push_back(v);
-        }
-    }
+    QList<double> intervals = testsupport::readRecording(QString::fromLatin1(file));
     if (intervals.isEmpty()) {
         const std::vector<double> series = synthetic_rr_series(seconds);
         intervals = QList<double>(series.begin(), series.end());

@@ -19,6 +19,7 @@
 #include "views/clinical_tabs_view.h"
 #include "views/spectrum_tab_view.h"
 #include "views/workspace_filter_bar.h"
+#include "tests/support/recordings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +47,7 @@ const ArtifactCorrectionLevel kRecordLevels[] = {ArtifactCorrectionLevel::none,
                                                  ArtifactCorrectionLevel::veryStrong};
 const char kShortRecordFile[] = "nsrdb_pyhrv_5min.txt";
 
-QString recordingPath(const char *file) { return QStringLiteral(RYTHMORA_RECORDINGS_DIR "/") + file; }
+QString recordingPath(const char *file) { return testsupport::recordingFile(QString::fromLatin1(file)); }
 
 // Paint events of the chronogram and of the spectrum chart (and of the widgets inside them).
 class PaintCounter final : public QObject {

@@ -11,6 +11,7 @@
 #include "tests/workspace/view_model_workspace.h"
 #include "workspace/heart_rate_view_model.h"
 #include "workspace/opened_record.h"
+#include "tests/support/recordings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,17 +27,7 @@ using namespace rythmora;
 namespace {
 
 QList<double> dayLongIntervals() {
-    std::ifstream file(std::string(RYTHMORA_RECORDINGS_DIR "/nsr2db_nsr001_24h.txt"));
-    QList<double> intervals;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        try {
-            const double value = std::stod(line);
-            if (value > 0) intervals.append(value);
-        } catch (const std::exception &) {
-        }
-    }
+    const QList<double> intervals = testsupport::readRecording(QStringLiteral("nsr2db_nsr001_24h.txt"));
     if (!intervals.isEmpty()) return intervals;
     const std::vector<double> series = synthetic_rr_series(24 * 3600);
     return QList<double>(series.begin(), series.end());
