@@ -54,7 +54,7 @@ template <class T> class Scratch {
     std::size_t capacity_ = 0;
 };
 
-// The fixed tables of the Welch transform, built once per workspace.
+// The fixed tables of the Welch transform, built once per scratch set.
 struct WelchTables {
     bool ready = false;
     FftTwiddles twiddles;
@@ -63,7 +63,7 @@ struct WelchTables {
     double hann_energy = 0;
 };
 
-struct Workspace {
+struct AnalysisScratch {
     // One value per input interval or corrected beat.
     Scratch<double> times, corrected, knot_times, knot_values, spline_c, spline_v, per_beat, beat_times;
     Scratch<double> median, jump_threshold, deviation_threshold, window;
@@ -112,19 +112,19 @@ struct Workspace {
 // Storage kept by a thread is released after a call that left more than this.
 constexpr std::size_t kRetainedBytesLimit = std::size_t{64} << 20;
 
-// The calling thread's workspace, or a private one for this call when retention is off.
-class WorkspaceLease {
+// The calling thread's scratch arrays, or a private one for this call when retention is off.
+class ScratchLease {
   public:
-    WorkspaceLease();
-    ~WorkspaceLease();
-    WorkspaceLease(const WorkspaceLease &) = delete;
-    WorkspaceLease &operator=(const WorkspaceLease &) = delete;
-    Workspace &operator*() const { return *workspace_; }
-    Workspace *operator->() const { return workspace_; }
+    ScratchLease();
+    ~ScratchLease();
+    ScratchLease(const ScratchLease &) = delete;
+    ScratchLease &operator=(const ScratchLease &) = delete;
+    AnalysisScratch &operator*() const { return *scratch_; }
+    AnalysisScratch *operator->() const { return scratch_; }
 
   private:
-    Workspace local_;
-    Workspace *workspace_;
+    AnalysisScratch local_;
+    AnalysisScratch *scratch_;
 };
 
 // Keeping storage and results between calls is on by default. Tests that account for every
@@ -132,12 +132,12 @@ class WorkspaceLease {
 void set_retention(bool enabled);
 bool retention_enabled();
 // The calling thread's storage for the parts of its analysis that run beside it (side_tasks.h),
-// one workspace per part so that parts never share an array. Kept like the thread's own workspace.
+// one set per part so that parts never share an array. Kept like the thread's own.
 enum class SidePart { diagnostics, spectrum };
-Workspace &side_workspace(SidePart part);
-// Releases the calling thread's workspaces and every cached analysis.
+AnalysisScratch &side_scratch(SidePart part);
+// Releases the calling thread's scratch arrays and every cached analysis.
 void release_retained_storage();
-// What the calling thread's workspaces (its own and those of the parts beside it) hold now.
-std::size_t thread_workspace_bytes();
+// What the calling thread's scratch arrays (its own and those of the parts beside it) hold now.
+std::size_t thread_scratch_bytes();
 
 } // namespace hrv
