@@ -109,8 +109,8 @@ Vec<double> filtfilt(const BandpassFilter &filter, const double *x, std::size_t 
 }
 
 SpectralPeakResult spectral_peak(const double *x, std::size_t n, double fs, double low_hz, double high_hz) {
-    PeakBuffers buffers;
-    return spectral_peak(x, n, fs, low_hz, high_hz, buffers);
+    const PeakBuffersLease buffers;
+    return spectral_peak(x, n, fs, low_hz, high_hz, *buffers);
 }
 
 SpectralPeakResult spectral_peak(const double *x, std::size_t n, double fs, double low_hz, double high_hz,
@@ -234,7 +234,7 @@ bool accelerometer_respiration(const hrv_core_acc_sample *samples, std::size_t n
 
     Vec<double> axis(n);
     Vec<double> best_series;
-    PeakBuffers buffers; // every axis has n samples: one transform length
+    const PeakBuffersLease buffers;
     SpectralPeakResult best_peak;
     double best_power = 0, best_prominence = -1;
     int32_t best_axis = -1;
@@ -251,7 +251,7 @@ bool accelerometer_respiration(const hrv_core_acc_sample *samples, std::size_t n
         Vec<double> filtered = filtfilt(filter, axis.data(), n);
         if (filtered.size() < kMinSpectrumSamples) continue;
         const SpectralPeakResult peak =
-            spectral_peak(filtered.data(), filtered.size(), kAccRateHz, low_hz, high_hz, buffers);
+            spectral_peak(filtered.data(), filtered.size(), kAccRateHz, low_hz, high_hz, *buffers);
         if (!peak.band_found) continue;
         if (peak.peak_power > best_power ||
             (peak.peak_power == best_power && peak.prominence > best_prominence)) {

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "../hrv_core.h"
-#include "fft.h"
 #include "memory.h"
+#include "scratch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,11 +38,8 @@ BandpassFilter design_bandpass(double fs, double fl, double fh);
 // Forward and backward application with reflected ends.
 Vec<double> filtfilt(const BandpassFilter &filter, const double *x, std::size_t n);
 SpectralPeakResult spectral_peak(const double *x, std::size_t n, double fs, double low_hz, double high_hz);
-// The transform buffers and twiddles of spectral_peak, for several spectra of one extraction.
-struct PeakBuffers {
-    FftTwiddles twiddles;
-    Vec<double> re, im, away;
-};
+// spectral_peak with its transform buffers and twiddles in `buffers` (scratch.h), reused by the
+// spectra that follow.
 SpectralPeakResult spectral_peak(const double *x, std::size_t n, double fs, double low_hz, double high_hz,
                                  PeakBuffers &buffers);
 

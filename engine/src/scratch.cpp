@@ -15,6 +15,11 @@ AnalysisScratch &thread_scratch() {
     return scratch;
 }
 
+PeakBuffers &thread_peak_buffers() {
+    thread_local PeakBuffers buffers;
+    return buffers;
+}
+
 AnalysisScratch *side_scratches() {
     thread_local AnalysisScratch scratches[2];
     return scratches;
@@ -44,6 +49,18 @@ ScratchLease::~ScratchLease() {
     side_scratches()[1].release();
 }
 
+std::size_t PeakBuffers::bytes() const {
+    return (twiddles.re.capacity() + twiddles.im.capacity() + re.capacity() + im.capacity() +
+            away.capacity()) *
+           sizeof(double);
+}
+
+PeakBuffersLease::PeakBuffersLease() : buffers_(retention_enabled() ? &thread_peak_buffers() : &local_) {}
+
+PeakBuffersLease::~PeakBuffersLease() {
+    if (buffers_ != &local_ && buffers_->bytes() > kRetainedPeakBytes) *buffers_ = PeakBuffers{};
+}
+
 void set_retention(bool enabled) {
     retention.store(enabled);
     if (!enabled) release_retained_storage();
@@ -62,6 +79,7 @@ AnalysisScratch &side_scratch(SidePart part) {
 
 void release_retained_storage() {
     thread_scratch().release();
+    thread_peak_buffers() = PeakBuffers{};
     side_scratches()[0].release();
     side_scratches()[1].release();
     analysis_cache_clear();

@@ -112,6 +112,31 @@ struct AnalysisScratch {
 // Storage kept by a thread is released after a call that left more than this.
 constexpr std::size_t kRetainedBytesLimit = std::size_t{64} << 20;
 
+// The transform buffers and twiddles of the breathing spectra (spectral_peak). Every breathing and
+// coherence analysis transforms each accelerometer axis at one length; kept per thread, the
+// buffers and twiddles of that length are built once instead of once per spectrum.
+struct PeakBuffers {
+    FftTwiddles twiddles;
+    Vec<double> re, im, away;
+    std::size_t bytes() const;
+};
+
+// The calling thread's peak buffers, or a private set for this call when retention is off. Kept
+// after the call only while they hold at most kRetainedPeakBytes.
+class PeakBuffersLease {
+  public:
+    PeakBuffersLease();
+    ~PeakBuffersLease();
+    PeakBuffersLease(const PeakBuffersLease &) = delete;
+    PeakBuffersLease &operator=(const PeakBuffersLease &) = delete;
+    PeakBuffers &operator*() const { return *buffers_; }
+
+  private:
+    PeakBuffers local_;
+    PeakBuffers *buffers_;
+};
+constexpr std::size_t kRetainedPeakBytes = std::size_t{4} << 20;
+
 // The calling thread's scratch arrays, or a private one for this call when retention is off.
 class ScratchLease {
   public:
@@ -135,7 +160,7 @@ bool retention_enabled();
 // one set per part so that parts never share an array. Kept like the thread's own.
 enum class SidePart { diagnostics, spectrum };
 AnalysisScratch &side_scratch(SidePart part);
-// Releases the calling thread's scratch arrays and every cached analysis.
+// Releases the calling thread's scratch arrays, its peak buffers and every cached analysis.
 void release_retained_storage();
 // What the calling thread's scratch arrays (its own and those of the parts beside it) hold now.
 std::size_t thread_scratch_bytes();
