@@ -1,6 +1,6 @@
 #include "analysis_cache.h"
 
-#include "workspace.h"
+#include "scratch.h"
 
 #include <array>
 #include <atomic>

@@ -224,9 +224,9 @@ CorrectionResult correct_artifacts(const double *rr, std::size_t n, int32_t leve
     return out;
 }
 
-CorrectionInto::CorrectionInto(const double *rr, std::size_t n, int32_t level, Workspace &workspace)
-    : rr_(rr), n_(n), level_(level), ws_(workspace) {
-    double *times = ws_.times.get(n);
+CorrectionInto::CorrectionInto(const double *rr, std::size_t n, int32_t level, AnalysisScratch &scratch)
+    : rr_(rr), n_(n), level_(level), scratch_(scratch) {
+    double *times = scratch_.times.get(n);
     double clock = 0;
     for (std::size_t k = 0; k < n; ++k) {
         clock += (rr[k] > kTimeFloorMs ? rr[k] : kTimeFloorMs) / 1000;
@@ -237,15 +237,15 @@ CorrectionInto::CorrectionInto(const double *rr, std::size_t n, int32_t level, W
     if (!classifying_) return;
 
     const bool automatic = level == HRV_CORE_LEVEL_AUTOMATIC;
-    int32_t *classes = ws_.classes.get(n);
+    int32_t *classes = scratch_.classes.get(n);
     classify_into(rr, n, level,
-                  {classes, ws_.median.get(n), automatic ? ws_.jump_threshold.get(n) : nullptr,
-                   automatic ? ws_.deviation_threshold.get(n) : nullptr,
-                   ws_.window.get(classification_window(n, level))});
+                  {classes, scratch_.median.get(n), automatic ? scratch_.jump_threshold.get(n) : nullptr,
+                   automatic ? scratch_.deviation_threshold.get(n) : nullptr,
+                   scratch_.window.get(classification_window(n, level))});
     for (std::size_t k = 0; k < n; ++k)
         normal_count_ += classes[k] == HRV_CORE_BEAT_NORMAL ? 1 : 0;
     if (normal_count_ == 0) return; // kept as recorded, with its classes
-    std::size_t *normals = ws_.normals.get(normal_count_);
+    std::size_t *normals = scratch_.normals.get(normal_count_);
     for (std::size_t k = 0, j = 0; k < n; ++k)
         if (classes[k] == HRV_CORE_BEAT_NORMAL) normals[j++] = k;
 
@@ -263,48 +263,48 @@ CorrectionInto::CorrectionInto(const double *rr, std::size_t n, int32_t level, W
     }
 }
 
-const double *CorrectionInto::corrected() const { return ws_.corrected.data(); }
+const double *CorrectionInto::corrected() const { return scratch_.corrected.data(); }
 
 const int32_t *CorrectionInto::medium_classes() const {
-    return classifying_ && level_ == HRV_CORE_LEVEL_MEDIUM ? ws_.classes.data() : nullptr;
+    return classifying_ && level_ == HRV_CORE_LEVEL_MEDIUM ? scratch_.classes.data() : nullptr;
 }
 
 bool CorrectionInto::merges(std::size_t i) const {
-    const int32_t *cls = ws_.classes.data();
-    const double *median = ws_.median.data();
-    const double *jump = ws_.jump_threshold.data();
+    const int32_t *cls = scratch_.classes.data();
+    const double *median = scratch_.median.data();
+    const double *jump = scratch_.jump_threshold.data();
     return reshape_ && cls[i] == HRV_CORE_BEAT_EXTRA && i + 1 < n_ && cls[i + 1] == HRV_CORE_BEAT_EXTRA &&
            rr_[i] >= kMergeFloorMs && rr_[i + 1] >= kMergeFloorMs &&
            std::fabs(rr_[i] + rr_[i + 1] - median[i]) <= kPairTolerance * std::max(jump[i], jump[i + 1]);
 }
 
 std::size_t CorrectionInto::split_into(std::size_t i) const {
-    const int32_t *cls = ws_.classes.data();
+    const int32_t *cls = scratch_.classes.data();
     if (!(reshape_ && cls[i] == HRV_CORE_BEAT_MISSED && i > 0 && i + 1 < n_)) return 0;
-    return split_parts(rr_[i], ws_.median.data()[i]);
+    return split_parts(rr_[i], scratch_.median.data()[i]);
 }
 
 double CorrectionInto::replaced(std::size_t k) {
-    const std::size_t *normals = ws_.normals.data();
-    const double *times = ws_.times.data();
+    const std::size_t *normals = scratch_.normals.data();
+    const double *times = scratch_.times.data();
     const std::size_t count = normal_count_;
     if (interpolation_ == Interpolation::unprepared) {
         // Only the second-order coefficients are kept; the others are derived per segment with the
         // same operations as the general spline, so the values are its values.
         interpolation_ = Interpolation::single;
         if (count >= 2) {
-            double *knot_t = ws_.knot_times.get(count), *knot_rr = ws_.knot_values.get(count);
+            double *knot_t = scratch_.knot_times.get(count), *knot_rr = scratch_.knot_values.get(count);
             for (std::size_t j = 0; j < count; ++j) {
                 knot_t[j] = times[normals[j]];
                 knot_rr[j] = rr_[normals[j]];
             }
             auto knot = [knot_t](std::size_t j) { return knot_t[j]; };
             if (spline_core::increasing(knot, count) &&
-                spline_core::second_order(knot, knot_rr, count, ws_.spline_c.get(count),
-                                          ws_.spline_v.get(count))) {
+                spline_core::second_order(knot, knot_rr, count, scratch_.spline_c.get(count),
+                                          scratch_.spline_v.get(count))) {
                 interpolation_ = Interpolation::spline;
             } else {
-                linear_over_normals_into(times, rr_, n_, normals, count, ws_.per_beat.get(n_));
+                linear_over_normals_into(times, rr_, n_, normals, count, scratch_.per_beat.get(n_));
                 interpolation_ = Interpolation::linear;
             }
         }
@@ -313,12 +313,12 @@ double CorrectionInto::replaced(std::size_t k) {
     case Interpolation::single:
         return clamp_replaced_interval(rr_[normals[0]]);
     case Interpolation::linear:
-        return ws_.per_beat.data()[k];
+        return scratch_.per_beat.data()[k];
     default:
         break;
     }
-    const double *knot_t = ws_.knot_times.data(), *knot_rr = ws_.knot_values.data();
-    const double *c = ws_.spline_c.data();
+    const double *knot_t = scratch_.knot_times.data(), *knot_rr = scratch_.knot_values.data();
+    const double *c = scratch_.spline_c.data();
     auto knot = [knot_t](std::size_t j) { return knot_t[j]; };
     // Before the first and after the last normal beat the end value holds: an end cubic carried
     // past its knots runs away within a few beats, and a correction must not invent variability.
@@ -341,9 +341,9 @@ double CorrectionInto::replaced(std::size_t k) {
 }
 
 void CorrectionInto::emit(hrv_core_beat *beats) {
-    double *corrected = ws_.corrected.get(beat_count_);
-    const double *times = ws_.times.data();
-    const int32_t *cls = classifying_ ? ws_.classes.data() : nullptr;
+    double *corrected = scratch_.corrected.get(beat_count_);
+    const double *times = scratch_.times.data();
+    const int32_t *cls = classifying_ ? scratch_.classes.data() : nullptr;
     auto code = [](int32_t c) { return c >= 0 && c <= 4 ? c : HRV_CORE_BEAT_NORMAL; };
     int64_t counts[5] = {};
     if (!classifying_ || normal_count_ == 0) {

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "memory.h"
+#include "scratch.h"
 #include "steps.h"
-#include "workspace.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,12 +65,12 @@ void count_artifacts(CorrectionResult &result);
 Vec<double> interpolate_linear_over_normals(const double *times, const double *rr, std::size_t n,
                                             const Vec<std::size_t> &normals);
 
-// correct_artifacts without its own storage: the working arrays live in the workspace and the
+// correct_artifacts without its own storage: the working arrays live in the thread's scratch arrays and the
 // beats are written where the caller wants them once their number is known.
 class CorrectionInto {
   public:
     // Classifies; level codes as for correct_artifacts.
-    CorrectionInto(const double *rr_ms, std::size_t n, int32_t level, Workspace &workspace);
+    CorrectionInto(const double *rr_ms, std::size_t n, int32_t level, AnalysisScratch &scratch);
     std::size_t beat_count() const { return beat_count_; }
     // Writes beat_count() beats to `beats` and their corrected intervals to corrected() (class codes
     // outside 0 … 4 written as 0), and counts the artifacts.
@@ -89,7 +89,7 @@ class CorrectionInto {
     const double *rr_;
     std::size_t n_;
     int32_t level_;
-    Workspace &ws_;
+    AnalysisScratch &scratch_;
     bool classifying_ = false;
     bool reshape_ = false;
     std::size_t normal_count_ = 0;
@@ -105,9 +105,9 @@ class CorrectionInto {
     double artifact_percentage_ = 0;
 };
 
-// signal_diagnostics with its working storage in the workspace; `medium_classes`, when given, are the
+// signal_diagnostics with its working storage in the scratch arrays; `medium_classes`, when given, are the
 // classes of the same intervals at the medium level, already at hand.
-hrv_core_signal_diagnostics signal_diagnostics(const double *rr_ms, std::size_t n, Workspace &workspace,
+hrv_core_signal_diagnostics signal_diagnostics(const double *rr_ms, std::size_t n, AnalysisScratch &scratch,
                                                const int32_t *medium_classes);
 
 // The bounds of every interval the correction invents; NaN lands on the lower bound.

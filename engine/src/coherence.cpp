@@ -3,10 +3,10 @@
 // even grid, so one pass of segment transforms gives both auto-spectra and the cross-spectrum.
 #include "coherence_internal.h"
 
-#include "breathing.h"
 #include "detrend.h"
 #include "fft.h"
-#include "respiration_driver.h"
+#include "respiration.h"
+#include "respiration_extraction.h"
 #include "spline.h"
 
 #include <algorithm>
@@ -87,6 +87,7 @@ CrossSpectra magnitude_squared_coherence(const double *x, std::size_t nx, const 
     const std::size_t bins = length / 2 + 1;
     Vec<double> sxx(bins, 0.0), syy(bins, 0.0), sre(bins, 0.0), sim(bins, 0.0);
     Vec<double> xr(length), xi(length), yr(length), yi(length);
+    const FftTwiddles twiddles = make_fft_twiddles(length);
     for (std::size_t k = 0; k < segments; ++k) {
         const double *xs = x + k * hop;
         const double *ys = y + k * hop;
@@ -105,8 +106,8 @@ CrossSpectra magnitude_squared_coherence(const double *x, std::size_t nx, const 
         std::fill(yr.begin() + static_cast<std::ptrdiff_t>(m), yr.end(), 0.0);
         std::fill(xi.begin(), xi.end(), 0.0);
         std::fill(yi.begin(), yi.end(), 0.0);
-        fft_radix2(xr.data(), xi.data(), length);
-        fft_radix2(yr.data(), yi.data(), length);
+        fft_radix2(xr.data(), xi.data(), twiddles);
+        fft_radix2(yr.data(), yi.data(), twiddles);
         for (std::size_t j = 0; j < bins; ++j) {
             sxx[j] += xr[j] * xr[j] + xi[j] * xi[j];
             syy[j] += yr[j] * yr[j] + yi[j] * yi[j];
@@ -182,20 +183,8 @@ CoherenceStreams window_streams(const hrv_core_acc_sample *acc, std::size_t acc_
         return s;
     }
     const SampleWindow window = respiration_window(acc, acc_count, ecg, ecg_count, duration_seconds);
-    auto inside = [&](uint64_t t) { return t >= window.start && t <= window.end; };
-    std::size_t acc_inside = 0, ecg_inside = 0;
-    for (std::size_t i = 0; i < acc_count; ++i)
-        acc_inside += inside(acc[i].timestamp_ns);
-    for (std::size_t i = 0; i < ecg_count; ++i)
-        ecg_inside += inside(ecg[i].timestamp_ns);
-    s.kept_acc.reserve(acc_inside);
-    s.kept_ecg.reserve(ecg_inside);
-    for (std::size_t i = 0; i < acc_count; ++i)
-        if (inside(acc[i].timestamp_ns)) s.kept_acc.push_back(acc[i]);
-    for (std::size_t i = 0; i < ecg_count; ++i)
-        if (inside(ecg[i].timestamp_ns)) s.kept_ecg.push_back(ecg[i]);
-    s.acc = {s.kept_acc.data(), s.kept_acc.size()};
-    s.ecg = {s.kept_ecg.data(), s.kept_ecg.size()};
+    s.acc = samples_within(acc, acc_count, window, s.kept_acc);
+    s.ecg = samples_within(ecg, ecg_count, window, s.kept_ecg);
     s.has_window = true;
     s.window_start_seconds = seconds_of(window.start);
     s.window_end_seconds = seconds_of(window.end);
@@ -252,6 +241,8 @@ std::optional<CoherenceGrid> make_grid(double lower, double upper, double fs) {
 
 Vec<double> rr_on_grid(const double *rr_ms, const Vec<double> &rr_times, const CoherenceGrid &grid) {
     Vec<double> knots, values;
+    knots.reserve(rr_times.size());
+    values.reserve(rr_times.size());
     for (std::size_t i = 0; i < rr_times.size(); ++i) {
         if (rr_times[i] >= grid.lower && rr_times[i] <= grid.upper) {
             knots.push_back(rr_times[i]);
@@ -382,10 +373,9 @@ void analyze_coherence(const hrv_core_acc_sample *acc, std::size_t acc_count, co
                        double fs, double duration_seconds, CoherenceAnalysis &out) {
     out.figures.is_degraded = 1;
     if (!rr_ms || rr_count < 2 || !(fs > 0)) return;
-    const Vec<double> rr(rr_ms, rr_ms + rr_count);
     const CoherenceStreams streams = window_streams(acc, acc_count, ecg, ecg_count, duration_seconds);
 
-    const Vec<double> rr_times = rr_midpoint_times(rr.data(), rr.size(), start_seconds);
+    const Vec<double> rr_times = rr_midpoint_times(rr_ms, rr_count, start_seconds);
     if (!(rr_times.back() > rr_times.front())) return;
     const auto span = common_span(rr_times, streams);
     if (!span) return;
@@ -412,7 +402,7 @@ void analyze_coherence(const hrv_core_acc_sample *acc, std::size_t acc_count, co
         breathing.origin_seconds = seconds_of(streams.ecg.front().timestamp_ns);
     else
         return;
-    coherence_from_waveform(rr.data(), rr_times, *grid, breathing, out);
+    coherence_from_waveform(rr_ms, rr_times, *grid, breathing, out);
 }
 
 } // namespace hrv

@@ -4,6 +4,7 @@
 
 #include "../hrv_core.h"
 #include "memory.h"
+#include "respiration.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,17 +44,9 @@ double significance_level_95(int64_t segment_count);
 // Trapezoidal integral of the linearly interpolated PSD from 0.04 Hz to upper_hz, at least 0.
 double band_power_from(const double *frequencies_hz, const double *psd, std::size_t n, double upper_hz);
 
-// A counted run of samples that the analysis only reads.
-template <class T> struct SampleSpan {
-    const T *data = nullptr;
-    std::size_t size = 0;
-    bool empty() const { return size == 0; }
-    const T &front() const { return data[0]; }
-    const T &back() const { return data[size - 1]; }
-};
-
-// The sample streams cut to the trailing window that both cover. Without a window the spans are
-// the caller's own arrays; with one they point into the kept copies, which move with the record.
+// The sample streams cut to the trailing window that both cover. Without a window, or where every
+// sample lies within it, the spans are the caller's own arrays; otherwise they point into the kept
+// copies, which move with the record.
 struct CoherenceStreams {
     SampleSpan<hrv_core_acc_sample> acc;
     SampleSpan<hrv_core_ecg_sample> ecg;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "memory.h"
-#include "workspace.h"
+#include "scratch.h"
 
 #include <cstddef>
 

@@ -79,14 +79,14 @@ hrv_core_signal_diagnostics signal_diagnostics(const double *rr, std::size_t n) 
     return signal_diagnostics_from_classes(rr, n, cls.classes.data());
 }
 
-hrv_core_signal_diagnostics signal_diagnostics(const double *rr, std::size_t n, Workspace &ws,
+hrv_core_signal_diagnostics signal_diagnostics(const double *rr, std::size_t n, AnalysisScratch &scratch,
                                                const int32_t *medium_classes) {
     if (n < kMinimumBeats) return short_series_diagnostics(rr, n);
     if (!medium_classes) {
-        int32_t *classes = ws.medium_classes.get(n);
+        int32_t *classes = scratch.medium_classes.get(n);
         classify_into(rr, n, HRV_CORE_LEVEL_MEDIUM,
-                      {classes, ws.median.get(n), nullptr, nullptr,
-                       ws.window.get(classification_window(n, HRV_CORE_LEVEL_MEDIUM))});
+                      {classes, scratch.median.get(n), nullptr, nullptr,
+                       scratch.window.get(classification_window(n, HRV_CORE_LEVEL_MEDIUM))});
         medium_classes = classes;
     }
     return signal_diagnostics_from_classes(rr, n, medium_classes);

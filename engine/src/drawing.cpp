@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace hrv {
 
@@ -36,19 +37,26 @@ Vec<BandSlice> build_band_slices(const Vec<double> &f, const Vec<double> &psd, h
         {"HF", cutoffs.lf_hf_hz, cutoffs.hf_vhf_hz},
         {"VHF", cutoffs.hf_vhf_hz, std::min(upper_hz, kSliceCeilingHz)},
     };
+    slices.reserve(std::size(bands));
     for (const Band &band : bands) {
         // Bands out of order or above the shown range have no area to draw, nor has a band
         // whose edge is not a number (min() would quietly stretch it to the ceiling).
         if (!(upper_hz > band.lower) || std::isnan(band.upper)) continue;
         const double end = std::min(upper_hz, band.upper);
         if (!(end > band.lower)) continue;
+        auto inside = [&](std::size_t m) { return band.lower < f[m] && f[m] < end; };
+        std::size_t count = 2;
+        for (std::size_t m = 0; m < f.size(); ++m)
+            count += inside(m);
         BandSlice slice;
         slice.id = band.text;
         slice.name = band.text;
+        slice.frequencies_hz.reserve(count);
+        slice.psd.reserve(count);
         slice.frequencies_hz.push_back(band.lower);
         slice.psd.push_back(psd_at(f, psd, band.lower));
         for (std::size_t m = 0; m < f.size(); ++m) {
-            if (band.lower < f[m] && f[m] < end) {
+            if (inside(m)) {
                 slice.frequencies_hz.push_back(f[m]);
                 slice.psd.push_back(psd[m]);
             }

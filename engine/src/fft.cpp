@@ -11,12 +11,19 @@ FftTwiddles make_fft_twiddles(std::size_t n) {
     if (n <= 1) return t;
     t.re.resize(n - 1);
     t.im.resize(n - 1);
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const std::size_t half = len / 2;
+    // Only the longest block evaluates cos and sin. Angle j of block length L is that of j·(n/L)
+    // at length n bit for bit: numerator and denominator are scaled by the same power of two.
+    const std::size_t top = n / 2 - 1;
+    for (std::size_t j = 0; j < n / 2; ++j) {
+        const double theta = -2.0 * M_PI * static_cast<double>(j) / static_cast<double>(n);
+        t.re[top + j] = std::cos(theta);
+        t.im[top + j] = std::sin(theta);
+    }
+    for (std::size_t len = 2; len < n; len <<= 1) {
+        const std::size_t half = len / 2, stride = n / len;
         for (std::size_t j = 0; j < half; ++j) {
-            const double theta = -2.0 * M_PI * static_cast<double>(j) / static_cast<double>(len);
-            t.re[half - 1 + j] = std::cos(theta);
-            t.im[half - 1 + j] = std::sin(theta);
+            t.re[half - 1 + j] = t.re[top + j * stride];
+            t.im[half - 1 + j] = t.im[top + j * stride];
         }
     }
     return t;

@@ -2,7 +2,7 @@
 // the work and the storage go:
 // - the time domain's per-beat detrending and the spectrum resample the corrected intervals onto
 //   the same 4 Hz grid and solve the same smoothness-priors system, so that is done once;
-// - working arrays come from the thread's workspace and the beats are written straight into the
+// - working arrays come from the thread's scratch arrays and the beats are written straight into the
 //   result;
 // - the part that does not depend on the cutoffs, the subject, the overrides or the texts is
 //   cached (analysis_cache.h), so a cutoff drag only recomputes bands, peaks, slices and norms.
@@ -10,10 +10,10 @@
 #include "analysis_pipeline.h"
 #include "artifacts.h"
 #include "detrend.h"
+#include "scratch.h"
 #include "side_tasks.h"
 #include "spectrum.h"
 #include "spline_core.h"
-#include "workspace.h"
 
 #include <cmath>
 #include <cstring>
@@ -54,15 +54,15 @@ double mean_of(const double *v, std::size_t n) {
 // (which advances it by 1 s for unusable intervals) place the beats at the same times, build the
 // same spline and the same grid, and solve the same system: the spectrum takes grid − trend, the
 // per-beat form the trend. Any other series goes through the steps one by one.
-// With `spectrum_ws`, the Welch transforms run beside the per-beat detrending in that storage.
-void analyze_corrected(const double *rr, std::size_t n, Workspace &ws, Workspace *spectrum_ws,
-                       PreparedAnalysis &p) {
+// With `spectrum_scratch`, the Welch transforms run beside the per-beat detrending in that storage.
+void analyze_corrected(const double *rr, std::size_t n, AnalysisScratch &scratch,
+                       AnalysisScratch *spectrum_scratch, PreparedAnalysis &p) {
     bool usable = n >= 4;
     for (std::size_t i = 0; usable && i < n; ++i)
         usable = std::isfinite(rr[i]) && rr[i] >= 1;
     if (!usable) return analyze_corrected_plainly(rr, n, p);
 
-    double *t = ws.beat_times.get(n);
+    double *t = scratch.beat_times.get(n);
     double clock = 0;
     for (std::size_t i = 0; i < n; ++i) {
         clock += rr[i] / 1000.0;
@@ -75,15 +75,15 @@ void analyze_corrected(const double *rr, std::size_t n, Workspace &ws, Workspace
         !(std::floor(grid_points) + 1 >= 4) || !spline_core::increasing(knot, n))
         return analyze_corrected_plainly(rr, n, p);
     const std::size_t m = static_cast<std::size_t>(std::floor(grid_points)) + 1;
-    double *c = ws.spline_c.get(n);
-    if (!spline_core::second_order(knot, rr, n, c, ws.spline_v.get(n)))
+    double *c = scratch.spline_c.get(n);
+    if (!spline_core::second_order(knot, rr, n, c, scratch.spline_v.get(n)))
         return analyze_corrected_plainly(rr, n, p);
 
     // The grid is resampled as the solve takes it in.
-    double *grid = ws.grid.get(m);
-    double *trend = ws.trend.get(m);
-    resample_and_solve_kept(t, rr, c, n, kGridStep, grid, m, kLambda, trend, grid, ws.forward,
-                            ws.factor_rows);
+    double *grid = scratch.grid.get(m);
+    double *trend = scratch.trend.get(m);
+    resample_and_solve_kept(t, rr, c, n, kGridStep, grid, m, kLambda, trend, grid, scratch.forward,
+                            scratch.factor_rows);
 
     // Spectrum: grid − trend, its mean removed.
     const double grid_mean = mean_of(grid, m);
@@ -92,19 +92,19 @@ void analyze_corrected(const double *rr, std::size_t n, Workspace &ws, Workspace
     p.psd.resize(kSpectrumBins);
     bool has_spectrum = false, degraded = false;
     auto spectrum = [&] {
-        has_spectrum = welch_psd_values(grid, m, kSpectrumRateHz, spectrum_ws ? *spectrum_ws : ws,
-                                        p.psd.data(), degraded);
+        has_spectrum = welch_psd_values(
+            grid, m, kSpectrumRateHz, spectrum_scratch ? *spectrum_scratch : scratch, p.psd.data(), degraded);
     };
     std::optional<SideTask> beside;
-    if (spectrum_ws)
+    if (spectrum_scratch)
         beside.emplace(spectrum);
     else
         spectrum();
 
     // Per-beat detrending: the trend carried back to the beats by a spline through the grid.
-    double *detrended = ws.per_beat.get(n);
+    double *detrended = scratch.per_beat.get(n);
     auto grid_time = [](std::size_t k) { return static_cast<double>(k) * kGridStep; };
-    double *grid_c = ws.forward.get(m); // the forward sweep is spent
+    double *grid_c = scratch.forward.get(m); // the forward sweep is spent
     // The grid is the spline's scratch, which it writes only when its pivots do not settle: while
     // the transforms read the grid beside, they finish first in that case.
     if (beside && spline_core::uniform_needs_scratch(kGridStep, m)) beside->join();
@@ -131,19 +131,19 @@ void analyze_corrected(const double *rr, std::size_t n, Workspace &ws, Workspace
 void prepare(const IntervalsKey &key, int32_t level, PreparedAnalysis &p, hrv_core_analysis_result &r) {
     const double *rr = key.rr;
     const std::size_t n = key.n;
-    WorkspaceLease ws;
+    ScratchLease scratch;
     // The diagnostics depend on the intervals alone: kept from another level's analysis, at the
     // medium level the very classification the correction makes, else classified here or, for a
     // long series, beside the correction and the spectrum.
     const bool side = side_tasks_pay_off(n);
     const bool kept_diagnostics = analysis_cache_diagnostics(key, p.diagnostics);
     hrv_core_signal_diagnostics diagnostics{};
-    Workspace *diagnostics_ws = &side_workspace(SidePart::diagnostics);
-    auto diagnose = [&] { diagnostics = signal_diagnostics(rr, n, *diagnostics_ws, nullptr); };
+    AnalysisScratch *diagnostics_scratch = &side_scratch(SidePart::diagnostics);
+    auto diagnose = [&] { diagnostics = signal_diagnostics(rr, n, *diagnostics_scratch, nullptr); };
     std::optional<SideTask> beside;
     if (!kept_diagnostics && side && level != HRV_CORE_LEVEL_MEDIUM) beside.emplace(diagnose);
 
-    CorrectionInto correction(rr, n, level, *ws);
+    CorrectionInto correction(rr, n, level, *scratch);
     r.beat_count = correction.beat_count();
     r.beats = allocate_array<hrv_core_beat>(r.beat_count);
     if (!r.beats) throw std::bad_alloc();
@@ -156,10 +156,10 @@ void prepare(const IntervalsKey &key, int32_t level, PreparedAnalysis &p, hrv_co
     p.y_axis_upper_ms = axis.second;
 
     if (!kept_diagnostics && !beside)
-        p.diagnostics = signal_diagnostics(rr, n, *ws, correction.medium_classes());
+        p.diagnostics = signal_diagnostics(rr, n, *scratch, correction.medium_classes());
 
-    analyze_corrected(correction.corrected(), r.beat_count, *ws,
-                      side ? &side_workspace(SidePart::spectrum) : nullptr, p);
+    analyze_corrected(correction.corrected(), r.beat_count, *scratch,
+                      side ? &side_scratch(SidePart::spectrum) : nullptr, p);
     if (beside) {
         beside->join();
         p.diagnostics = diagnostics;

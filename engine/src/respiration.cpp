@@ -1,8 +1,8 @@
 // hrv_core_respiration_analyze: breathing rate from the strap's accelerometer or ECG.
+#include "respiration.h"
 #include "../hrv_core.h"
-#include "breathing.h"
 #include "memory.h"
-#include "respiration_driver.h"
+#include "respiration_extraction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,15 +20,6 @@ constexpr double kBandHighHz = 0.5;
 constexpr double kAccRateHz = 25.0;
 constexpr double kEdrRateHz = 10.0;
 constexpr std::size_t kMinWaveform = 32;
-
-template <class Sample>
-Vec<Sample> kept_samples(const Sample *samples, std::size_t n, const SampleWindow &w) {
-    Vec<Sample> kept;
-    for (std::size_t i = 0; i < n; ++i)
-        if (samples[i].timestamp_ns >= w.start && samples[i].timestamp_ns <= w.end)
-            kept.push_back(samples[i]);
-    return kept;
-}
 
 } // namespace
 
@@ -146,15 +137,15 @@ RespirationOutcome analyze_respiration(const hrv_core_acc_sample *acc, std::size
                                        const hrv_core_ecg_sample *ecg, std::size_t ecg_count,
                                        double duration_seconds) {
     const SampleWindow window = respiration_window(acc, acc_count, ecg, ecg_count, duration_seconds);
-    Vec<hrv_core_acc_sample> acc_kept = kept_samples(acc, acc_count, window);
-    Vec<hrv_core_ecg_sample> ecg_kept = kept_samples(ecg, ecg_count, window);
+    Vec<hrv_core_acc_sample> acc_kept;
+    Vec<hrv_core_ecg_sample> ecg_kept;
+    const SampleSpan<hrv_core_acc_sample> acc_in = samples_within(acc, acc_count, window, acc_kept);
+    const SampleSpan<hrv_core_ecg_sample> ecg_in = samples_within(ecg, ecg_count, window, ecg_kept);
 
     AccRespiration acc_out;
     EcgRespiration ecg_out;
-    const bool acc_ok =
-        accelerometer_respiration(acc_kept.data(), acc_kept.size(), kBandLowHz, kBandHighHz, acc_out);
-    const bool ecg_ok =
-        ecg_derived_respiration(ecg_kept.data(), ecg_kept.size(), kBandLowHz, kBandHighHz, ecg_out);
+    const bool acc_ok = accelerometer_respiration(acc_in.data, acc_in.size, kBandLowHz, kBandHighHz, acc_out);
+    const bool ecg_ok = ecg_derived_respiration(ecg_in.data, ecg_in.size, kBandLowHz, kBandHighHz, ecg_out);
     return combine_extractions(acc_ok, acc_out, ecg_ok, ecg_out);
 }
 

@@ -1,6 +1,6 @@
 #include "side_tasks.h"
 
-#include "workspace.h"
+#include "scratch.h"
 
 #include <chrono>
 #include <condition_variable>

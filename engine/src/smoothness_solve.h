@@ -3,7 +3,7 @@
 #pragma once
 
 #include "memory.h"
-#include "workspace.h"
+#include "scratch.h"
 
 #include <algorithm>
 #include <array>

@@ -227,8 +227,8 @@ double *lane_storage(Scratch<double> &scratch, std::size_t lanes) {
 
 } // namespace
 
-bool welch_psd_values(const double *x, std::size_t m, double fs, Workspace &ws, double *psd, bool &degraded,
-                      WelchLanes lanes) {
+bool welch_psd_values(const double *x, std::size_t m, double fs, AnalysisScratch &scratch, double *psd,
+                      bool &degraded, WelchLanes lanes) {
     degraded = false;
     if (!(fs > 0) || m == 0 || !x) return false;
     const double segment = std::floor(kSegmentSeconds * fs);
@@ -259,12 +259,12 @@ bool welch_psd_values(const double *x, std::size_t m, double fs, Workspace &ws, 
         return s.computed;
     }
 
-    WelchTables &tables = ws.welch;
+    WelchTables &tables = scratch.welch;
     prepare_welch_tables(tables, standard);
     const double *window = tables.hann.data();
     double energy = tables.hann_energy;
     if (n != standard) {
-        double *w = ws.window.get(n);
+        double *w = scratch.window.get(n);
         energy = 0;
         for (std::size_t i = 0; i < n; ++i) {
             w[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n));
@@ -274,7 +274,7 @@ bool welch_psd_values(const double *x, std::size_t m, double fs, Workspace &ws, 
     }
     if (energy <= 1e-12) return false;
 
-    double *power = ws.power.get(kBins);
+    double *power = scratch.power.get(kBins);
     std::fill(power, power + kBins, 0.0);
     double dc = 0, nyquist = 0;
     const WelchLaneJob job{x,
@@ -289,11 +289,11 @@ bool welch_psd_values(const double *x, std::size_t m, double fs, Workspace &ws, 
                            &dc,
                            &nyquist};
     if (!(lanes == WelchLanes::widest && segments >= 4 && wide_vectors() &&
-          run_welch_lanes_wide(job, segments, lane_storage(ws.transform_re, 4),
-                               lane_storage(ws.transform_im, 4))))
-        run_welch_lanes<SegmentPair, 2>(job, 0, segments,
-                                        reinterpret_cast<SegmentPair *>(lane_storage(ws.transform_re, 2)),
-                                        reinterpret_cast<SegmentPair *>(lane_storage(ws.transform_im, 2)));
+          run_welch_lanes_wide(job, segments, lane_storage(scratch.transform_re, 4),
+                               lane_storage(scratch.transform_im, 4))))
+        run_welch_lanes<SegmentPair, 2>(
+            job, 0, segments, reinterpret_cast<SegmentPair *>(lane_storage(scratch.transform_re, 2)),
+            reinterpret_cast<SegmentPair *>(lane_storage(scratch.transform_im, 2)));
 
     const double count = static_cast<double>(segments);
     psd[0] = dc / count;

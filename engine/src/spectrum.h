@@ -1,8 +1,8 @@
 // Pieces of the Welch spectrum that are worth checking on their own.
 #pragma once
 
+#include "scratch.h"
 #include "steps.h"
-#include "workspace.h"
 
 #include <cstddef>
 
@@ -26,7 +26,7 @@ constexpr std::size_t kSpectrumBins = 513;
 // imaginary input, so the values are those of welch_of_samples. Returns whether a spectrum was
 // computed (false where welch_of_samples answers with the empty one); `degraded` receives its flag.
 enum class WelchLanes { widest, two };
-bool welch_psd_values(const double *x, std::size_t m, double fs, Workspace &workspace, double *psd,
+bool welch_psd_values(const double *x, std::size_t m, double fs, AnalysisScratch &scratch, double *psd,
                       bool &degraded, WelchLanes lanes = WelchLanes::widest);
 
 } // namespace hrv

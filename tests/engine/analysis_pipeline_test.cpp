@@ -7,10 +7,10 @@
 #include "detrend.h"
 #include "hrv_core.h"
 #include "result_equality.h"
+#include "scratch.h"
 #include "side_tasks.h"
 #include "spectrum.h"
 #include "spline_core.h"
-#include "workspace.h"
 
 #include <gtest/gtest.h>
 
@@ -276,13 +276,13 @@ TEST_F(AnalysisPipeline, CacheKeepsTheMostRecentFewWithinItsBytes) {
 TEST_F(AnalysisPipeline, ThreadKeepsWorkingStorageWithinItsBound) {
     const std::vector<double> hour = rhythm(3600, 2);
     ASSERT_EQ(analyzed(input_for(hour, 0))->status, HRV_CORE_OK);
-    const std::size_t kept = hrv::thread_workspace_bytes();
+    const std::size_t kept = hrv::thread_scratch_bytes();
     EXPECT_GT(kept, hour.size() * sizeof(double));
     EXPECT_LE(kept, hrv::kRetainedBytesLimit);
     // Six days of beats need more than the bound: released after the call.
     const std::vector<double> days(520000, 1000.0);
     ASSERT_EQ(analyzed(input_for(days, 0))->status, HRV_CORE_OK);
-    EXPECT_EQ(hrv::thread_workspace_bytes(), 0u);
+    EXPECT_EQ(hrv::thread_scratch_bytes(), 0u);
 }
 
 TEST_F(AnalysisPipeline, NothingIsKeptWhileRetentionIsOff) {
@@ -510,7 +510,7 @@ TEST(KeptSolve, EqualsTheBlockwiseSolveBitForBit) {
 // The transforms on two or four segments at once give welch_of_samples' PSD for segment counts
 // that fill the lanes or not, a single short segment, and samples that are not finite.
 TEST(LanedWelch, EqualsWelchOfSamplesBitForBit) {
-    hrv::Workspace ws;
+    hrv::AnalysisScratch scratch;
     for (std::size_t m : {4, 100, 1023, 1024, 1025, 1536, 2047, 2048, 2560, 3072, 3584, 4096, 14401}) {
         for (bool hostile : {false, true}) {
             std::vector<double> x = noise_series(m, static_cast<uint32_t>(m));
@@ -522,7 +522,8 @@ TEST(LanedWelch, EqualsWelchOfSamplesBitForBit) {
                 const char *width = lanes == hrv::WelchLanes::two ? "two lanes" : "widest lanes";
                 std::vector<double> psd(hrv::kSpectrumBins);
                 bool degraded = false;
-                const bool computed = hrv::welch_psd_values(x.data(), m, 4, ws, psd.data(), degraded, lanes);
+                const bool computed =
+                    hrv::welch_psd_values(x.data(), m, 4, scratch, psd.data(), degraded, lanes);
                 ASSERT_EQ(computed, plain.computed) << m << " " << width;
                 EXPECT_EQ(degraded, plain.is_degraded_resolution) << m << " " << width;
                 for (std::size_t b = 0; b < hrv::kSpectrumBins && computed; ++b)

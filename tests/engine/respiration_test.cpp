@@ -1,6 +1,6 @@
 // hrv_core_respiration_analyze: source choice, rates, window and the record's ownership rules.
 #include "hrv_core.h"
-#include "respiration_driver.h"
+#include "respiration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,11 @@
+#include "fft.h"
 #include "spectrum.h"
 #include "steps.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -19,6 +21,25 @@ Vec<double> bins() {
     for (std::size_t m = 0; m < f.size(); ++m)
         f[m] = static_cast<double>(m) / 256;
     return f;
+}
+
+// The table is built from the longest block's angles; every shorter block must still hold, bit for
+// bit, cos and sin of its own angle −2πj/L, as a butterfly would evaluate them.
+TEST(FftTwiddles, EveryBlockHoldsItsOwnAngleExactly) {
+    auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (std::size_t n : {2u, 4u, 8u, 1024u, 16384u}) {
+        const hrv::FftTwiddles t = hrv::make_fft_twiddles(n);
+        ASSERT_EQ(t.n, n);
+        ASSERT_EQ(t.re.size(), n - 1);
+        for (std::size_t len = 2; len <= n; len <<= 1) {
+            for (std::size_t j = 0; j < len / 2; ++j) {
+                const double theta = -2.0 * M_PI * static_cast<double>(j) / static_cast<double>(len);
+                ASSERT_TRUE(same_bits(t.re[len / 2 - 1 + j], std::cos(theta))) << n << " " << len << " " << j;
+                ASSERT_TRUE(same_bits(t.im[len / 2 - 1 + j], std::sin(theta))) << n << " " << len << " " << j;
+            }
+        }
+    }
+    EXPECT_EQ(hrv::make_fft_twiddles(1).re.size(), 0u);
 }
 
 // A Hann-windowed cosine sitting exactly on bin k0 of one 1024-sample segment has a closed

@@ -15,15 +15,15 @@
 #include "platform/scheduler.h"
 #include "preferences/key_value_store.h"
 #include "preferences/preferences_store.h"
+#include "private_folder.h"
 #include "tests/acquisition/fake_ble_central.h"
+#include "tests/support/strap_uuids.h"
 #include "workspace/heart_rate_view_model.h"
 #include "workspace/opened_records_store.h"
 #include "workspace/workspace_storage.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -64,9 +64,6 @@ class StoreStorage final : public WorkspaceStorage {
 // Where every run writes: a private home and XDG folders, so nothing of the user's is read or
 // touched, in memory where there is some.
 struct Harness {
-    QTemporaryDir dir{QFileInfo::exists(QStringLiteral("/dev/shm"))
-                          ? QStringLiteral("/dev/shm/rythmora-sequence-fuzz-XXXXXX")
-                          : QDir::tempPath() + QStringLiteral("/rythmora-sequence-fuzz-XXXXXX")};
     int argc = 1;
     char name[5] = "fuzz";
     char *argv[2] = {name, nullptr};
@@ -74,43 +71,19 @@ struct Harness {
     QuietNotices notices;
 
     Harness() {
-        check(dir.isValid(), "temporary folder");
-        const QString root = dir.path();
-        for (const char *sub : {"home", "config", "data", "cache", "state", "runtime"})
-            QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
-        const auto set = [&root](const char *variable, const char *sub) {
-            qputenv(variable, (root + QLatin1Char('/') + QLatin1String(sub)).toUtf8());
-        };
-        set("HOME", "home");
-        set("XDG_CONFIG_HOME", "config");
-        set("XDG_DATA_HOME", "data");
-        set("XDG_CACHE_HOME", "cache");
-        set("XDG_STATE_HOME", "state");
-        set("XDG_RUNTIME_DIR", "runtime");
-        QFile::setPermissions(root + QStringLiteral("/runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        fuzzing::isolateHome("sequence");
         app = std::make_unique<QCoreApplication>(argc, argv);
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     }
-    QString path(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
+    QString path(const QString &name) const {
+        return fuzzing::privateFolder("sequence") + QLatin1Char('/') + name;
+    }
 };
 
 Harness &harness() {
-    static Harness *h = [] {
-        auto *made = new Harness;
-        std::atexit([] { harness().dir.remove(); });
-        return made;
-    }();
+    static Harness *h = new Harness;
     return *h;
 }
-
-const QBluetoothUuid kHr(strap::heartRateServiceUuid);
-const QBluetoothUuid kBattery(strap::batteryServiceUuid);
-const QBluetoothUuid kPmd(strap::pmdServiceUuid);
-const QBluetoothUuid kHrm(strap::heartRateMeasurementUuid);
-const QBluetoothUuid kLevel(strap::batteryLevelUuid);
-const QBluetoothUuid kCp(strap::pmdControlPointUuid);
-const QBluetoothUuid kData(strap::pmdDataUuid);
 
 // Two straps the scan may hear.
 const char *const kAddresses[2] = {"A0:9E:1A:00:00:0A", "A0:9E:1A:00:00:0B"};
@@ -233,7 +206,8 @@ struct Run {
             if (FakeBleController *c = central->controller(address(in))) {
                 c->confirmConnected();
                 c->finishDiscovery();
-                for (const QBluetoothUuid &uuid : {kHr, kBattery, kPmd})
+                for (const QBluetoothUuid &uuid :
+                     {strapUuid::heartRateService, strapUuid::batteryService, strapUuid::pmdService})
                     if (FakeBleService *s = central->service(c->address(), uuid)) s->finishDetails();
             }
             break;
@@ -247,38 +221,40 @@ struct Run {
         case 7:
         case 8: // heart-rate measurements, the most common notification
         {
-            FakeBleService *s = service(in, kHr);
+            FakeBleService *s = service(in, strapUuid::heartRateService);
             const QByteArray frame = heartRateFrame(in);
-            if (s) s->notify(kHrm, frame);
+            if (s) s->notify(strapUuid::heartRateMeasurement, frame);
         } break;
         case 9: {
-            FakeBleService *s = service(in, kHr);
+            FakeBleService *s = service(in, strapUuid::heartRateService);
             const QByteArray frame = in.frame();
-            if (s) s->notify(kHrm, frame);
+            if (s) s->notify(strapUuid::heartRateMeasurement, frame);
         } break;
         case 10: {
-            FakeBleService *s = service(in, kPmd);
+            FakeBleService *s = service(in, strapUuid::pmdService);
             const QByteArray frame = measurementFrame(in);
-            if (s) s->notify(kData, frame);
+            if (s) s->notify(strapUuid::pmdData, frame);
         } break;
         case 11: // control-point replies: the write confirmed, an indication, the subscriptions
         {
-            FakeBleService *s = service(in, kPmd);
+            FakeBleService *s = service(in, strapUuid::pmdService);
             const uint8_t kind = in.byte() % 4;
             const QByteArray frame = kind < 2 ? in.frame() : QByteArray();
             const bool controlPoint = kind == 2 && (in.byte() & 1);
-            if (s && kind == 0) s->confirmWrite(kCp, frame);
-            if (s && kind == 1) s->notify(kCp, frame);
-            if (s && kind == 2) s->confirmClientConfiguration(controlPoint ? kCp : kData);
+            if (s && kind == 0) s->confirmWrite(strapUuid::pmdControlPoint, frame);
+            if (s && kind == 1) s->notify(strapUuid::pmdControlPoint, frame);
+            if (s && kind == 2)
+                s->confirmClientConfiguration(controlPoint ? strapUuid::pmdControlPoint : strapUuid::pmdData);
             if (s && kind == 3) s->fail(QStringLiteral("write failed"));
         } break;
         case 12: {
-            FakeBleService *s = service(in, kBattery);
+            FakeBleService *s = service(in, strapUuid::batteryService);
             const QByteArray frame = in.frame();
-            if (s) s->answerRead(kLevel, frame);
+            if (s) s->answerRead(strapUuid::batteryLevel, frame);
         } break;
         case 13:
-            if (FakeBleService *s = service(in, kHr)) s->confirmClientConfiguration(kHrm);
+            if (FakeBleService *s = service(in, strapUuid::heartRateService))
+                s->confirmClientConfiguration(strapUuid::heartRateMeasurement);
             break;
         case 14: { // a recording, timed (1–4 min) or open-ended
             const uint8_t minutes = in.byte() % 5;

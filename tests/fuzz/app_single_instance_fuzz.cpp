@@ -9,11 +9,11 @@
 // chunk size, then the argument text, then the bytes sent over the socket.
 #include "app/file_hand_over.h"
 #include "app/single_instance.h"
+#include "private_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocalSocket>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
@@ -34,14 +34,12 @@ struct Harness {
     char name[5] = "fuzz";
     char *argv[2] = {name, nullptr};
     QCoreApplication app{argc, argv};
-    QTemporaryDir dir;
-    SingleInstance instance{dir.filePath(QStringLiteral("s"))};
+    SingleInstance instance{fuzzing::privateFolder("single-instance") + QStringLiteral("/s")};
     QList<QStringList> received;
 
     Harness() {
         // The dropped and refused messages are expected here by the thousand.
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-        check(dir.isValid());
         check(instance.claimOrForward({}) == SingleInstance::Outcome::listening);
         QObject::connect(&instance, &SingleInstance::filesForwarded,
                          [this](const QStringList &paths) { received.append(paths); });
@@ -49,11 +47,7 @@ struct Harness {
 };
 
 Harness &harness() {
-    static Harness *h = [] {
-        auto *made = new Harness;
-        std::atexit([] { harness().dir.remove(); });
-        return made;
-    }();
+    static Harness *h = new Harness;
     return *h;
 }
 

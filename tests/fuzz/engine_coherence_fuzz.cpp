@@ -3,6 +3,7 @@
 // intervals that are zero, negative or not numbers, extreme rates and durations. Every call must
 // give status 0 or 1, a result within its ranges, and a clean release.
 #include "hrv_core.h"
+#include "input_array.h"
 
 #include <cmath>
 #include <cstddef>
@@ -87,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         else if (b != 0xFE)
             clock += step;
     };
-    std::vector<hrv_core_acc_sample> acc(acc_count);
+    static InputArray<hrv_core_acc_sample> acc;
+    acc.resize(acc_count);
     uint64_t clock = origin;
     for (std::size_t i = 0; i < acc_count; ++i) {
         const uint8_t b = r.cyclic(i);
@@ -99,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
             static_cast<int16_t>(1000 + std::lround(chest * std::sin(2 * M_PI * breath_hz * t)) + b % 3);
         advance(clock, 40000000ull, b);
     }
-    std::vector<hrv_core_ecg_sample> ecg(ecg_count);
+    static InputArray<hrv_core_ecg_sample> ecg;
+    ecg.resize(ecg_count);
     clock = origin;
     for (std::size_t i = 0; i < ecg_count; ++i) {
         const uint8_t b = r.cyclic(i + 7);
@@ -125,9 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     }
 
     hrv_core_coherence_input in{};
-    in.acc_samples = acc.empty() ? nullptr : acc.data();
+    in.acc_samples = acc.data();
     in.acc_count = acc_count;
-    in.ecg_samples = ecg.empty() ? nullptr : ecg.data();
+    in.ecg_samples = ecg.data();
     in.ecg_count = ecg_count;
     in.rr_ms = rr.empty() ? nullptr : rr.data();
     in.rr_count = rr_count;

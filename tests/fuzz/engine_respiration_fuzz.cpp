@@ -8,6 +8,7 @@
 // counts, byte 3 the breathing frequency and bytes 4-5 the subject; the rest, cycled, perturbs
 // the samples one by one.
 #include "hrv_core.h"
+#include "input_array.h"
 
 #include <cmath>
 #include <cstddef>
@@ -70,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const uint64_t origin =
         wrap ? std::numeric_limits<uint64_t>::max() - 30'000'000'000ull : 5'000'000'000ull;
 
-    std::vector<hrv_core_acc_sample> acc(acc_count);
+    static InputArray<hrv_core_acc_sample> acc;
+    acc.resize(acc_count);
     uint64_t clock = origin;
     for (std::size_t i = 0; i < acc_count; ++i) {
         const uint8_t b = perturb(i);
@@ -83,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         if (b == 0xF2) clock -= 400'000'000; // the clock steps back
         if (b != 0xF3) clock += 40'000'000;  // or stands still
     }
-    std::vector<hrv_core_ecg_sample> ecg(ecg_count);
+    static InputArray<hrv_core_ecg_sample> ecg;
+    ecg.resize(ecg_count);
     clock = origin;
     for (std::size_t i = 0; i < ecg_count; ++i) {
         const uint8_t b = perturb(i + 3);
@@ -99,8 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         if (b != 0xE3) clock += 7'692'308;
     }
 
-    hrv_core_respiration_input in{acc.empty() ? nullptr : acc.data(), acc_count,
-                                  ecg.empty() ? nullptr : ecg.data(), ecg_count, window};
+    hrv_core_respiration_input in{acc.data(), acc_count, ecg.data(), ecg_count, window};
     hrv_core_respiration_result r;
     std::memset(&r, 0x5A, sizeof r);
     check(hrv_core_respiration_analyze(&in, &r) == HRV_CORE_OK);

@@ -9,12 +9,10 @@
 #include "platform/recording_notifying.h"
 #include "preferences/key_value_store.h"
 #include "preferences/preferences_store.h"
+#include "private_folder.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
@@ -43,15 +41,11 @@ struct Harness {
     char *argv[2] = {name, nullptr};
     QCoreApplication app{argc, argv};
     // Every change is written through and synced to disk: in memory (/dev/shm) that costs nothing.
-    QTemporaryDir dir{QFileInfo::exists(QStringLiteral("/dev/shm"))
-                          ? QStringLiteral("/dev/shm/rythmora-settings-fuzz-XXXXXX")
-                          : QDir::tempPath() + QStringLiteral("/rythmora-settings-fuzz-XXXXXX")};
-    QString file = dir.filePath(QStringLiteral("Rythmora.conf"));
+    QString file = fuzzing::privateFolder("settings") + QStringLiteral("/Rythmora.conf");
     QuietNotices notices;
 
     Harness() {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-        check(dir.isValid());
     }
     std::unique_ptr<PreferencesStore> start() {
         return std::make_unique<PreferencesStore>(
@@ -66,11 +60,7 @@ struct Harness {
 };
 
 Harness &harness() {
-    static Harness *h = [] {
-        auto *made = new Harness;
-        std::atexit([] { harness().dir.remove(); });
-        return made;
-    }();
+    static Harness *h = new Harness;
     return *h;
 }
 

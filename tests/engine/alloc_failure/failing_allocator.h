@@ -1,7 +1,7 @@
 // Test allocator: counts live blocks and can fail the n-th allocation from now.
 #pragma once
 
-#include "workspace.h"
+#include "scratch.h"
 
 #include <cstddef>
 

@@ -1,6 +1,5 @@
 // Band-pass filter, zero-phase filtering, spectral peak and the two breathing extractions.
-#include "breathing.h"
-#include "breathing_steps.h"
+#include "respiration_extraction.h"
 
 #include <gtest/gtest.h>
 

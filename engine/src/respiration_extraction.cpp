@@ -1,6 +1,5 @@
-#include "breathing.h"
+#include "respiration_extraction.h"
 
-#include "breathing_steps.h"
 #include "fft.h"
 #include "spline.h"
 
@@ -66,23 +65,32 @@ BandpassFilter design_bandpass(double fs, double fl, double fh) {
     return f;
 }
 
-Vec<double> filter_forward(const BandpassFilter &filter, const double *x, std::size_t n) {
-    Vec<double> y(x, x + n);
+namespace {
+
+void filter_in_place(const BandpassFilter &filter, double *y, std::size_t n) {
     for (const BiquadSection &s : filter.sections) {
         double w1 = 0, w2 = 0;
-        for (double &v : y) {
-            const double w = v - s.a1 * w1 - s.a2 * w2;
-            v = s.b0 * w + s.b1 * w1 + s.b2 * w2;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double w = y[i] - s.a1 * w1 - s.a2 * w2;
+            y[i] = s.b0 * w + s.b1 * w1 + s.b2 * w2;
             w2 = w1;
             w1 = w;
         }
     }
+}
+
+} // namespace
+
+Vec<double> filter_forward(const BandpassFilter &filter, const double *x, std::size_t n) {
+    Vec<double> y(x, x + n);
+    filter_in_place(filter, y.data(), n);
     return y;
 }
 
 Vec<double> filtfilt(const BandpassFilter &filter, const double *x, std::size_t n) {
     if (n <= 3) return Vec<double>(x, x + n);
     const std::size_t pad = std::min<std::size_t>(n - 1, 16);
+    // Both passes run in the one extended copy, which then gives up its ends.
     Vec<double> ext;
     ext.reserve(n + 2 * pad);
     for (std::size_t k = pad; k >= 1; --k)
@@ -91,15 +99,22 @@ Vec<double> filtfilt(const BandpassFilter &filter, const double *x, std::size_t 
     for (std::size_t k = 1; k <= pad; ++k)
         ext.push_back(2 * x[n - 1] - x[n - 1 - k]);
 
-    Vec<double> once = filter_forward(filter, ext.data(), ext.size());
-    std::reverse(once.begin(), once.end());
-    Vec<double> twice = filter_forward(filter, once.data(), once.size());
-    std::reverse(twice.begin(), twice.end());
-    return Vec<double>(twice.begin() + static_cast<std::ptrdiff_t>(pad),
-                       twice.begin() + static_cast<std::ptrdiff_t>(pad + n));
+    filter_in_place(filter, ext.data(), ext.size());
+    std::reverse(ext.begin(), ext.end());
+    filter_in_place(filter, ext.data(), ext.size());
+    std::reverse(ext.begin(), ext.end());
+    ext.erase(ext.begin(), ext.begin() + static_cast<std::ptrdiff_t>(pad));
+    ext.resize(n);
+    return ext;
 }
 
 SpectralPeakResult spectral_peak(const double *x, std::size_t n, double fs, double low_hz, double high_hz) {
+    const PeakBuffersLease buffers;
+    return spectral_peak(x, n, fs, low_hz, high_hz, *buffers);
+}
+
+SpectralPeakResult spectral_peak(const double *x, std::size_t n, double fs, double low_hz, double high_hz,
+                                 PeakBuffers &buffers) {
     SpectralPeakResult r;
     if (!(low_hz < high_hz) || !(fs > 0) || n < kMinSpectrumSamples) return r;
 
@@ -115,11 +130,16 @@ SpectralPeakResult spectral_peak(const double *x, std::size_t n, double fs, doub
     for (std::size_t j = 0; j < used; ++j)
         mean += tail[j];
     mean /= static_cast<double>(used);
-    Vec<double> re(length, 0.0), im(length, 0.0);
+    Vec<double> &re = buffers.re, &im = buffers.im;
+    re.resize(length);
+    im.resize(length);
     const double span = static_cast<double>(used - 1);
     for (std::size_t j = 0; j < used; ++j)
         re[j] = (tail[j] - mean) * 0.5 * (1 - std::cos(2 * M_PI * static_cast<double>(j) / span));
-    fft_radix2(re.data(), im.data(), length);
+    std::fill(re.begin() + static_cast<std::ptrdiff_t>(used), re.end(), 0.0);
+    std::fill(im.begin(), im.end(), 0.0);
+    if (buffers.twiddles.n != length) buffers.twiddles = make_fft_twiddles(length);
+    fft_radix2(re.data(), im.data(), buffers.twiddles);
 
     const double df = fs / static_cast<double>(length);
     const std::size_t half = length / 2;
@@ -153,7 +173,9 @@ SpectralPeakResult spectral_peak(const double *x, std::size_t n, double fs, doub
         }
     }
 
-    Vec<double> away;
+    Vec<double> &away = buffers.away;
+    away.clear();
+    away.reserve(last - first + 1);
     for (std::size_t k = first; k <= last; ++k)
         if ((k > peak ? k - peak : peak - k) > 2) away.push_back(power(k));
     double noise = 0;
@@ -212,6 +234,7 @@ bool accelerometer_respiration(const hrv_core_acc_sample *samples, std::size_t n
 
     Vec<double> axis(n);
     Vec<double> best_series;
+    const PeakBuffersLease buffers;
     SpectralPeakResult best_peak;
     double best_power = 0, best_prominence = -1;
     int32_t best_axis = -1;
@@ -228,7 +251,7 @@ bool accelerometer_respiration(const hrv_core_acc_sample *samples, std::size_t n
         Vec<double> filtered = filtfilt(filter, axis.data(), n);
         if (filtered.size() < kMinSpectrumSamples) continue;
         const SpectralPeakResult peak =
-            spectral_peak(filtered.data(), filtered.size(), kAccRateHz, low_hz, high_hz);
+            spectral_peak(filtered.data(), filtered.size(), kAccRateHz, low_hz, high_hz, *buffers);
         if (!peak.band_found) continue;
         if (peak.peak_power > best_power ||
             (peak.peak_power == best_power && peak.prominence > best_prominence)) {
@@ -255,6 +278,9 @@ bool accelerometer_respiration(const hrv_core_acc_sample *samples, std::size_t n
 RWaves detect_r_waves(const double *v, std::size_t n) {
     RWaves waves;
     if (n < 10) return waves;
+    // Accepted peaks lie at least 16 samples apart.
+    waves.indices.reserve(n / 16 + 1);
+    waves.amplitudes.reserve(n / 16 + 1);
     double sum_sq = 0;
     for (std::size_t i = 1; i < n; ++i)
         sum_sq += (v[i] - v[i - 1]) * (v[i] - v[i - 1]);
@@ -285,17 +311,21 @@ bool ecg_derived_respiration(const hrv_core_ecg_sample *samples, std::size_t n, 
                              EcgRespiration &out) {
     out = EcgRespiration{};
     if (n < 260 || !samples) return false;
-    const Vec<double> times = seconds_since_first(samples, n);
-    Vec<double> microvolts(n);
+    Vec<double> microvolts;
+    microvolts.reserve(n);
     for (std::size_t i = 0; i < n; ++i)
-        microvolts[i] = samples[i].microvolts;
+        microvolts.push_back(samples[i].microvolts);
 
     const RWaves waves = detect_r_waves(microvolts.data(), n);
     const std::size_t beats = waves.indices.size();
     if (beats < 4) return false;
+    // Only the beats' times are needed; the clock still reads every sample up to the last beat.
     Vec<double> beat_times(beats);
-    for (std::size_t b = 0; b < beats; ++b)
-        beat_times[b] = times[waves.indices[b]];
+    SampleClock clock(samples[0].timestamp_ns);
+    for (std::size_t i = 0, b = 0; b < beats; ++i) {
+        const double t = clock.seconds(samples[i].timestamp_ns);
+        if (i == waves.indices[b]) beat_times[b++] = t;
+    }
     const auto spline = build_cubic_spline(beat_times.data(), waves.amplitudes.data(), beats);
     if (!spline) return false;
 

@@ -54,7 +54,7 @@ template <class T> class Scratch {
     std::size_t capacity_ = 0;
 };
 
-// The fixed tables of the Welch transform, built once per workspace.
+// The fixed tables of the Welch transform, built once per scratch set.
 struct WelchTables {
     bool ready = false;
     FftTwiddles twiddles;
@@ -63,7 +63,7 @@ struct WelchTables {
     double hann_energy = 0;
 };
 
-struct Workspace {
+struct AnalysisScratch {
     // One value per input interval or corrected beat.
     Scratch<double> times, corrected, knot_times, knot_values, spline_c, spline_v, per_beat, beat_times;
     Scratch<double> median, jump_threshold, deviation_threshold, window;
@@ -112,19 +112,44 @@ struct Workspace {
 // Storage kept by a thread is released after a call that left more than this.
 constexpr std::size_t kRetainedBytesLimit = std::size_t{64} << 20;
 
-// The calling thread's workspace, or a private one for this call when retention is off.
-class WorkspaceLease {
+// The transform buffers and twiddles of the breathing spectra (spectral_peak). Every breathing and
+// coherence analysis transforms each accelerometer axis at one length; kept per thread, the
+// buffers and twiddles of that length are built once instead of once per spectrum.
+struct PeakBuffers {
+    FftTwiddles twiddles;
+    Vec<double> re, im, away;
+    std::size_t bytes() const;
+};
+
+// The calling thread's peak buffers, or a private set for this call when retention is off. Kept
+// after the call only while they hold at most kRetainedPeakBytes.
+class PeakBuffersLease {
   public:
-    WorkspaceLease();
-    ~WorkspaceLease();
-    WorkspaceLease(const WorkspaceLease &) = delete;
-    WorkspaceLease &operator=(const WorkspaceLease &) = delete;
-    Workspace &operator*() const { return *workspace_; }
-    Workspace *operator->() const { return workspace_; }
+    PeakBuffersLease();
+    ~PeakBuffersLease();
+    PeakBuffersLease(const PeakBuffersLease &) = delete;
+    PeakBuffersLease &operator=(const PeakBuffersLease &) = delete;
+    PeakBuffers &operator*() const { return *buffers_; }
 
   private:
-    Workspace local_;
-    Workspace *workspace_;
+    PeakBuffers local_;
+    PeakBuffers *buffers_;
+};
+constexpr std::size_t kRetainedPeakBytes = std::size_t{4} << 20;
+
+// The calling thread's scratch arrays, or a private one for this call when retention is off.
+class ScratchLease {
+  public:
+    ScratchLease();
+    ~ScratchLease();
+    ScratchLease(const ScratchLease &) = delete;
+    ScratchLease &operator=(const ScratchLease &) = delete;
+    AnalysisScratch &operator*() const { return *scratch_; }
+    AnalysisScratch *operator->() const { return scratch_; }
+
+  private:
+    AnalysisScratch local_;
+    AnalysisScratch *scratch_;
 };
 
 // Keeping storage and results between calls is on by default. Tests that account for every
@@ -132,12 +157,12 @@ class WorkspaceLease {
 void set_retention(bool enabled);
 bool retention_enabled();
 // The calling thread's storage for the parts of its analysis that run beside it (side_tasks.h),
-// one workspace per part so that parts never share an array. Kept like the thread's own workspace.
+// one set per part so that parts never share an array. Kept like the thread's own.
 enum class SidePart { diagnostics, spectrum };
-Workspace &side_workspace(SidePart part);
-// Releases the calling thread's workspaces and every cached analysis.
+AnalysisScratch &side_scratch(SidePart part);
+// Releases the calling thread's scratch arrays, its peak buffers and every cached analysis.
 void release_retained_storage();
-// What the calling thread's workspaces (its own and those of the parts beside it) hold now.
-std::size_t thread_workspace_bytes();
+// What the calling thread's scratch arrays (its own and those of the parts beside it) hold now.
+std::size_t thread_scratch_bytes();
 
 } // namespace hrv

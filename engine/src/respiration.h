@@ -3,8 +3,8 @@
 #pragma once
 
 #include "../hrv_core.h"
-#include "breathing.h"
 #include "memory.h"
+#include "respiration_extraction.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +40,32 @@ struct SampleWindow {
 SampleWindow respiration_window(const hrv_core_acc_sample *acc, std::size_t acc_count,
                                 const hrv_core_ecg_sample *ecg, std::size_t ecg_count,
                                 double duration_seconds);
+
+// A counted run of samples that the analysis only reads.
+template <class T> struct SampleSpan {
+    const T *data = nullptr;
+    std::size_t size = 0;
+    bool empty() const { return size == 0; }
+    const T &front() const { return data[0]; }
+    const T &back() const { return data[size - 1]; }
+};
+
+// The samples within the window: the caller's own array when every sample is, else a copy of
+// those that are, held in `kept`.
+template <class Sample>
+SampleSpan<Sample> samples_within(const Sample *samples, std::size_t n, const SampleWindow &w,
+                                  Vec<Sample> &kept) {
+    auto inside = [&w](const Sample &s) { return s.timestamp_ns >= w.start && s.timestamp_ns <= w.end; };
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        count += inside(samples[i]);
+    if (count == n) return {samples, n};
+    kept.clear();
+    kept.reserve(count);
+    for (std::size_t i = 0; i < n; ++i)
+        if (inside(samples[i])) kept.push_back(samples[i]);
+    return {kept.data(), kept.size()};
+}
 
 // Breathing rate from upward zero crossings with hysteresis, cycles per minute; 0 when not measurable.
 double zero_crossing_rate_cpm(const double *times, const double *values, std::size_t n);
