@@ -9,8 +9,8 @@
 #include "session/in_memory_analysis_preferences.h"
 #include "synthetic_rr.h"
 
-#include "ui/text_styles.h"
 #include "tests/support/recordings.h"
+#include "ui/text_styles.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,11 +15,11 @@
 #include "charts/full_session_rr_chart.h"
 #include "tests/app/application_harness.h"
 #include "tests/app/window_gestures.h"
+#include "tests/support/recordings.h"
 #include "ui/text_styles.h"
 #include "views/clinical_tabs_view.h"
 #include "views/spectrum_tab_view.h"
 #include "views/workspace_filter_bar.h"
-#include "tests/support/recordings.h"
 
 #include <benchmark/benchmark.h>
 

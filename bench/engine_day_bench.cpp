@@ -3,6 +3,7 @@
 // of the same length stands in, and the benchmark's label says so.
 #include "hrv_core.h"
 #include "synthetic_rr.h"
+#include "tests/support/recordings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,9 +21,7 @@ struct Recording {
 
 Recording load(const char *file, double synthetic_seconds) {
     Recording r;
-    std::ifstream in(std::string(RYTHMORA_RECORDINGS_DIR "/") + file);
-    for (double v; in >> v;)
-        r.rr.push_back(v);
+    r.rr = rythmora::testsupport::readRecordingIntervals(file);
     r.label = file;
     if (r.rr.size() < 2) {
         r.rr = synthetic_rr_series(synthetic_seconds, 5);

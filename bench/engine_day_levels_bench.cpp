@@ -3,6 +3,7 @@
 // applies): the manual levels on a record with many ectopic beats replace thousands of beats.
 #include "hrv_core.h"
 #include "synthetic_rr.h"
+#include "tests/support/recordings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,9 +21,7 @@ struct DayRecording {
 
 DayRecording loadDay(const char *file) {
     DayRecording r;
-    std::ifstream in(std::string(RYTHMORA_RECORDINGS_DIR "/") + file);
-    for (double v; in >> v;)
-        r.rr.push_back(v);
+    r.rr = rythmora::testsupport::readRecordingIntervals(file);
     r.label = file;
     if (r.rr.size() < 2) {
         r.rr = synthetic_rr_series(84600, 5);

@@ -3,6 +3,7 @@
 // around hrv_core_analyze alone (start-up and reading the file excluded). Nothing of an earlier
 // iteration can help: the cache, the working storage and the helper threads die with each probe.
 #include "hrv_core.h"
+#include "tests/support/recordings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,7 @@ long long probe(const std::string &recording, int32_t level) {
 
 // Argument: level.
 void BM_FirstCallInFreshProcess(benchmark::State &state) {
-    const std::string recording = std::string(RYTHMORA_RECORDINGS_DIR "/nsr2db_nsr001_24h.txt");
+    const std::string recording = rythmora::testsupport::recordingPath("nsr2db_nsr001_24h.txt");
     if (!std::ifstream(recording)) {
         state.SkipWithError("nsr2db_nsr001_24h.txt not found beside the checkout");
         return;

@@ -8,10 +8,10 @@
 #include "platform/bookmark_service.h"
 #include "session/in_memory_analysis_preferences.h"
 #include "synthetic_rr.h"
+#include "tests/support/recordings.h"
 #include "tests/workspace/view_model_workspace.h"
 #include "workspace/heart_rate_view_model.h"
 #include "workspace/opened_record.h"
-#include "tests/support/recordings.h"
 
 #include <benchmark/benchmark.h>
 

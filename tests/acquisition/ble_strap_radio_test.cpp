@@ -4,6 +4,7 @@
 #include "acquisition/strap_acquisition_coordinator.h"
 #include "fake_ble_central.h"
 #include "radio_event_log.h"
+#include "tests/support/strap_uuids.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,13 @@ namespace {
 const QString kA = QStringLiteral("A0:9E:1A:00:00:0A");
 const QString kB = QStringLiteral("A0:9E:1A:00:00:0B");
 
-const QBluetoothUuid kHr(strap::heartRateServiceUuid);
-const QBluetoothUuid kBattery(strap::batteryServiceUuid);
-const QBluetoothUuid kPmd(strap::pmdServiceUuid);
-const QBluetoothUuid kHrm(strap::heartRateMeasurementUuid);
-const QBluetoothUuid kLevel(strap::batteryLevelUuid);
-const QBluetoothUuid kCp(strap::pmdControlPointUuid);
-const QBluetoothUuid kData(strap::pmdDataUuid);
+const QBluetoothUuid &kHr = testsupport::strapGatt::heartRateService;
+const QBluetoothUuid &kBattery = testsupport::strapGatt::batteryService;
+const QBluetoothUuid &kPmd = testsupport::strapGatt::pmdService;
+const QBluetoothUuid &kHrm = testsupport::strapGatt::heartRateMeasurement;
+const QBluetoothUuid &kLevel = testsupport::strapGatt::batteryLevel;
+const QBluetoothUuid &kCp = testsupport::strapGatt::pmdControlPoint;
+const QBluetoothUuid &kData = testsupport::strapGatt::pmdData;
 
 const QString kStartAcc = "write pmd-cp 0202000119000101100002010200 request";
 const QString kStartEcg = "write pmd-cp 02000001820001010e00 request";

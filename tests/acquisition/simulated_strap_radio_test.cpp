@@ -5,7 +5,7 @@
 
 using namespace rythmora;
 using rythmora::testing::RadioEventLog;
-using rythmora::testing::strapUuid;
+using rythmora::testsupport::strapUuid;
 
 namespace {
 

@@ -14,7 +14,7 @@
 using namespace rythmora;
 using namespace std::chrono_literals;
 using rythmora::testing::shortId;
-using rythmora::testing::strapUuid;
+using rythmora::testsupport::strapUuid;
 
 namespace {
 

@@ -207,7 +207,8 @@ struct Run {
                 c->confirmConnected();
                 c->finishDiscovery();
                 for (const QBluetoothUuid &uuid :
-                     {strapUuid::heartRateService, strapUuid::batteryService, strapUuid::pmdService})
+                     {testsupport::strapGatt::heartRateService, testsupport::strapGatt::batteryService,
+                      testsupport::strapGatt::pmdService})
                     if (FakeBleService *s = central->service(c->address(), uuid)) s->finishDetails();
             }
             break;
@@ -221,40 +222,41 @@ struct Run {
         case 7:
         case 8: // heart-rate measurements, the most common notification
         {
-            FakeBleService *s = service(in, strapUuid::heartRateService);
+            FakeBleService *s = service(in, testsupport::strapGatt::heartRateService);
             const QByteArray frame = heartRateFrame(in);
-            if (s) s->notify(strapUuid::heartRateMeasurement, frame);
+            if (s) s->notify(testsupport::strapGatt::heartRateMeasurement, frame);
         } break;
         case 9: {
-            FakeBleService *s = service(in, strapUuid::heartRateService);
+            FakeBleService *s = service(in, testsupport::strapGatt::heartRateService);
             const QByteArray frame = in.frame();
-            if (s) s->notify(strapUuid::heartRateMeasurement, frame);
+            if (s) s->notify(testsupport::strapGatt::heartRateMeasurement, frame);
         } break;
         case 10: {
-            FakeBleService *s = service(in, strapUuid::pmdService);
+            FakeBleService *s = service(in, testsupport::strapGatt::pmdService);
             const QByteArray frame = measurementFrame(in);
-            if (s) s->notify(strapUuid::pmdData, frame);
+            if (s) s->notify(testsupport::strapGatt::pmdData, frame);
         } break;
         case 11: // control-point replies: the write confirmed, an indication, the subscriptions
         {
-            FakeBleService *s = service(in, strapUuid::pmdService);
+            FakeBleService *s = service(in, testsupport::strapGatt::pmdService);
             const uint8_t kind = in.byte() % 4;
             const QByteArray frame = kind < 2 ? in.frame() : QByteArray();
             const bool controlPoint = kind == 2 && (in.byte() & 1);
-            if (s && kind == 0) s->confirmWrite(strapUuid::pmdControlPoint, frame);
-            if (s && kind == 1) s->notify(strapUuid::pmdControlPoint, frame);
+            if (s && kind == 0) s->confirmWrite(testsupport::strapGatt::pmdControlPoint, frame);
+            if (s && kind == 1) s->notify(testsupport::strapGatt::pmdControlPoint, frame);
             if (s && kind == 2)
-                s->confirmClientConfiguration(controlPoint ? strapUuid::pmdControlPoint : strapUuid::pmdData);
+                s->confirmClientConfiguration(controlPoint ? testsupport::strapGatt::pmdControlPoint
+                                                           : testsupport::strapGatt::pmdData);
             if (s && kind == 3) s->fail(QStringLiteral("write failed"));
         } break;
         case 12: {
-            FakeBleService *s = service(in, strapUuid::batteryService);
+            FakeBleService *s = service(in, testsupport::strapGatt::batteryService);
             const QByteArray frame = in.frame();
-            if (s) s->answerRead(strapUuid::batteryLevel, frame);
+            if (s) s->answerRead(testsupport::strapGatt::batteryLevel, frame);
         } break;
         case 13:
-            if (FakeBleService *s = service(in, strapUuid::heartRateService))
-                s->confirmClientConfiguration(strapUuid::heartRateMeasurement);
+            if (FakeBleService *s = service(in, testsupport::strapGatt::heartRateService))
+                s->confirmClientConfiguration(testsupport::strapGatt::heartRateMeasurement);
             break;
         case 14: { // a recording, timed (1–4 min) or open-ended
             const uint8_t minutes = in.byte() % 5;

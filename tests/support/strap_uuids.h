@@ -6,7 +6,7 @@
 
 #include <QBluetoothUuid>
 
-namespace rythmora::testing::strapUuid {
+namespace rythmora::testsupport::strapGatt {
 
 inline const QBluetoothUuid heartRateService{strap::heartRateServiceUuid};
 inline const QBluetoothUuid heartRateMeasurement{strap::heartRateMeasurementUuid};
@@ -16,4 +16,4 @@ inline const QBluetoothUuid pmdService{strap::pmdServiceUuid};
 inline const QBluetoothUuid pmdControlPoint{strap::pmdControlPointUuid};
 inline const QBluetoothUuid pmdData{strap::pmdDataUuid};
 
-} // namespace rythmora::testing::strapUuid
+} // namespace rythmora::testsupport::strapGatt
