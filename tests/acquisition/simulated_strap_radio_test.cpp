@@ -5,7 +5,7 @@
 
 using namespace rythmora;
 using rythmora::testing::RadioEventLog;
-using rythmora::testsupport::strapUuid;
+using rythmora::testing::strapUuid;
 
 namespace {
 

@@ -14,7 +14,7 @@
 using namespace rythmora;
 using namespace std::chrono_literals;
 using rythmora::testing::shortId;
-using rythmora::testsupport::strapUuid;
+using rythmora::testing::strapUuid;
 
 namespace {
 
