@@ -1,5 +1,5 @@
 // Breathing–R-R coherence: the steps behind hrv_core_respiration_coherence, exposed for tests.
-// All may throw std::bad_alloc; the entry point turns that into status 2.
+// All may throw std::bad_alloc; the entry point turns that into HRV_CORE_ALLOCATION_FAILED.
 #pragma once
 
 #include "../hrv_core.h"

@@ -1,6 +1,6 @@
 // Every allocation of the engine goes through engine_allocate, so that a test binary can link
 // an allocator that fails on demand. Working storage uses Vec<T>, whose allocator throws
-// std::bad_alloc on a shortage; the entry points catch it and answer status 2.
+// std::bad_alloc on a shortage; the entry points catch it and answer HRV_CORE_ALLOCATION_FAILED.
 #pragma once
 
 #include <cstddef>

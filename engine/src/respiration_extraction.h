@@ -1,7 +1,7 @@
 // Breathing waveforms for the respiration and coherence analyses:
 // Butterworth band-pass, zero-phase filtering, spectral peak, and waveform extraction
 // from the accelerometer and from the ECG (R-wave amplitude).
-// All may throw std::bad_alloc; the entry points turn that into status 2.
+// All may throw std::bad_alloc; the entry points turn that into HRV_CORE_ALLOCATION_FAILED.
 #pragma once
 
 #include "../hrv_core.h"

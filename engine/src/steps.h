@@ -1,5 +1,5 @@
 // The steps of the R-R analysis pipeline, each implemented in its own file.
-// All may throw std::bad_alloc; the entry points turn that into status 2.
+// All may throw std::bad_alloc; the entry points turn that into HRV_CORE_ALLOCATION_FAILED.
 #pragma once
 
 #include "../hrv_core.h"

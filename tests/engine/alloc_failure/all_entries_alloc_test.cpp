@@ -19,8 +19,8 @@ template <class Record> bool is_zero_filled(const Record &record) {
 }
 
 // Refuses allocation 0, 1, 2 … of one call until a call runs without a refusal. Each refusal must
-// end as status 2 with the record zero-filled and every block released; the call that gets all
-// its memory must succeed, and its release must leave nothing behind.
+// end as HRV_CORE_ALLOCATION_FAILED with the record zero-filled and every block released; the call that gets
+// all its memory must succeed, and its release must leave nothing behind.
 template <class Record, class Call, class Release>
 void exercise_every_allocation(const std::string &name, Call call, Release release) {
     for (long k = 0;; ++k) {

@@ -37,8 +37,8 @@ std::vector<std::vector<double>> artifact_series() {
     return {reshaped, {800, 2000, 100}, {50, 3000}, {400, 1600}, unsplinable};
 }
 
-// Fails every allocation point in turn: each must end as status 2, zero-filled, nothing leaked;
-// once the count is past the last allocation the call succeeds.
+// Fails every allocation point in turn: each must end as HRV_CORE_ALLOCATION_FAILED, zero-filled, nothing
+// leaked; once the count is past the last allocation the call succeeds.
 TEST(AnalyzeAllocationFailure, EveryAllocationPointEndsCleanly) {
     const failing_allocator::NothingRetained nothing_retained;
     std::vector<std::vector<double>> all_series = {synthetic_rr(0), synthetic_rr(1), synthetic_rr(40),

@@ -36,8 +36,8 @@ std::vector<hrv_core_ecg_sample> beating_ecg(std::size_t n) {
     return s;
 }
 
-// Fails every allocation point in turn: each must end as status 2, zero-filled, nothing leaked;
-// once the count is past the last allocation the call succeeds.
+// Fails every allocation point in turn: each must end as HRV_CORE_ALLOCATION_FAILED, zero-filled, nothing
+// leaked; once the count is past the last allocation the call succeeds.
 TEST(RespirationAllocationFailure, EveryAllocationPointEndsCleanly) {
     const failing_allocator::NothingRetained nothing_retained;
     const std::vector<hrv_core_acc_sample> acc = breathing_acc(750, 20), strong = breathing_acc(750, 200);

@@ -1,6 +1,6 @@
 // The analysis with its storage kept between calls and its cache, with each allocation refused in
-// turn: a refusal ends as status 2 with the result released, leaves nothing half-built behind (the
-// next call gives the plain path's values) and, once the kept storage is released, no block.
+// turn: a refusal ends as HRV_CORE_ALLOCATION_FAILED with the result released, leaves nothing half-built
+// behind (the next call gives the plain path's values) and, once the kept storage is released, no block.
 #include "../result_equality.h"
 #include "analysis_cache.h"
 #include "analysis_pipeline.h"
