@@ -248,35 +248,56 @@ CursorInspectionCard cursorInspectionCard(const SpectralCursorInspection &inspec
     return card;
 }
 
+plot::Marks powerSpectrumBandMarks(const SpectralBandSlice &slice, const plot::PlotGeometry &g,
+                                   const ClinicalTheme::Spectral::BandColors &colours) {
+    plot::Marks marks;
+    const QColor colour = ClinicalTheme::Spectral::color(slice.name, colours);
+    const QList<QPolygonF> runs = finiteRuns(slice.points, g);
+    const double baseline = g.pixelY(0);
+    // Each band's area starts at zero, never on top of another band's.
+    for (const QPolygonF &run : runs)
+        marks.push_back(plot::AreaMark{QStringLiteral("band.area:") + slice.id, run, baseline,
+                                       withOpacity(colour, 0.35)});
+    marks.push_back(
+        plot::LineMark{QStringLiteral("band.line:") + slice.id, runs, plot::StrokeStyle(colour, 1.8)});
+    return marks;
+}
+
 PowerSpectrumChart powerSpectrumChart(const QRectF &bounds, const ClinicalAnalysisReport &report,
                                       const SpectralInteractionState &interaction,
                                       const ClinicalTheme::Spectral::BandColors &colours,
                                       const FormatLocale &locale) {
-    PowerSpectrumChart chart;
-    chart.frame =
+    PowerSpectrumChartLayers layers =
+        powerSpectrumChartLayers(bounds, report, interaction, colours, locale, /*withBands=*/true);
+    PowerSpectrumChart chart{std::move(layers.frame), std::move(layers.under)};
+    for (plot::Marks &band : layers.bands)
+        for (plot::Mark &mark : band)
+            chart.marks.push_back(std::move(mark));
+    for (plot::Mark &mark : layers.over)
+        chart.marks.push_back(std::move(mark));
+    return chart;
+}
+
+PowerSpectrumChartLayers powerSpectrumChartLayers(const QRectF &bounds, const ClinicalAnalysisReport &report,
+                                                  const SpectralInteractionState &interaction,
+                                                  const ClinicalTheme::Spectral::BandColors &colours,
+                                                  const FormatLocale &locale, bool withBands) {
+    PowerSpectrumChartLayers layers;
+    layers.frame =
         spectrumChartFrame(bounds, automaticValueDomain(powerSpectrumValueMaximum(report)),
                            {kPowerSpectrumTopInset, kCursorCardSpacing + cursorInspectionCardHeight()});
-    chart.marks = spectrumAxisMarks(chart.frame);
-    plot::Marks &marks = chart.marks;
-    const plot::PlotGeometry &g = chart.frame.geometry;
+    layers.under = spectrumAxisMarks(layers.frame);
+    const plot::PlotGeometry &g = layers.frame.geometry;
     const QRectF plot = g.plotRect();
-    if (plot.width() <= 0 || plot.height() <= 0) return chart;
+    if (plot.width() <= 0 || plot.height() <= 0) return layers;
     // Drawing stays inside the plot's 0–0.5 Hz; the labels attached to it may reach beyond.
+    layers.under.push_back(plot::ClipMark{plot});
+    if (withBands)
+        for (const SpectralBandSlice &slice : report.spectralBands())
+            layers.bands.push_back(powerSpectrumBandMarks(slice, g, colours));
+    plot::Marks &marks = layers.over;
     const auto clipToPlot = [&] { marks.push_back(plot::ClipMark{plot}); };
     const auto unclip = [&] { marks.push_back(plot::ClipMark{std::nullopt}); };
-    const double baseline = g.pixelY(0);
-
-    clipToPlot();
-    for (const SpectralBandSlice &slice : report.spectralBands()) {
-        const QColor colour = ClinicalTheme::Spectral::color(slice.name, colours);
-        const QList<QPolygonF> runs = finiteRuns(slice.points, g);
-        // Each band's area starts at zero, never on top of another band's.
-        for (const QPolygonF &run : runs)
-            marks.push_back(plot::AreaMark{QStringLiteral("band.area:") + slice.id, run, baseline,
-                                           withOpacity(colour, 0.35)});
-        marks.push_back(
-            plot::LineMark{QStringLiteral("band.line:") + slice.id, runs, plot::StrokeStyle(colour, 1.8)});
-    }
 
     // What a peak label must not cover: the tag of an active cutoff, the breathing label and the
     // other peak's label. Peak labels stay within the plot's width.
@@ -353,7 +374,7 @@ PowerSpectrumChart powerSpectrumChart(const QRectF &bounds, const ClinicalAnalys
         CursorInspectionCard card = cursorInspectionCard(*inspection, interaction.cursorAlignment, x,
                                                          plot.bottom(), bounds, colour, locale);
         // The card lies over the axis labels beneath it: those are left out rather than drawn under it.
-        std::erase_if(marks, [&](const plot::Mark &mark) {
+        std::erase_if(layers.under, [&](const plot::Mark &mark) {
             const auto *text = std::get_if<plot::TextMark>(&mark);
             return text && text->role.startsWith(QLatin1String("axis.")) &&
                    plot::textMarkRect(*text).intersects(card.frame);
@@ -381,7 +402,7 @@ PowerSpectrumChart powerSpectrumChart(const QRectF &bounds, const ClinicalAnalys
         }
     }
     unclip();
-    return chart;
+    return layers;
 }
 
 } // namespace rythmora

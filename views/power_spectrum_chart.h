@@ -50,6 +50,25 @@ PowerSpectrumChart powerSpectrumChart(const QRectF &bounds, const ClinicalAnalys
                                       const ClinicalTheme::Spectral::BandColors &colours,
                                       const FormatLocale &locale = FormatLocale::current());
 
+// The chart in parts, for a painter that keeps the bands drawn between paints: the axes and the
+// plot's clip, then each band's areas and line, then everything over them. Painted in this order
+// (the plot's clip set again before `over`) they draw what powerSpectrumChart's marks draw; without
+// bands, `bands` is left empty.
+struct PowerSpectrumChartLayers {
+    SpectrumChartFrame frame;
+    plot::Marks under;
+    QList<plot::Marks> bands;
+    plot::Marks over;
+};
+PowerSpectrumChartLayers powerSpectrumChartLayers(const QRectF &bounds, const ClinicalAnalysisReport &report,
+                                                  const SpectralInteractionState &interaction,
+                                                  const ClinicalTheme::Spectral::BandColors &colours,
+                                                  const FormatLocale &locale, bool withBands);
+
+// One band's areas and line in the chart's geometry.
+plot::Marks powerSpectrumBandMarks(const SpectralBandSlice &slice, const plot::PlotGeometry &g,
+                                   const ClinicalTheme::Spectral::BandColors &colours);
+
 // The read-out card under the plot at the cursor: its marks (background first) and its frame.
 struct CursorInspectionCard {
     QRectF frame;

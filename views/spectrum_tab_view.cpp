@@ -15,6 +15,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -87,10 +88,71 @@ void PowerSpectrumChartView::resizeEvent(QResizeEvent *event) {
 
 void PowerSpectrumChartView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    const PowerSpectrumChart chart =
-        powerSpectrumChart(QRectF(rect()), session_.report(), session_.spectralInteraction(),
-                           ClinicalTheme::Spectral::currentBandColors(preferences_));
-    plot::paintMarks(painter, chart.marks, viewSymbolPainter());
+    paintChart(painter);
+}
+
+void PowerSpectrumChartView::paintChart(QPainter &painter) const {
+    const ClinicalAnalysisReport &report = session_.report();
+    const ClinicalTheme::Spectral::BandColors colours =
+        ClinicalTheme::Spectral::currentBandColors(preferences_);
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QTransform t = painter.deviceTransform();
+    // Kept bands only fit a raster painter that draws one to one at the device's pixel ratio.
+    const bool oneToOne = t.type() <= QTransform::TxTranslate ||
+                          (t.type() == QTransform::TxScale && t.m11() == dpr && t.m22() == dpr);
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    if (!raster || !oneToOne) {
+        bandLayers_.clear();
+        plot::paintMarks(
+            painter,
+            powerSpectrumChart(QRectF(rect()), report, session_.spectralInteraction(), colours).marks,
+            viewSymbolPainter());
+        return;
+    }
+    const PowerSpectrumChartLayers layers =
+        powerSpectrumChartLayers(QRectF(rect()), report, session_.spectralInteraction(), colours,
+                                 FormatLocale::current(), /*withBands=*/false);
+    plot::paintMarks(painter, layers.under, viewSymbolPainter());
+    const plot::PlotGeometry &g = layers.frame.geometry;
+    if (layers.over.empty()) return; // no room for a plot
+    const QList<SpectralBandSlice> &slices = report.spectralBands();
+    bandLayers_.resize(slices.size());
+    for (qsizetype i = 0; i < slices.size(); ++i) {
+        const BandLayer &layer = bandLayer(i, slices[i], g, colours, dpr);
+        painter.drawImage(layer.origin, layer.image);
+    }
+    plot::Marks over{plot::ClipMark{g.plotRect()}};
+    over.insert(over.end(), layers.over.begin(), layers.over.end());
+    plot::paintMarks(painter, over, viewSymbolPainter());
+}
+
+const PowerSpectrumChartView::BandLayer &
+PowerSpectrumChartView::bandLayer(qsizetype index, const SpectralBandSlice &slice,
+                                  const plot::PlotGeometry &g,
+                                  const ClinicalTheme::Spectral::BandColors &colours, double dpr) const {
+    BandLayer &layer = bandLayers_[index];
+    const QColor colour = ClinicalTheme::Spectral::color(slice.name, colours);
+    const QRectF plotRect = g.plotRect();
+    if (!layer.image.isNull() && layer.slice == slice && layer.colour == colour &&
+        layer.plotRect == plotRect && layer.valueDomain == g.y().domain() && layer.dpr == dpr) {
+        // Held from now on instead of an equal copy, so the next paint compares at once.
+        layer.slice = slice;
+        return layer;
+    }
+    const QRect area = plotRect.toAlignedRect();
+    QImage image(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.translate(-area.topLeft());
+        plot::Marks marks{plot::ClipMark{plotRect}};
+        for (plot::Mark &mark : powerSpectrumBandMarks(slice, g, colours))
+            marks.push_back(std::move(mark));
+        plot::paintMarks(painter, marks, viewSymbolPainter());
+    }
+    layer = BandLayer{slice, colour, plotRect, g.y().domain(), dpr, std::move(image), area.topLeft()};
+    return layer;
 }
 
 void PowerSpectrumChartView::mousePressEvent(QMouseEvent *event) {

@@ -5,9 +5,16 @@
 // the session through the chart's pointer layer.
 #pragma once
 
+#include "charts/plot_scale.h"
+#include "model/clinical_analysis_report.h"
+#include "ui/clinical_theme.h"
 #include "views/size_class.h"
 #include "views/spectrum_pointer.h"
 
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPoint>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -17,6 +24,7 @@
 #include <optional>
 
 class QGraphicsOpacityEffect;
+class QPainter;
 class QPropertyAnimation;
 class QScrollArea;
 class QVBoxLayout;
@@ -44,6 +52,8 @@ class PowerSpectrumChartView : public QWidget {
     const SpectrumPointerController &pointerController() const { return controller_; }
     QSize sizeHint() const override { return {480, 260}; }
     QSize minimumSizeHint() const override { return {160, 120}; }
+    // What a paint draws, on any painter; raster painters reuse the bands drawn before.
+    void paintChart(QPainter &painter) const;
 
   protected:
     void paintEvent(QPaintEvent *event) override;
@@ -56,11 +66,27 @@ class PowerSpectrumChartView : public QWidget {
   private:
     void updatePlotRect();
 
+    // One band drawn into an image of the plot's extent, and what it was drawn from: a pointer move
+    // or a cutoff drag leaves most bands as they were, and drawing a day's spectrum again costs
+    // several milliseconds.
+    struct BandLayer {
+        SpectralBandSlice slice;
+        QColor colour;
+        QRectF plotRect;
+        ClosedRange valueDomain;
+        double dpr = 1;
+        QImage image;
+        QPoint origin;
+    };
+    const BandLayer &bandLayer(qsizetype index, const SpectralBandSlice &slice, const plot::PlotGeometry &g,
+                               const ClinicalTheme::Spectral::BandColors &colours, double dpr) const;
+
     ClinicalAnalysisSession &session_;
     PreferencesStore &preferences_;
     SessionSpectralPointerTarget target_;
     SpectrumPointerController controller_;
     std::optional<QPointF> pressPosition_;
+    mutable QList<BandLayer> bandLayers_;
 };
 
 class SpectrumTabView : public QWidget {

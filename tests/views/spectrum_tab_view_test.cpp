@@ -8,12 +8,16 @@
 #include "views/band_editor_column.h"
 #include "views/breathing_spectrum_section.h"
 #include "views/coherence_card.h"
+#include "views/power_spectrum_chart.h"
 
+#include <QPainter>
 #include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace rythmora;
@@ -169,4 +173,116 @@ TEST_F(SpectrumTabTest, TheBandEditorFitsItsColumnWithoutBeingCut) {
     ASSERT_NE(editor, nullptr);
     EXPECT_LE(editor->widget()->minimumSizeHint().width(), editor->viewport()->width());
     EXPECT_LE(editor->widget()->width(), editor->viewport()->width());
+}
+
+namespace {
+
+QImage drawn(const PowerSpectrumChartView &chart) {
+    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    chart.paintChart(painter);
+    return image;
+}
+
+} // namespace
+
+// The chart keeps its drawn bands between paints. After every change it must look exactly as a
+// chart drawn from nothing, whether the change redrew the bands (a new report, a cutoff, a size,
+// a colour) or only what lies over them (the pointer).
+TEST(PowerSpectrumKeptBands, EveryPaintShowsTheCurrentState) {
+    testsupport::MemoryPreferences memoryPreferences;
+    PreferencesStore &preferences = memoryPreferences.store;
+    // Spikes every 37 beats, which the strong level replaces: its spectrum is another.
+    QList<double> rr = viewtest::restingSeries(400);
+    for (qsizetype i = 5; i < rr.size(); i += 37)
+        rr[i] += 500;
+    viewtest::SessionFixture fixture(rr, {.filterLevel = ArtifactCorrectionLevel::none});
+    ClinicalAnalysisSession &session = *fixture.session;
+    QSize size(700, 300);
+    auto shown = [&] {
+        auto chart = std::make_unique<PowerSpectrumChartView>(session, preferences);
+        chart->resize(size);
+        chart->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(chart.get()));
+        return chart;
+    };
+    const auto kept = shown();
+
+    const struct {
+        const char *change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"the pointer over the spectrum", [&] { session.handleSpectralHover(0.1); }},
+        {"the pointer moved on", [&] { session.handleSpectralHover(0.3); }},
+        {"the pointer gone", [&] { session.handleSpectralHover(std::nullopt); }},
+        {"a cutoff grabbed", [&] { session.handleSpectralDragStart(0.15); }},
+        {"a cutoff dragged", [&] { session.handleSpectralDragUpdate(0.2); }},
+        {"a cutoff dropped", [&] { session.handleSpectralDragEnd(0.2); }},
+        {"cutoffs set",
+         [&] {
+             session.setBandCutoffs({0.03, 0.12, 0.35});
+         }},
+        {"another level", [&] { session.setFilterLevel(ArtifactCorrectionLevel::strong); }},
+        {"a window", [&] { session.setAnalysisRange(session.beatRange(30, 250)); }},
+        {"a breathing result",
+         [&] {
+             RespirationMetrics breathing;
+             breathing.respirationRateHz = 0.25;
+             breathing.respirationRateCpm = 15;
+             session.setRespirationMetrics(breathing);
+         }},
+        {"another size",
+         [&] {
+             size = QSize(520, 260);
+             kept->resize(size);
+         }},
+        {"another band colour", [&] { preferences.setSpectralLfColor(QColor(10, 120, 40)); }},
+        {"the whole record again", [&] { session.setAnalysisRange(std::nullopt); }},
+    };
+    QImage before = drawn(*kept);
+    for (const auto &[change, apply] : changes) {
+        SCOPED_TRACE(change);
+        apply();
+        const QImage now = drawn(*kept);
+        EXPECT_EQ(now, drawn(*shown()));
+        EXPECT_NE(now, before) << "the change was not seen";
+        before = now;
+    }
+}
+
+// The chart painted from its kept bands draws what its marks draw when painted at once, but for the
+// rounding of laying a premultiplied image over the picture.
+TEST(PowerSpectrumKeptBands, DrawsWhatTheMarksDraw) {
+    testsupport::MemoryPreferences memoryPreferences;
+    PreferencesStore &preferences = memoryPreferences.store;
+    viewtest::SessionFixture fixture(viewtest::restingSeries(400));
+    ClinicalAnalysisSession &session = *fixture.session;
+    PowerSpectrumChartView chart(session, preferences);
+    chart.resize(700, 300);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    session.handleSpectralHover(0.2);
+    QImage marks(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    marks.fill(Qt::white);
+    {
+        QPainter painter(&marks);
+        plot::paintMarks(painter,
+                         powerSpectrumChart(QRectF(chart.rect()), session.report(),
+                                            session.spectralInteraction(),
+                                            ClinicalTheme::Spectral::currentBandColors(preferences))
+                             .marks,
+                         viewSymbolPainter());
+    }
+    const QImage kept = drawn(chart);
+    int differing = 0, largest = 0;
+    for (int y = 0; y < kept.height(); ++y)
+        for (int x = 0; x < kept.width(); ++x) {
+            const QRgb a = kept.pixel(x, y), b = marks.pixel(x, y);
+            if (a == b) continue;
+            ++differing;
+            largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(largest, 2) << differing << " pixels differ";
 }
