@@ -46,8 +46,11 @@ int16_t clamp16(double v) {
 
 // Each input allocates and frees the working arrays of whole analyses: a smaller quarantine and
 // no fill of fresh blocks keep ASan from mapping and clearing new pages for every one of them,
-// while a use after free within an input is still caught.
-extern "C" const char *__asan_default_options() { return "quarantine_size_mb=16:max_malloc_fill_size=0"; }
+// while a use after free within an input is still caught. Freed pages stay mapped: handing them
+// back to the system every few seconds only to fault them in again cost a tenth of the time.
+extern "C" const char *__asan_default_options() {
+    return "quarantine_size_mb=16:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     if (size < 6) return 0;
