@@ -134,8 +134,14 @@ SpectralPeakResult spectral_peak(const double *x, std::size_t n, double fs, doub
     re.resize(length);
     im.resize(length);
     const double span = static_cast<double>(used - 1);
+    Vec<double> &hann = buffers.hann;
+    if (hann.size() != used) {
+        hann.resize(used);
+        for (std::size_t j = 0; j < used; ++j)
+            hann[j] = 1 - std::cos(2 * M_PI * static_cast<double>(j) / span);
+    }
     for (std::size_t j = 0; j < used; ++j)
-        re[j] = (tail[j] - mean) * 0.5 * (1 - std::cos(2 * M_PI * static_cast<double>(j) / span));
+        re[j] = (tail[j] - mean) * 0.5 * hann[j];
     std::fill(re.begin() + static_cast<std::ptrdiff_t>(used), re.end(), 0.0);
     std::fill(im.begin(), im.end(), 0.0);
     if (buffers.twiddles.n != length) buffers.twiddles = make_fft_twiddles(length);

@@ -51,7 +51,7 @@ ScratchLease::~ScratchLease() {
 
 std::size_t PeakBuffers::bytes() const {
     return (twiddles.re.capacity() + twiddles.im.capacity() + re.capacity() + im.capacity() +
-            away.capacity()) *
+            away.capacity() + hann.capacity()) *
            sizeof(double);
 }
 

@@ -114,10 +114,11 @@ constexpr std::size_t kRetainedBytesLimit = std::size_t{64} << 20;
 
 // The transform buffers and twiddles of the breathing spectra (spectral_peak). Every breathing and
 // coherence analysis transforms each accelerometer axis at one length; kept per thread, the
-// buffers and twiddles of that length are built once instead of once per spectrum.
+// buffers, twiddles and window of that length are built once instead of once per spectrum.
 struct PeakBuffers {
     FftTwiddles twiddles;
     Vec<double> re, im, away;
+    Vec<double> hann; // 1 - cos(2πj/(used - 1)) for the last window's sample count
     std::size_t bytes() const;
 };
 

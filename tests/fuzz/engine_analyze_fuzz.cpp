@@ -7,9 +7,10 @@
 // ends (non-finite, huge, beyond the grid) are unit cases in tests/engine/absurd_values_test.cpp.
 //
 // Input layout: byte 0 level (0 … 5, or a code outside), byte 1 flags (bit 0 display names, bit 1
-// overrides, bits 2 and 7 together reference check, bit 3 female, bits 4-6 age bracket), byte 2 ≥ 128 reads
-// three cutoff bytes, bit 1 of byte 1 reads eight override bytes, one byte for the first interval, then pairs
-// (operation, value), each adding a run of beats.
+// overrides, bits 2 and 7 together reference check when the bytes sum to a multiple of four, bit 3
+// female, bits 4-6 age bracket), byte 2 ≥ 128 reads three cutoff bytes, bit 1 of byte 1 reads eight
+// override bytes, one byte for the first interval, then pairs (operation, value), each adding a run
+// of beats.
 #include "../engine/result_equality.h"
 #include "analysis_pipeline.h"
 #include "hrv_core.h"
@@ -51,6 +52,13 @@ struct Reader {
     bool more() const { return at < size; }
     uint8_t u8() { return at < size ? data[at++] : 0; }
 };
+
+unsigned byte_sum(const uint8_t *data, std::size_t size) {
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        sum += data[i];
+    return sum;
+}
 
 double clamp_rr(double v) { return std::clamp(v, 200.0, 3000.0); }
 
@@ -103,8 +111,12 @@ void add_run(uint8_t op, uint8_t value, double &base, double &phase, std::vector
     }
 }
 
+// The checks are assertions, not paths worth exploring: traced, their loops over every bin and
+// beat only cost time.
+#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
 // The normative rules of one evaluation, whatever the range it was judged against.
-void check_evaluation(const hrv_core_metric_evaluation &e, double measured) {
+NO_COVERAGE void check_evaluation(const hrv_core_metric_evaluation &e, double measured) {
     check(e.name && e.identifier && e.unit);
     check(same_bits(e.measured_value, measured) || (std::isnan(e.measured_value) && std::isnan(measured)));
     check(e.status >= HRV_CORE_STATUS_BELOW_NORMAL && e.status <= HRV_CORE_STATUS_ABOVE_NORMAL);
@@ -122,7 +134,7 @@ void check_evaluation(const hrv_core_metric_evaluation &e, double measured) {
 
 bool near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
 
-void check_result(const hrv_core_analysis_input &in, const hrv_core_analysis_result &r) {
+NO_COVERAGE void check_result(const hrv_core_analysis_input &in, const hrv_core_analysis_result &r) {
     const std::size_t n = in.rr_count;
     check(r.raw_rr_count == n);
     for (std::size_t i = 0; i < n; ++i)
@@ -219,8 +231,13 @@ void check_result(const hrv_core_analysis_input &in, const hrv_core_analysis_res
 
 // Each input allocates and frees the working arrays of whole analyses: a smaller quarantine and
 // no fill of fresh blocks keep ASan from mapping and clearing new pages for every one of them,
-// while a use after free within an input is still caught.
-extern "C" const char *__asan_default_options() { return "quarantine_size_mb=16:max_malloc_fill_size=0"; }
+// while a use after free within an input is still caught. Freed pages stay mapped: handing them
+// back to the system every few seconds only to fault them in again cost a tenth of the time.
+// Eight frames of an allocation's stack locate it; the full thirty were unwound on every allocation.
+extern "C" const char *__asan_default_options() {
+    return "quarantine_size_mb=16:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1"
+           ":malloc_context_size=8";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     Reader bytes{data, size};
@@ -277,9 +294,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     check(hrv_core_analyze(&other, &again) == HRV_CORE_OK);
     check_result(other, again);
 
-    // The reference costs two plain analyses and a comparison: only for inputs that ask for it
-    // with two flag bits (a quarter of them) and short enough.
-    if ((flags & 4) && (flags & 128) && rr.size() <= kReferenceMaxBeats) {
+    // The reference costs two plain analyses and a comparison, more than the checked calls: only
+    // for short inputs that ask for it with two flag bits and whose bytes sum to a multiple of four
+    // (one in sixteen, the same every time the input comes back, whichever byte a mutation touched).
+    if ((flags & 4) && (flags & 128) && rr.size() <= kReferenceMaxBeats && byte_sum(data, size) % 4 == 0) {
         hrv_core_analysis_result plain{};
         check(hrv::analyze_reference(&in, &plain) == HRV_CORE_OK);
         check(result_equality::difference(r, plain).empty());

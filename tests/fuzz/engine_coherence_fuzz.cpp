@@ -14,6 +14,10 @@
 
 namespace {
 
+// The sample loops run thousands of times per input; traced, their comparisons cost more than
+// the engine's work and guide nothing the engine's own coverage does not.
+#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
 struct Reader {
     const uint8_t *data;
     std::size_t size;
@@ -34,7 +38,7 @@ struct Reader {
     }
     // The perturbation stream cycles through the remaining bytes.
     std::size_t tail_start = 0;
-    uint8_t cyclic(std::size_t i) const {
+    NO_COVERAGE uint8_t cyclic(std::size_t i) const {
         const std::size_t n = size - tail_start;
         return n == 0 ? 0 : data[tail_start + i % n];
     }
@@ -45,6 +49,56 @@ double pick(uint8_t selector, Reader &r, const double (&choices)[8]) {
     return k == 7 ? r.raw_double() : choices[k];
 }
 
+// Some bytes stall or rewind the clock, wrapping round when the origin is near either end of the
+// unsigned range.
+NO_COVERAGE void advance(uint64_t &clock, uint64_t step, uint8_t b) {
+    if (b == 0xFF)
+        clock -= 20 * step;
+    else if (b != 0xFE)
+        clock += step;
+}
+
+// Clocks: 40 ms (accelerometer) and ~7.7 ms (ECG) steps.
+NO_COVERAGE void fill_samples(const Reader &r, uint64_t origin, double breath_hz, double chest, double swing,
+                              hrv_core_acc_sample *acc, std::size_t acc_count, hrv_core_ecg_sample *ecg,
+                              std::size_t ecg_count, std::vector<double> &rr) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    uint64_t clock = origin;
+    for (std::size_t i = 0; i < acc_count; ++i) {
+        const uint8_t b = r.cyclic(i);
+        const double t = static_cast<double>(i) * 0.04;
+        acc[i].timestamp_ns = clock;
+        acc[i].x = static_cast<int16_t>(b % 7);
+        acc[i].y = static_cast<int16_t>(-200 + b % 5);
+        acc[i].z =
+            static_cast<int16_t>(1000 + std::lround(chest * std::sin(2 * M_PI * breath_hz * t)) + b % 3);
+        advance(clock, 40000000ull, b);
+    }
+    clock = origin;
+    for (std::size_t i = 0; i < ecg_count; ++i) {
+        const uint8_t b = r.cyclic(i + 7);
+        const double t = static_cast<double>(i) / 130;
+        ecg[i].timestamp_ns = clock;
+        // An R wave every 117 samples whose height follows the breathing.
+        const double height = i % 117 == 0 ? 1000 + 4 * swing * std::sin(2 * M_PI * breath_hz * t) : 0;
+        ecg[i].microvolts = static_cast<int32_t>(std::lround(height)) + (b % 21) - 10;
+        advance(clock, 7692308ull, b);
+    }
+    double beat = 0;
+    for (std::size_t i = 0; i < rr.size(); ++i) {
+        const uint8_t b = r.cyclic(i + 13);
+        double v = 900 + swing * std::sin(2 * M_PI * breath_hz * (beat + 0.45)) + (b % 17);
+        if (b == 0xFD) v = 0;
+        if (b == 0xFC) v = -700;
+        if (b == 0xFB) v = nan;
+        if (b == 0xFA) v = inf;
+        if (b == 0xF9) v = 1e300;
+        rr[i] = v;
+        if (std::isfinite(v) && v > 0 && v < 1e4) beat += v / 1000;
+    }
+}
+
 void check(bool condition) {
     if (!condition) __builtin_trap();
 }
@@ -53,8 +107,13 @@ void check(bool condition) {
 
 // Each input allocates and frees the working arrays of whole analyses: a smaller quarantine and
 // no fill of fresh blocks keep ASan from mapping and clearing new pages for every one of them,
-// while a use after free within an input is still caught.
-extern "C" const char *__asan_default_options() { return "quarantine_size_mb=16:max_malloc_fill_size=0"; }
+// while a use after free within an input is still caught. Freed pages stay mapped: handing them
+// back to the system every few seconds only to fault them in again cost a tenth of the time.
+// Eight frames of an allocation's stack locate it; the full thirty were unwound on every allocation.
+extern "C" const char *__asan_default_options() {
+    return "quarantine_size_mb=16:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1"
+           ":malloc_context_size=8";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     Reader r{data, size};
@@ -80,52 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const double swing = r.u8();
     r.tail_start = r.at;
 
-    // Clocks: 40 ms (accelerometer) and ~7.7 ms (ECG) steps; some bytes stall or rewind the clock,
-    // wrapping round when the origin is near either end of the unsigned range.
-    auto advance = [&](uint64_t &clock, uint64_t step, uint8_t b) {
-        if (b == 0xFF)
-            clock -= 20 * step;
-        else if (b != 0xFE)
-            clock += step;
-    };
     static InputArray<hrv_core_acc_sample> acc;
-    acc.resize(acc_count);
-    uint64_t clock = origin;
-    for (std::size_t i = 0; i < acc_count; ++i) {
-        const uint8_t b = r.cyclic(i);
-        const double t = static_cast<double>(i) * 0.04;
-        acc[i].timestamp_ns = clock;
-        acc[i].x = static_cast<int16_t>(b % 7);
-        acc[i].y = static_cast<int16_t>(-200 + b % 5);
-        acc[i].z =
-            static_cast<int16_t>(1000 + std::lround(chest * std::sin(2 * M_PI * breath_hz * t)) + b % 3);
-        advance(clock, 40000000ull, b);
-    }
     static InputArray<hrv_core_ecg_sample> ecg;
-    ecg.resize(ecg_count);
-    clock = origin;
-    for (std::size_t i = 0; i < ecg_count; ++i) {
-        const uint8_t b = r.cyclic(i + 7);
-        const double t = static_cast<double>(i) / 130;
-        ecg[i].timestamp_ns = clock;
-        // An R wave every 117 samples whose height follows the breathing.
-        const double height = i % 117 == 0 ? 1000 + 4 * swing * std::sin(2 * M_PI * breath_hz * t) : 0;
-        ecg[i].microvolts = static_cast<int32_t>(std::lround(height)) + (b % 21) - 10;
-        advance(clock, 7692308ull, b);
-    }
     std::vector<double> rr(rr_count);
-    double beat = 0;
-    for (std::size_t i = 0; i < rr_count; ++i) {
-        const uint8_t b = r.cyclic(i + 13);
-        double v = 900 + swing * std::sin(2 * M_PI * breath_hz * (beat + 0.45)) + (b % 17);
-        if (b == 0xFD) v = 0;
-        if (b == 0xFC) v = -700;
-        if (b == 0xFB) v = nan;
-        if (b == 0xFA) v = inf;
-        if (b == 0xF9) v = 1e300;
-        rr[i] = v;
-        if (std::isfinite(v) && v > 0 && v < 1e4) beat += v / 1000;
-    }
+    fill_samples(r, origin, breath_hz, chest, swing, acc.resize(acc_count), acc_count, ecg.resize(ecg_count),
+                 ecg_count, rr);
 
     hrv_core_coherence_input in{};
     in.acc_samples = acc.data();

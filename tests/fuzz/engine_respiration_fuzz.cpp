@@ -42,12 +42,59 @@ int16_t clamp16(double v) {
     return static_cast<int16_t>(std::lround(std::fmin(std::fmax(v, INT16_MIN), INT16_MAX)));
 }
 
+// The sample loops run thousands of times per input; traced, their comparisons cost more than
+// the engine's work and guide nothing the engine's own coverage does not.
+#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
+struct Shape {
+    const uint8_t *tail; // the perturbations, cycled through
+    std::size_t tail_size;
+    double breath_hz, acc_amplitude, ecg_amplitude;
+    uint64_t origin;
+    NO_COVERAGE uint8_t perturb(std::size_t i) const { return tail_size ? tail[i % tail_size] : 0; }
+};
+
+NO_COVERAGE void fill_samples(const Shape &s, hrv_core_acc_sample *acc, std::size_t acc_count,
+                              hrv_core_ecg_sample *ecg, std::size_t ecg_count) {
+    uint64_t clock = s.origin;
+    for (std::size_t i = 0; i < acc_count; ++i) {
+        const uint8_t b = s.perturb(i);
+        const double t = static_cast<double>(i) / 25;
+        const double breath = s.acc_amplitude * std::sin(2 * M_PI * s.breath_hz * t);
+        acc[i].timestamp_ns = clock;
+        acc[i].x = clamp16(b == 0xF0 ? INT16_MIN : b == 0xF1 ? INT16_MAX : (b % 9) - 4.0);
+        acc[i].y = clamp16(-200 + breath * 0.3);
+        acc[i].z = clamp16(1000 + breath);
+        if (b == 0xF2) clock -= 400'000'000; // the clock steps back
+        if (b != 0xF3) clock += 40'000'000;  // or stands still
+    }
+    clock = s.origin;
+    for (std::size_t i = 0; i < ecg_count; ++i) {
+        const uint8_t b = s.perturb(i + 3);
+        const double t = static_cast<double>(i) / 130;
+        const double height =
+            i % 117 == 0 ? s.ecg_amplitude * (1 + 0.2 * std::sin(2 * M_PI * s.breath_hz * t)) : 0;
+        int64_t v = std::llround(std::fmin(height, kEcgMax)) + (b % 41) - 20;
+        if (b == 0xE0) v = kEcgMin;
+        if (b == 0xE1) v = kEcgMax;
+        ecg[i].timestamp_ns = clock;
+        ecg[i].microvolts = static_cast<int32_t>(v);
+        if (b == 0xE2) clock -= 100'000'000;
+        if (b != 0xE3) clock += 7'692'308;
+    }
+}
+
 } // namespace
 
 // Each input allocates and frees the working arrays of whole analyses: a smaller quarantine and
 // no fill of fresh blocks keep ASan from mapping and clearing new pages for every one of them,
-// while a use after free within an input is still caught.
-extern "C" const char *__asan_default_options() { return "quarantine_size_mb=16:max_malloc_fill_size=0"; }
+// while a use after free within an input is still caught. Freed pages stay mapped: handing them
+// back to the system every few seconds only to fault them in again cost a tenth of the time.
+// Eight frames of an allocation's stack locate it; the full thirty were unwound on every allocation.
+extern "C" const char *__asan_default_options() {
+    return "quarantine_size_mb=16:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1"
+           ":malloc_context_size=8";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     if (size < 6) return 0;
@@ -56,9 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const std::size_t ecg_count = static_cast<std::size_t>(data[2]) * 40; // up to 78 s at 130 Hz
     const double breath_hz = 0.05 + data[3] / 255.0 * 0.6;
     const hrv_core_demographics subject{static_cast<int8_t>(data[4]), data[5], data[5] & 1};
-    const uint8_t *tail = data + 6;
-    const std::size_t tail_size = size - 6;
-    auto perturb = [&](std::size_t i) -> uint8_t { return tail_size ? tail[i % tail_size] : 0; };
 
     // The amplitude of each stream: small, large, or the far end of its range.
     const double acc_amplitudes[4] = {5, 200, 20000, 40000};
@@ -72,35 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         wrap ? std::numeric_limits<uint64_t>::max() - 30'000'000'000ull : 5'000'000'000ull;
 
     static InputArray<hrv_core_acc_sample> acc;
-    acc.resize(acc_count);
-    uint64_t clock = origin;
-    for (std::size_t i = 0; i < acc_count; ++i) {
-        const uint8_t b = perturb(i);
-        const double t = static_cast<double>(i) / 25;
-        const double breath = acc_amplitude * std::sin(2 * M_PI * breath_hz * t);
-        acc[i].timestamp_ns = clock;
-        acc[i].x = clamp16(b == 0xF0 ? INT16_MIN : b == 0xF1 ? INT16_MAX : (b % 9) - 4.0);
-        acc[i].y = clamp16(-200 + breath * 0.3);
-        acc[i].z = clamp16(1000 + breath);
-        if (b == 0xF2) clock -= 400'000'000; // the clock steps back
-        if (b != 0xF3) clock += 40'000'000;  // or stands still
-    }
     static InputArray<hrv_core_ecg_sample> ecg;
-    ecg.resize(ecg_count);
-    clock = origin;
-    for (std::size_t i = 0; i < ecg_count; ++i) {
-        const uint8_t b = perturb(i + 3);
-        const double t = static_cast<double>(i) / 130;
-        const double height =
-            i % 117 == 0 ? ecg_amplitude * (1 + 0.2 * std::sin(2 * M_PI * breath_hz * t)) : 0;
-        int64_t v = std::llround(std::fmin(height, kEcgMax)) + (b % 41) - 20;
-        if (b == 0xE0) v = kEcgMin;
-        if (b == 0xE1) v = kEcgMax;
-        ecg[i].timestamp_ns = clock;
-        ecg[i].microvolts = static_cast<int32_t>(v);
-        if (b == 0xE2) clock -= 100'000'000;
-        if (b != 0xE3) clock += 7'692'308;
-    }
+    const Shape sh{data + 6, size - 6, breath_hz, acc_amplitude, ecg_amplitude, origin};
+    fill_samples(sh, acc.resize(acc_count), acc_count, ecg.resize(ecg_count), ecg_count);
 
     hrv_core_respiration_input in{acc.data(), acc_count, ecg.data(), ecg_count, window};
     hrv_core_respiration_result r;
