@@ -16,6 +16,7 @@
 #include "hrv_core.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +44,7 @@ bool zero_filled(const hrv_core_analysis_result &r) {
     return true;
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
 struct Reader {
     const uint8_t *data;
@@ -234,6 +235,8 @@ NO_COVERAGE void check_result(const hrv_core_analysis_input &in, const hrv_core_
 // while a use after free within an input is still caught. Freed pages stay mapped: handing them
 // back to the system every few seconds only to fault them in again cost a tenth of the time.
 // Eight frames of an allocation's stack locate it; the full thirty were unwound on every allocation.
+// The name is the sanitizer runtime's own hook.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char *__asan_default_options() {
     return "quarantine_size_mb=16:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1"
            ":malloc_context_size=8";
