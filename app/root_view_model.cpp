@@ -80,7 +80,7 @@ SplitColumn preferredCompactColumnAfterSelection(SplitColumn current,
 }
 
 QString windowTitleText(const std::optional<QString> &navigationTitle) {
-    const QString application = localizedText("Rythmora");
+    QString application = localizedText("Rythmora");
     if (!navigationTitle || navigationTitle->trimmed().isEmpty() || *navigationTitle == application)
         return application;
     return formatKey("%@ — Rythmora", *navigationTitle);

@@ -35,7 +35,7 @@ QList<qsizetype> graphemeEnds(const QString &text) {
 QString formatChartTime(double seconds) { return markerTimeText(seconds); }
 
 QString markerDisplayLabel(const ChronogramMarker &marker, const QString &fallback, int maxLength) {
-    const QString text = marker.label.isEmpty() ? fallback : marker.label;
+    QString text = marker.label.isEmpty() ? fallback : marker.label;
     const QList<qsizetype> ends = graphemeEnds(text);
     if (ends.size() <= maxLength) return text;
     const qsizetype cut = maxLength > 0 ? ends[maxLength - 1] : 0;

@@ -143,7 +143,7 @@ QList<double> timeTicks(double lower, double upper, int desiredCount) {
     QList<double> ticks;
     // Far from zero a step of one no longer changes k: a record of absurd times must not hang here.
     for (double k = std::ceil(lower / step);
-         k * step <= upper && k + 1 != k && ticks.size() <= 4 * desiredCount; k += 1)
+         k * step <= upper && k + 1 != k && ticks.size() <= qsizetype{4} * desiredCount; k += 1)
         ticks.push_back(k * step);
     return ticks;
 }

@@ -223,8 +223,9 @@ ClinicalAnalysisOutcome makeOutcome(const hrv_core_analysis_result &r, const Dem
                 throw BridgeError::allocation();
             RawArtifactSegment segment;
             segment.id = s.id;
-            segment.beats = beats.mid(static_cast<qsizetype>(s.first_beat),
-                                      static_cast<qsizetype>(s.last_beat - s.first_beat + 1));
+            segment.beats =
+                beats.mid(static_cast<qsizetype>(s.first_beat),
+                          static_cast<qsizetype>(s.last_beat) - static_cast<qsizetype>(s.first_beat) + 1);
             segments.append(std::move(segment));
         }
     }

@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -633,7 +634,7 @@ TEST_F(RecordingTest, RecordingDrivenByTheClockEndToEnd) {
     EXPECT_EQ(completed->intervals, sent);
     QStringList expectedLines;
     for (double rr : sent)
-        expectedLines.append(QString::number(static_cast<int>(rr + 0.5))); // all positive: +0.5 and truncate
+        expectedLines.append(QString::number(std::lround(rr)));
     EXPECT_EQ(readAll(completed->fileURL.toLocalFile()), expectedLines.join('\n'));
     EXPECT_EQ(log.events.filter("saved:").size(), 1);
 }

@@ -162,7 +162,8 @@ TEST(PmdDataTest, EcgSamplesAreSignExtended24BitValues) {
 TEST(PmdDataTest, EcgSampleTimesStepBy1e9Over130Truncated) {
     // i × 7692307.692307692 truncated: 0, 7692307, 15384615, 23076923, ..., and exactly 10^8 at i = 13.
     const std::uint64_t t0 = 1'000'000'000ULL;
-    const auto s = parsePMDData(std::span<const std::uint8_t>(pmdFrame(0, t0, 0, repeated(14 * 3))));
+    const auto s =
+        parsePMDData(std::span<const std::uint8_t>(pmdFrame(0, t0, 0, repeated(std::size_t{14} * 3))));
     ASSERT_EQ(s.ecgSamples.size(), 14);
     const std::pair<int, std::uint64_t> expected[] = {{0, 0},        {1, 7692307},   {2, 15384615},
                                                       {3, 23076923}, {12, 92307692}, {13, 100000000}};

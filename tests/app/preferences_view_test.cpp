@@ -46,7 +46,7 @@ class PreferencesViewTest : public ::testing::Test {
     }
 
     QString makeFolder(const QString &name) {
-        const QString path = QDir::cleanPath(dir.filePath(name));
+        QString path = QDir::cleanPath(dir.filePath(name));
         EXPECT_TRUE(QDir().mkpath(path));
         return path;
     }

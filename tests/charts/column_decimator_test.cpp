@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <random>
 
 using namespace rythmora::plot;
@@ -44,7 +45,10 @@ TEST(ColumnDecimator, GivesWhatDecimatePolylineGives) {
         ASSERT_EQ(got.size(), expected.size()) << c.name;
         for (qsizetype i = 0; i < got.size(); ++i) {
             // NaN never equals itself; compare the bits.
-            EXPECT_EQ(std::memcmp(&got[i], &expected[i], sizeof(QPointF)), 0) << c.name << " " << i;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(got[i].x()), std::bit_cast<std::uint64_t>(expected[i].x()))
+                << c.name << " " << i;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(got[i].y()), std::bit_cast<std::uint64_t>(expected[i].y()))
+                << c.name << " " << i;
         }
     }
 }

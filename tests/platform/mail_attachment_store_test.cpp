@@ -124,8 +124,8 @@ TEST_F(MailAttachments, StaleAttachmentsGoAtTheNextStart) {
     ASSERT_TRUE(old.path && recent.path);
     const QString oldFolder = QFileInfo(*old.path).path();
     const QString recentFolder = QFileInfo(*recent.path).path();
-    age(oldFolder, now, 24 * 3600 + 60);
-    age(recentFolder, now, 23 * 3600);
+    age(oldFolder, now, qint64{24} * 3600 + 60);
+    age(recentFolder, now, qint64{23} * 3600);
     // A stray link older than a day goes, and what it points to stays.
     const QString target = root_.filePath(QStringLiteral("keep.txt"));
     {
@@ -135,7 +135,7 @@ TEST_F(MailAttachments, StaleAttachmentsGoAtTheNextStart) {
     }
     const QString link = base() + QStringLiteral("/link");
     ASSERT_TRUE(QFile::link(target, link));
-    age(link, now, 2 * 24 * 3600);
+    age(link, now, qint64{2} * 24 * 3600);
 
     EXPECT_EQ(store.removeStale(now), 2);
     EXPECT_FALSE(QFileInfo::exists(oldFolder));

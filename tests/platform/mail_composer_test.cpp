@@ -42,7 +42,7 @@ class XdgEmailStandIn : public ::testing::Test {
   protected:
     // A tool that exits with `exitCode` after `delaySeconds`.
     QString writeTool(int exitCode, const char *delaySeconds = "0") {
-        const QString path = dir_.filePath(QStringLiteral("xdg-email"));
+        QString path = dir_.filePath(QStringLiteral("xdg-email"));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QStringLiteral("#!/bin/sh\nsleep %1\nexit %2\n")

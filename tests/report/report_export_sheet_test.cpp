@@ -217,11 +217,11 @@ TEST_F(ReportExport, FullDiskKeepsTheEarlierReportAndShowsTheError) {
     const auto m = model(
         [](const ClinicalAnalysisReport &, const ReportExportMetadata &, const ConfoundingFactors &,
            const QList<ChronogramMarker> &, RecordOrigin) -> std::optional<QByteArray> {
-            return QByteArray("%PDF-") + QByteArray(256 * 1024, 'x');
+            return QByteArray("%PDF-") + QByteArray(qsizetype{256} * 1024, 'x');
         },
         context());
 
-    const LimitedRun run = runWithFileSizeLimit(16 * 1024, [&] {
+    const LimitedRun run = runWithFileSizeLimit(std::size_t{16} * 1024, [&] {
         m->savePDF();
         if (!answerWhenAsked(path)) return std::string("no save panel");
         std::string told;

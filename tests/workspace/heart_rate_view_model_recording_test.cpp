@@ -334,7 +334,7 @@ TEST_F(RecordingCompletionFlow, ARecordingOfAFileAlreadyOpenSelectsItsRecord) {
 
         RecordingSessionCoordinator::Environment environment;
         environment.timerScheduler = &clock;
-        environment.dateProvider = [finished] { return finished; };
+        environment.dateProvider = [finished] { return QDateTime(finished); };
         environment.notifier = &notices;
         open({.recordingCoordinator = std::make_unique<RecordingSessionCoordinator>(environment)});
         startRecording();

@@ -222,7 +222,7 @@ TEST_F(OpenedRecordsStoreTest, FailedWriteKeepsThePreviousFileIntact) {
         large.records[1].intervals.append(800.0 + i % 97);
 
     // A full disk: the file cannot grow past 32 KiB while the store saves twice.
-    const testsupport::LimitedRun run = testsupport::runWithFileSizeLimit(32 * 1024, [&] {
+    const testsupport::LimitedRun run = testsupport::runWithFileSizeLimit(std::size_t{32} * 1024, [&] {
         testsupport::LogCapture capture;
         store.save(large);
         store.save(large);
