@@ -41,7 +41,6 @@
 #include "workspace/workspace_saving.h"
 
 #include <QByteArray>
-#include <QCollator>
 #include <QDateTime>
 #include <QList>
 #include <QMetaObject>
