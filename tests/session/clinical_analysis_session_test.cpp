@@ -14,29 +14,11 @@
 
 using namespace rythmora;
 using session_test::AnnouncementRecorder;
+using session_test::breathingAt;
+using session_test::restingSeries;
 using P = ClinicalAnalysisSession::Property;
 
 namespace {
-
-// A resting-like series with LF and HF modulation, long enough for a spectrum.
-QList<double> restingSeries(int beats) {
-    QList<double> rr;
-    double t = 0;
-    for (int i = 0; i < beats; ++i) {
-        const double v = 850 + 40 * std::sin(2 * M_PI * 0.1 * t) + 25 * std::sin(2 * M_PI * 0.25 * t);
-        rr.append(v);
-        t += v / 1000;
-    }
-    return rr;
-}
-
-RespirationMetrics breathingAt(double hz) {
-    RespirationMetrics m;
-    m.method = RespirationExtractionMethod::accelerometer;
-    m.respirationRateHz = hz;
-    m.respirationRateCpm = hz * 60;
-    return m;
-}
 
 class SessionTest : public ::testing::Test {
   protected:

@@ -1,7 +1,8 @@
-// Helpers shared by the session tests: a recorder of the session's announcements and readable
-// names for its properties in failure messages.
+// Helpers shared by the session tests: a recorder of the session's announcements, readable names
+// for its properties in failure messages, and sample intervals and breathing results.
 #pragma once
 
+#include "model/respiration_metrics.h"
 #include "session/clinical_analysis_session.h"
 
 #include <QMetaEnum>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <vector>
 
@@ -24,6 +26,27 @@ inline void PrintTo(ClinicalAnalysisSession::Property property, std::ostream *os
 namespace session_test {
 
 using Property = rythmora::ClinicalAnalysisSession::Property;
+
+// A resting-like series with LF and HF modulation, long enough for a spectrum.
+inline QList<double> restingSeries(int beats) {
+    QList<double> rr;
+    double t = 0;
+    for (int i = 0; i < beats; ++i) {
+        const double v = 850 + 40 * std::sin(2 * M_PI * 0.1 * t) + 25 * std::sin(2 * M_PI * 0.25 * t);
+        rr.append(v);
+        t += v / 1000;
+    }
+    return rr;
+}
+
+// Breathing results measured by the accelerometer at a rate.
+inline rythmora::RespirationMetrics breathingAt(double hz) {
+    rythmora::RespirationMetrics m;
+    m.method = rythmora::RespirationExtractionMethod::accelerometer;
+    m.respirationRateHz = hz;
+    m.respirationRateCpm = hz * 60;
+    return m;
+}
 
 // Records every change one session announces, in order.
 class AnnouncementRecorder {
