@@ -1,10 +1,10 @@
 // The one view model behind the main window. It wires parts that each keep one job's state and
-// rules: the strap's state (StrapStatus), the live view and the recording (LiveRecording) and when
-// the workspace and recorded files are written (WorkspaceSaving) and the opened records with their
-// order, selection, import, reload and removal (OpenedRecordList); it exposes the analysis session
-// of the record on display. It owns the recording coordinator and the acquisition coordinator (with its
-// radio) and works through the preferences, the workspace storage and the notice channel it is
-// handed.
+// rules: the strap's state (StrapStatus), the live view and the recording (LiveRecording), the
+// opened records with their order, selection, import, reload and removal (OpenedRecordList) and
+// when the workspace and recorded files are written (WorkspaceSaving); it exposes the analysis
+// session of the record on display. It owns the recording coordinator and the acquisition
+// coordinator (with its radio) and works through the preferences, the workspace storage and the
+// notice channel it is handed.
 //
 // Publishes every property listed under "Published state": each assignment, an equal value
 // included, stores the value and then sends changed() naming the property (the parts' own
