@@ -4,11 +4,6 @@
 
 namespace rythmora {
 
-LiveChartInput liveChartInput(const UpperChartInput &input) {
-    return {input.rrHistory, input.metric, input.liveMarkers, kLiveChartWindowSeconds,
-            input.instantaneousBPM};
-}
-
 UpperRRChartView::UpperRRChartView(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("upperRRChartView"));
     auto *layout = new QVBoxLayout(this);

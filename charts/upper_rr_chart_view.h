@@ -6,6 +6,7 @@
 
 #include "charts/live_rolling_rr_chart.h"
 #include "charts/marker_editor_popover.h"
+#include "charts/upper_rr_chart_model.h"
 #include "model/chart_metric.h"
 
 #include <QPointer>
@@ -35,21 +36,6 @@ class RecordChartWidget : public QWidget {
 
 using RecordChartFactory = std::function<RecordChartWidget *(
     ClinicalAnalysisSession &session, ChartMetric metric, bool isMarkerPlacementArmed, QWidget *parent)>;
-
-inline constexpr double kLiveChartWindowSeconds = 45;
-
-struct UpperChartInput {
-    ClinicalAnalysisSession *analysisSession = nullptr; // the displayed record's, or none
-    QUuid selectedRecordID = {};
-    QList<LiveChartPoint> rrHistory = {};
-    QList<ChronogramMarker> liveMarkers = {};
-    int64_t instantaneousBPM = 0;
-    bool isMarkerPlacementArmed = false;
-    ChartMetric metric = ChartMetric::rr;
-};
-
-// What the live chart is built with: the window is always 45 seconds.
-LiveChartInput liveChartInput(const UpperChartInput &input);
 
 class UpperRRChartView : public QWidget {
     Q_OBJECT

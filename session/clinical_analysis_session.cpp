@@ -133,7 +133,6 @@ ConfoundingFactors ClinicalAnalysisSession::defaultConfoundingFactors() {
 double ClinicalAnalysisSession::roundedCutoff(double frequency) { return std::round(frequency * 100) / 100; }
 
 template <class T> void ClinicalAnalysisSession::publish(Property property, T &field, T value) {
-    emit willChange(property);
     field = std::move(value);
     emit changed(property);
 }
@@ -209,10 +208,9 @@ void ClinicalAnalysisSession::runAnalysis(const FrequencyBandCutoffs &cutoffs) {
         return;
     }
     lastRun_ = LastRun{intervals, filterLevel_, *outcome};
-    // The report and its diagnostic are stored together, inside the one announced change: an
-    // observer of the report (the filter bar's artifact badge reads both) never sees a new report
-    // beside the previous run's diagnostic, nor the reverse.
-    emit willChange(Property::report);
+    // The report and its diagnostic are both stored before the one announcement: an observer of
+    // the report (the filter bar's artifact badge reads both) never sees a new report beside the
+    // previous run's diagnostic, nor the reverse.
     // Breathing results are computed once per recording and travel with the record.
     report_ = std::move(outcome->report).withRespiration(respirationMetrics_, respirationCoherence_);
     signalDiagnostic_ = outcome->diagnostic;

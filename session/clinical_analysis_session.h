@@ -3,9 +3,9 @@
 //
 // Publishes: analysisRange, filterLevel, profile, confoundingFactors, markers, bandCutoffs,
 // spectralInteraction, report, respirationMetrics and respirationCoherence. Every assignment to
-// one of them, an equal value included, sends willChange(property) before the value is stored
-// and changed(property) after; each operation makes its assignments in a fixed order that the
-// workspace relies on to save the record.
+// one of them, an equal value included, stores the value and then sends changed(property), so a
+// subscriber reads the new value from the getter; each operation makes its assignments in a fixed
+// order that the workspace relies on to save the record.
 //
 // The analysis runs synchronously on the GUI thread at creation and again when the correction
 // level, the profile, the band cutoffs or the analysis window change, at every pointer update of a
@@ -184,7 +184,6 @@ class ClinicalAnalysisSession : public QObject {
     QList<ChronogramMarker> reportMarkers() const;
 
   signals:
-    void willChange(rythmora::ClinicalAnalysisSession::Property property);
     void changed(rythmora::ClinicalAnalysisSession::Property property);
 
   private:

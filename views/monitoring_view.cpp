@@ -43,12 +43,6 @@ class CompactChartHolder final : public QWidget {
 
 } // namespace
 
-double upperRegionHeight(double detailHeight) {
-    const double share = MonitoringView::upperRegionShare * detailHeight;
-    // Written so that a height that is not a number gives the floor.
-    return share > MonitoringView::upperRegionFloor ? share : MonitoringView::upperRegionFloor;
-}
-
 MonitoringView::MonitoringView(HeartRateViewModel &viewModel, PreferencesStore &preferences,
                                std::optional<SizeClass> sizeClass, QWidget *parent)
     : QWidget(parent), viewModel_(viewModel), preferences_(preferences), sizeClass_(sizeClass) {

@@ -17,6 +17,7 @@
 
 #include "charts/upper_rr_chart_view.h"
 #include "model/strap_acquisition_state.h"
+#include "views/monitoring_model.h"
 #include "views/size_class.h"
 
 #include <QPointer>
@@ -33,17 +34,14 @@ class PreferencesStore;
 class TimeDomainMetricsRow;
 class WorkspaceFilterBar;
 
-// The chart region's height in the regular layout for a screen of height H: 0.4 H, at least 220.
-double upperRegionHeight(double detailHeight);
-
 class MonitoringView : public QWidget {
     Q_OBJECT
 
   public:
     static constexpr int minimumContentWidth = 480;
     static constexpr int minimumContentHeight = 500;
-    static constexpr double upperRegionShare = 0.4;
-    static constexpr double upperRegionFloor = 220;
+    static constexpr double upperRegionShare = kUpperRegionShare;
+    static constexpr double upperRegionFloor = kUpperRegionFloor;
     static constexpr int compactChartMinimumHeight = 240;
     static constexpr int compactChartIdealHeight = 260;
     static constexpr int compactTabsMinimumHeight = 480;

@@ -53,13 +53,24 @@ HeartRateViewModel::HeartRateViewModel(Collaborators collaborators, QObject *par
         *scheduler_, WorkspaceSaving::Writers{[this](const QUuid &id) {
                                                   // Written from its own session, also when another
                                                   // record has been displayed since.
-                                                  if (const auto record = recordWithID(id))
+                                                  if (const auto record = records_->recordWithID(id))
                                                       writeRecordedFile(record);
                                               },
                                               [this] { openedRecordsStore_.save(persistedState()); }});
     if (!bookmarks_) bookmarks_ = std::make_shared<PathBookmarkService>();
     if (!folders_) folders_ = std::make_shared<SystemFolderAccess>();
     if (!recentDocuments_) recentDocuments_ = std::make_shared<FreedesktopRecentDocuments>();
+    records_ = std::make_unique<OpenedRecordList>(
+        OpenedRecordList::Services{preferences_, *bookmarks_, notifier_, *recentDocuments_, *scheduler_},
+        OpenedRecordList::Hooks{[this] { saveWorkspace(); },
+                                [this]() -> std::optional<QUuid> {
+                                    return recordingAlert_ ? std::optional<QUuid>(recordingAlert_->id)
+                                                           : std::nullopt;
+                                },
+                                [this](const RecordingAlertInfo &alert) { setRecordingAlert(alert); }});
+    QObject::connect(records_.get(), &OpenedRecordList::changed, this, &HeartRateViewModel::changed);
+    QObject::connect(records_.get(), &OpenedRecordList::displayedRecordChanged, this,
+                     &HeartRateViewModel::applySelection);
 
     bool createdAcquisitionCoordinator = false;
     createCoordinators(collaborators, &createdAcquisitionCoordinator);
@@ -213,21 +224,16 @@ void HeartRateViewModel::restoreWorkspace() {
         restored.append(
             std::shared_ptr<OpenedRecord>(OpenedRecord::fromPersisted(record, preferences_, *bookmarks_)));
     }
-    setOpenedRecords(restored);
+    records_->setOpenedRecords(restored);
 
-    const bool selectionListed = stored.selectedRecordID && recordWithID(*stored.selectedRecordID);
+    const bool selectionListed = stored.selectedRecordID && records_->recordWithID(*stored.selectedRecordID);
     select(selectionListed ? stored.selectedRecordID : std::nullopt);
 
     if (stored.sortOption) setSortOption(*stored.sortOption);
     if (stored.sortAscending) setSortAscending(*stored.sortAscending);
     saving_->setRestoring(false);
 
-    if (isHandlingSelection_) return;
-    isHandlingSelection_ = true;
-    rereadDisplayedRecords();
-    applySelection();
-    saveWorkspace();
-    isHandlingSelection_ = false;
+    records_->takeInDisplayedRecord();
 }
 
 QDateTime HeartRateViewModel::currentTime() const {
@@ -264,26 +270,6 @@ void HeartRateViewModel::takeSaveAlert(const std::optional<RecordingAlertInfo> &
     if (recordingAlert_ && saveAlertID_ && recordingAlert_->id == *saveAlertID_)
         setRecordingAlert(std::nullopt);
 }
-void HeartRateViewModel::setOpenedRecords(const RecordList &records) {
-    publish(openedRecords_, records, Property::openedRecords);
-    saveWorkspace();
-}
-void HeartRateViewModel::setSortOption(RecordSortOption option) {
-    publish(sortOption_, option, Property::sortOption);
-    saveWorkspace();
-}
-void HeartRateViewModel::setSortAscending(bool ascending) {
-    publish(sortAscending_, ascending, Property::sortAscending);
-    saveWorkspace();
-}
-void HeartRateViewModel::setSelectedRecordID(const std::optional<QUuid> &id) {
-    const std::optional<QUuid> previous = selectedRecordID_;
-    publish(selectedRecordID_, id, Property::selectedRecordID);
-    selectedRecordIDDidChange(previous);
-}
-void HeartRateViewModel::setSelectedRecordIDs(const QSet<QUuid> &ids) {
-    publish(selectedRecordIDs_, ids, Property::selectedRecordIDs);
-}
 void HeartRateViewModel::setSessionRRForAnalysis(const std::optional<QList<double>> &intervals) {
     publish(sessionRRForAnalysis_, intervals, Property::sessionRRForAnalysis);
 }
@@ -296,12 +282,6 @@ void HeartRateViewModel::setAnalysisSession(const std::shared_ptr<OpenedRecord> 
 }
 void HeartRateViewModel::setImportedFileName(const std::optional<QString> &name) {
     publish(importedFileName_, name, Property::importedFileName);
-}
-void HeartRateViewModel::setPendingSidebarRemoval(const std::optional<SidebarRemovalRequest> &request) {
-    publish(pendingSidebarRemoval_, request, Property::pendingSidebarRemoval);
-}
-void HeartRateViewModel::setSidebarRemovalError(const std::optional<QString> &message) {
-    publish(sidebarRemovalError_, message, Property::sidebarRemovalError);
 }
 
 } // namespace rythmora

@@ -1,10 +1,10 @@
 // The one view model behind the main window. It wires parts that each keep one job's state and
-// rules: the strap's state (StrapStatus), the live view and the recording (LiveRecording) and when
-// the workspace and recorded files are written (WorkspaceSaving); it keeps the list of opened
-// records with their display order and selection itself, and exposes the analysis session of the
-// record on display. It owns the recording coordinator and the acquisition coordinator (with its
-// radio) and works through the preferences, the workspace storage and the notice channel it is
-// handed.
+// rules: the strap's state (StrapStatus), the live view and the recording (LiveRecording), the
+// opened records with their order, selection, import, reload and removal (OpenedRecordList) and
+// when the workspace and recorded files are written (WorkspaceSaving); it exposes the analysis
+// session of the record on display. It owns the recording coordinator and the acquisition
+// coordinator (with its radio) and works through the preferences, the workspace storage and the
+// notice channel it is handed.
 //
 // Publishes every property listed under "Published state": each assignment, an equal value
 // included, stores the value and then sends changed() naming the property (the parts' own
@@ -33,6 +33,7 @@
 #include "session/clinical_analysis_session.h"
 #include "workspace/live_recording.h"
 #include "workspace/opened_record.h"
+#include "workspace/opened_record_list.h"
 #include "workspace/record_sort_option.h"
 #include "workspace/rr_text_file.h"
 #include "workspace/strap_status.h"
@@ -40,7 +41,6 @@
 #include "workspace/workspace_saving.h"
 
 #include <QByteArray>
-#include <QCollator>
 #include <QDateTime>
 #include <QList>
 #include <QMetaObject>
@@ -70,22 +70,10 @@ class HeartRateViewModel : public QObject {
     Q_OBJECT
 
   public:
-    // What a confirmed removal request does.
-    enum class SidebarRemovalMode { removeFromList, moveToTrash };
-
-    // A removal of records waiting for the user's confirmation.
-    struct SidebarRemovalRequest {
-        QUuid id;
-        SidebarRemovalMode mode = SidebarRemovalMode::removeFromList;
-        QList<QUuid> recordIDs; // in display order, never empty
-        QStringList names;      // the same records' display names
-        int noDiskFileCount = 0;
-
-        bool operator==(const SidebarRemovalRequest &) const = default;
-    };
-
+    using SidebarRemovalMode = OpenedRecordList::RemovalMode;
+    using SidebarRemovalRequest = OpenedRecordList::RemovalRequest;
     using Property = ViewModelProperty;
-    using RecordList = QList<std::shared_ptr<OpenedRecord>>;
+    using RecordList = OpenedRecordList::Records;
     using RadioFactory = std::function<std::unique_ptr<StrapRadio>()>;
     // Asks, without waiting, whether notices can be shown; the answer comes to the callback.
     using NotificationProbe = std::function<void(std::function<void(bool available)>)>;
@@ -174,18 +162,18 @@ class HeartRateViewModel : public QObject {
 
     // ---- Published state: the workspace ----
     // In the order the records were added (stored order).
-    const RecordList &openedRecords() const { return openedRecords_; }
-    RecordSortOption sortOption() const { return sortOption_; }
-    bool sortAscending() const { return sortAscending_; }
+    const RecordList &openedRecords() const { return records_->openedRecords(); }
+    RecordSortOption sortOption() const { return records_->sortOption(); }
+    bool sortAscending() const { return records_->sortAscending(); }
     // Both save the workspace after storing.
-    void setSortOption(RecordSortOption option);
-    void setSortAscending(bool ascending);
+    void setSortOption(RecordSortOption option) { records_->setSortOption(option); }
+    void setSortAscending(bool ascending) { records_->setSortAscending(ascending); }
     // The displayed record.
-    const std::optional<QUuid> &selectedRecordID() const { return selectedRecordID_; }
+    const std::optional<QUuid> &selectedRecordID() const { return records_->selectedRecordID(); }
     // The records selected in the sidebar.
-    const QSet<QUuid> &selectedRecordIDs() const { return selectedRecordIDs_; }
+    const QSet<QUuid> &selectedRecordIDs() const { return records_->selectedRecordIDs(); }
     // The record a range selection extends from (not published).
-    const std::optional<QUuid> &selectionAnchorID() const { return selectionAnchorID_; }
+    const std::optional<QUuid> &selectionAnchorID() const { return records_->selectionAnchorID(); }
     const std::optional<QList<double>> &sessionRRForAnalysis() const { return sessionRRForAnalysis_; }
     // The displayed record's session; it stays alive at least until this changes.
     ClinicalAnalysisSession *analysisSession() const { return analysisSession_; }
@@ -193,11 +181,13 @@ class HeartRateViewModel : public QObject {
 
     // ---- Published state: removal ----
     const std::optional<SidebarRemovalRequest> &pendingSidebarRemoval() const {
-        return pendingSidebarRemoval_;
+        return records_->pendingRemoval();
     }
-    void setPendingSidebarRemoval(const std::optional<SidebarRemovalRequest> &request);
-    const std::optional<QString> &sidebarRemovalError() const { return sidebarRemovalError_; }
-    void setSidebarRemovalError(const std::optional<QString> &message);
+    void setPendingSidebarRemoval(const std::optional<SidebarRemovalRequest> &request) {
+        records_->setPendingRemoval(request);
+    }
+    const std::optional<QString> &sidebarRemovalError() const { return records_->removalError(); }
+    void setSidebarRemovalError(const std::optional<QString> &message) { records_->setRemovalError(message); }
 
     // ---- Strap state intake and status line ----
     void applyStrapState(const StrapAcquisitionState &state);
@@ -255,28 +245,22 @@ class HeartRateViewModel : public QObject {
     void presentImportPanel();
     // Each file in order; a failure of one file does not stop the others, and the files that
     // yield no record are named together in one alert.
-    void importFiles(const QList<QUrl> &urls);
-    // Reads a local file and adds it as an imported record, or displays the record already open
-    // for it. Only a regular file of at most kMaximumRecordFileBytes of UTF-8 text is read; a
-    // failure adds nothing and raises an alert naming the file and why (with a notice too).
-    void importFile(const QUrl &url);
-    // The text of a file (or of something like one) as a new displayed record, or the display of
-    // the record already open for it. False when the text holds no interval (reported) and
-    // nothing was imported.
+    void importFiles(const QList<QUrl> &urls) { records_->importFiles(urls); }
+    // The rules of these are OpenedRecordList's.
+    void importFile(const QUrl &url) { records_->importFile(url); }
     bool importParsedFile(const QString &text, const QString &displayName, const std::optional<QUrl> &fileURL,
                           const std::optional<QByteArray> &bookmarkData,
-                          const std::optional<QDateTime> &fileCreationDate);
-    // Whether the record stands for that file: the same location, or the same name with the same
-    // intervals.
+                          const std::optional<QDateTime> &fileCreationDate) {
+        return records_->importParsedFile(text, displayName, fileURL, bookmarkData, fileCreationDate);
+    }
     bool recordMatchesFile(const OpenedRecord &record, const std::optional<QUrl> &url,
-                           const QString &displayName, const QList<double> &intervals) const;
-    // Re-reads the record's file, at most once per launch, and rebuilds the record (same
-    // identifier, correction level and band cutoffs) when the file says otherwise. A file that
-    // is gone takes the record out of the list; one that cannot be read now (its disk or its
-    // permission missing, no interval left) leaves the record as it is, with an alert.
-    void reloadRecord(std::shared_ptr<OpenedRecord> record);
-    // Raises "File Not Found" and takes the record out of the list.
-    void reportMissingFile(std::shared_ptr<OpenedRecord> record);
+                           const QString &displayName, const QList<double> &intervals) const {
+        return OpenedRecordList::recordMatchesFile(record, url, displayName, intervals);
+    }
+    void reloadRecord(std::shared_ptr<OpenedRecord> record) { records_->reloadRecord(std::move(record)); }
+    void reportMissingFile(std::shared_ptr<OpenedRecord> record) {
+        records_->reportMissingFile(std::move(record));
+    }
 
     // ---- Record list: order, selection and saving ----
     // Writes the workspace on the next turn of the event loop (nothing while restoring).
@@ -284,29 +268,34 @@ class HeartRateViewModel : public QObject {
     // Writes now whatever is waiting for the next turn; the application calls it before quitting.
     void flushPendingWrites();
     // The records in display order, sorted anew at each call.
-    RecordList sortedRecords() const;
-    bool recordPrecedes(const OpenedRecord &a, const OpenedRecord &b) const;
-    std::shared_ptr<OpenedRecord> selectedRecord() const;
-    RecordList selectedRecords() const;
+    RecordList sortedRecords() const { return records_->sortedRecords(); }
+    bool recordPrecedes(const OpenedRecord &a, const OpenedRecord &b) const {
+        return records_->recordPrecedes(a, b);
+    }
+    std::shared_ptr<OpenedRecord> selectedRecord() const { return records_->selectedRecord(); }
+    RecordList selectedRecords() const { return records_->selectedRecords(); }
     // Makes the record the only selected and the displayed one; none clears the selection.
-    void select(const std::optional<QUuid> &recordID);
+    void select(const std::optional<QUuid> &recordID) { records_->select(recordID); }
+    // Shows the displayed record: its session, its intervals and, when imported, its name.
     void applySelection();
     // The sidebar's multi-selection, as the list reports it.
-    void setSidebarSelection(const QSet<QUuid> &recordIDs);
-    void selectAllRecords();
+    void setSidebarSelection(const QSet<QUuid> &recordIDs) { records_->setSidebarSelection(recordIDs); }
+    void selectAllRecords() { records_->selectAllRecords(); }
 
     // ---- Record removal and Trash ----
     // Asks for the confirmation of a removal of the given records (the selected ones when none
     // are given) in pendingSidebarRemoval; nothing when none of them is listed.
-    void requestRemoval(bool moveToTrash, const std::optional<QSet<QUuid>> &recordIDs = std::nullopt);
+    void requestRemoval(bool moveToTrash, const std::optional<QSet<QUuid>> &recordIDs = std::nullopt) {
+        records_->requestRemoval(moveToTrash, recordIDs);
+    }
     // Carries out the pending request, if any.
-    void confirmPendingRemoval();
+    void confirmPendingRemoval() { records_->confirmPendingRemoval(); }
     // Takes the records out of the list and repairs the selection.
-    void removeRecords(const QSet<QUuid> &ids);
+    void removeRecords(const QSet<QUuid> &ids) { records_->removeRecords(ids); }
     // Moves the records' files to the Trash and takes out of the list every record whose file
     // went there, had no location or no longer exists. Records whose file the Trash refused
     // stay; their names reach sidebarRemovalError one turn later.
-    void moveRecordsToTrash(const QSet<QUuid> &ids);
+    void moveRecordsToTrash(const QSet<QUuid> &ids) { records_->moveRecordsToTrash(ids); }
 
   signals:
     // After a published property has been stored (an equal value included), or after the displayed
@@ -324,11 +313,6 @@ class HeartRateViewModel : public QObject {
     // The recording coordinator's alert as it publishes it: a new one is shown; its withdrawal
     // withdraws only that alert, never a newer one raised here.
     void takeSaveAlert(const std::optional<RecordingAlertInfo> &alert);
-    // Saves the workspace after storing.
-    void setOpenedRecords(const RecordList &records);
-    // Runs selectedRecordIDDidChange with the previous value after announcing.
-    void setSelectedRecordID(const std::optional<QUuid> &id);
-    void setSelectedRecordIDs(const QSet<QUuid> &ids);
     void setSessionRRForAnalysis(const std::optional<QList<double>> &intervals);
     // The record's session (kept alive with its record), or none; observes it after storing.
     void setAnalysisSession(const std::shared_ptr<OpenedRecord> &record);
@@ -341,10 +325,7 @@ class HeartRateViewModel : public QObject {
     // Delivers on a later turn, unless the view model is gone by then.
     void post(std::function<void()> action);
 
-    // The displayed record and its session.
-    void selectedRecordIDDidChange(const std::optional<QUuid> &previous);
-    // Re-reads the displayed record while it has not been read in this launch.
-    void rereadDisplayedRecords();
+    // The displayed record's session.
     void observeAnalysisSession();
     // Schedules the writes of what the files keep; display state writes nothing.
     void sessionDidChange(ClinicalAnalysisSession::Property property);
@@ -360,24 +341,7 @@ class HeartRateViewModel : public QObject {
     PersistedWorkspaceState persistedState() const;
     RRFileWriteContext rrFileWriteContext() const;
 
-    std::shared_ptr<OpenedRecord> recordWithID(const QUuid &id) const;
-    QCollator nameCollator() const;
-    bool precedes(const OpenedRecord &a, const OpenedRecord &b, const QCollator &collator) const;
-
-    // Import and reload.
-    void reportUnreadableRecordFile(const OpenedRecord &record);
-    // One file of an import: none when it became (or found) a record, else why not, in words.
-    std::optional<QString> importOneFile(const QUrl &url);
-    // The alert over the window for the files of an import that yielded no record; while the
-    // alert about earlier ones is still up, it grows to name these too.
-    void reportImportFailures(const QList<std::pair<QString, QString>> &failures);
-    // Removal.
-    void reportTrashFailure(const QString &message);
-
     void startRecordingFor(std::optional<int> durationMinutes);
-    // A record just made from what its file holds joins the list and is displayed, without being
-    // read back from the file.
-    void addAndDisplay(const std::shared_ptr<OpenedRecord> &record);
     void completeRecording(const RecordingSessionState::Completed &completed);
 
     // ---- Collaborators ----
@@ -403,29 +367,17 @@ class HeartRateViewModel : public QObject {
     std::optional<RecordingAlertInfo> recordingAlert_;
     // Plain: the identifier of the last alert taken from the recording coordinator.
     std::optional<QUuid> saveAlertID_;
-    // Plain: the files named by the import alert with this identifier (file name, reason).
-    QList<std::pair<QString, QString>> importFailures_;
-    std::optional<QUuid> importAlertID_;
 
-    // ---- The workspace (published) ----
-    RecordList openedRecords_;
-    RecordSortOption sortOption_ = RecordSortOption::dateAdded;
-    bool sortAscending_ = false;
-    std::optional<QUuid> selectedRecordID_;
-    QSet<QUuid> selectedRecordIDs_;
+    // ---- The opened records ----
+    std::unique_ptr<OpenedRecordList> records_;
+
+    // ---- The displayed record (published) ----
     std::optional<QList<double>> sessionRRForAnalysis_;
     ClinicalAnalysisSession *analysisSession_ = nullptr;
     std::optional<QString> importedFileName_;
     // Plain.
-    std::optional<QUuid> selectionAnchorID_;
     std::shared_ptr<OpenedRecord> analysisSessionOwner_;
     QList<QMetaObject::Connection> sessionCancellable_;
-    QSet<QUuid> recordsReloadedThisLaunch_;
-    bool isHandlingSelection_ = false;
-
-    // ---- Removal (published) ----
-    std::optional<SidebarRemovalRequest> pendingSidebarRemoval_;
-    std::optional<QString> sidebarRemovalError_;
 
     std::function<QDateTime()> clock_;
     // The recording states announced so far, and those taken in at once (for quitting).

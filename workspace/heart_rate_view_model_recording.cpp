@@ -13,7 +13,7 @@ void HeartRateViewModel::handleRecordingState(const RecordingSessionState &state
     live_.setRemainingSeconds(state.remainingSeconds());
     live_.setElapsedSeconds(state.elapsedSeconds());
     // The live view stays in front while a recording runs.
-    if (state.isRecording() && selectedRecordID_) select(std::nullopt);
+    if (state.isRecording() && selectedRecordID()) select(std::nullopt);
     if (const auto *completed = state.as<RecordingSessionState::Completed>()) completeRecording(*completed);
 }
 
@@ -79,7 +79,7 @@ void HeartRateViewModel::completeRecording(const RecordingSessionState::Complete
     const QString displayName = fileURL.fileName();
 
     std::shared_ptr<OpenedRecord> existing;
-    for (const std::shared_ptr<OpenedRecord> &record : std::as_const(openedRecords_)) {
+    for (const std::shared_ptr<OpenedRecord> &record : openedRecords()) {
         if (recordMatchesFile(*record, fileURL, displayName, intervals)) {
             existing = record;
             break;
@@ -110,7 +110,7 @@ void HeartRateViewModel::completeRecording(const RecordingSessionState::Complete
         contents.dateAdded = now;
         contents.fileCreationDate = now;
         contents.provenance = provenance;
-        addAndDisplay(std::make_shared<OpenedRecord>(std::move(contents), preferences_));
+        records_->addAndDisplay(std::make_shared<OpenedRecord>(std::move(contents), preferences_));
     }
 
     live_.clearRecordingMarkers();

@@ -1,210 +1,21 @@
-// The record list: display order, the multi-selection with its anchor, the displayed record and
-// its session, and the (coalesced) writing of the workspace and of the displayed recorded file.
+// The displayed record and its session, the import panel, and the (coalesced) writing of the
+// workspace and of the displayed recorded file.
 #include "workspace/heart_rate_view_model.h"
 
 #include "acquisition/strap_acquisition_coordinator.h"
+#include "model/text_format.h"
+#include "platform/bookmark_service.h"
+#include "platform/file_chooser.h"
 #include "workspace/record_file_reading.h"
 #include "workspace/workspace_storage.h"
 
-#include <QLocale>
+#include <QPointer>
 
-#include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 namespace rythmora {
 
-// ---- order ----
-
-QCollator HeartRateViewModel::nameCollator() const {
-    // As a file browser orders names: current locale, case-insensitive, digit runs by value.
-    // The C locale (no language set, as under LANG=C.UTF-8) collates by code point, ignoring both
-    // options, so there the language-neutral order of English stands in.
-    QLocale locale;
-    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English);
-    QCollator collator{locale};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    return collator;
-}
-
-bool HeartRateViewModel::precedes(const OpenedRecord &a, const OpenedRecord &b,
-                                  const QCollator &collator) const {
-    const auto namesInOrder = [&] {
-        const int order = collator.compare(a.displayName(), b.displayName());
-        return sortAscending_ ? order < 0 : order > 0;
-    };
-    const auto datesInOrder = [&](const QDateTime &left, const QDateTime &right) {
-        if (left == right) return namesInOrder();
-        return sortAscending_ ? left < right : left > right;
-    };
-    switch (sortOption_) {
-    case RecordSortOption::name:
-        return namesInOrder();
-    case RecordSortOption::dateAdded:
-        return datesInOrder(a.dateAdded(), b.dateAdded());
-    case RecordSortOption::fileCreationDate:
-        return datesInOrder(a.fileCreationDate().value_or(a.dateAdded()),
-                            b.fileCreationDate().value_or(b.dateAdded()));
-    }
-    return false;
-}
-
-bool HeartRateViewModel::recordPrecedes(const OpenedRecord &a, const OpenedRecord &b) const {
-    return precedes(a, b, nameCollator());
-}
-
-HeartRateViewModel::RecordList HeartRateViewModel::sortedRecords() const {
-    RecordList sorted = openedRecords_;
-    const QCollator collator = nameCollator();
-    // Stable, so records that compare equal keep their stored order in both directions.
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const std::shared_ptr<OpenedRecord> &a, const std::shared_ptr<OpenedRecord> &b) {
-                         return precedes(*a, *b, collator);
-                     });
-    return sorted;
-}
-
-// ---- lookups ----
-
-std::shared_ptr<OpenedRecord> HeartRateViewModel::recordWithID(const QUuid &id) const {
-    for (const std::shared_ptr<OpenedRecord> &record : openedRecords_)
-        if (record->id() == id) return record;
-    return nullptr;
-}
-
-std::shared_ptr<OpenedRecord> HeartRateViewModel::selectedRecord() const {
-    return selectedRecordID_ ? recordWithID(*selectedRecordID_) : nullptr;
-}
-
-HeartRateViewModel::RecordList HeartRateViewModel::selectedRecords() const {
-    RecordList selected;
-    for (const std::shared_ptr<OpenedRecord> &record : sortedRecords())
-        if (selectedRecordIDs_.contains(record->id())) selected.append(record);
-    return selected;
-}
-
-void HeartRateViewModel::addAndDisplay(const std::shared_ptr<OpenedRecord> &record) {
-    RecordList records = openedRecords_;
-    records.append(record);
-    setOpenedRecords(records);
-    recordsReloadedThisLaunch_.insert(record->id());
-    select(record->id());
-}
-
-// ---- selection ----
-
-void HeartRateViewModel::select(const std::optional<QUuid> &recordID) {
-    setSelectedRecordIDs(recordID ? QSet<QUuid>{*recordID} : QSet<QUuid>{});
-    selectionAnchorID_ = recordID;
-    setSelectedRecordID(recordID);
-}
-
-void HeartRateViewModel::setSidebarSelection(const QSet<QUuid> &recordIDs) {
-    if (recordIDs == selectedRecordIDs_) return;
-
-    const RecordList listed = sortedRecords();
-    const auto positionOf = [&listed](const QUuid &id) -> std::optional<qsizetype> {
-        for (qsizetype i = 0; i < listed.size(); ++i)
-            if (listed[i]->id() == id) return i;
-        return std::nullopt;
-    };
-    // The listed members of ids, in list order.
-    const auto inListOrder = [&listed](const QSet<QUuid> &ids) {
-        QList<QUuid> ordered;
-        for (const std::shared_ptr<OpenedRecord> &record : listed)
-            if (ids.contains(record->id())) ordered.append(record->id());
-        return ordered;
-    };
-
-    const QSet<QUuid> added = recordIDs - selectedRecordIDs_;
-    const QSet<QUuid> removed = selectedRecordIDs_ - recordIDs;
-    setSelectedRecordIDs(recordIDs);
-
-    std::optional<QUuid> candidate = selectedRecordID_;
-    if (!added.isEmpty()) {
-        QSet<QUuid> everyListed;
-        for (const std::shared_ptr<OpenedRecord> &record : listed)
-            everyListed.insert(record->id());
-        const std::optional<qsizetype> anchorPosition =
-            selectionAnchorID_ ? positionOf(*selectionAnchorID_) : std::nullopt;
-
-        if (added.size() == 1) {
-            // A click or a command-click: that record, which anchors what follows.
-            candidate = *added.begin();
-            selectionAnchorID_ = candidate;
-        } else if (recordIDs == everyListed) {
-            if (!(selectedRecordID_ && recordIDs.contains(*selectedRecordID_)))
-                candidate = listed.isEmpty() ? std::nullopt : std::optional<QUuid>(listed.first()->id());
-        } else if (anchorPosition) {
-            // A range extended from the anchor: its far end. Equally far ends are taken in list
-            // order, so the outcome does not depend on how the set happens to iterate.
-            const qsizetype anchor = anchorPosition.value_or(0);
-            QList<QUuid> examined = inListOrder(added);
-            for (const QUuid &id : added)
-                if (!positionOf(id)) examined.append(id);
-            qsizetype farthest = -1;
-            for (const QUuid &id : examined) {
-                const qsizetype distance = std::abs(positionOf(id).value_or(anchor) - anchor);
-                if (distance > farthest) {
-                    farthest = distance;
-                    candidate = id;
-                }
-            }
-        } else {
-            const QList<QUuid> ordered = inListOrder(added);
-            candidate = ordered.isEmpty() ? std::nullopt : std::optional<QUuid>(ordered.last());
-        }
-    } else if (candidate && removed.contains(*candidate)) {
-        const QList<QUuid> ordered = inListOrder(recordIDs);
-        candidate = ordered.isEmpty() ? std::nullopt : std::optional<QUuid>(ordered.last());
-    }
-
-    if (recordIDs.isEmpty()) {
-        candidate = std::nullopt;
-        selectionAnchorID_ = std::nullopt;
-    }
-
-    if (candidate == selectedRecordID_) {
-        saveWorkspace();
-        return;
-    }
-    setSelectedRecordID(candidate);
-}
-
-void HeartRateViewModel::selectAllRecords() {
-    const RecordList listed = sortedRecords();
-    if (listed.isEmpty()) return;
-    if (!selectionAnchorID_)
-        selectionAnchorID_ = selectedRecordID_ ? selectedRecordID_ : listed.first()->id();
-    QSet<QUuid> all;
-    for (const std::shared_ptr<OpenedRecord> &record : listed)
-        all.insert(record->id());
-    setSidebarSelection(all);
-}
-
 // ---- the displayed record ----
-
-void HeartRateViewModel::selectedRecordIDDidChange(const std::optional<QUuid> &previous) {
-    if (selectedRecordID_ == previous) return;
-    // The handling under way goes on with whatever is displayed when its re-reads are done.
-    if (isHandlingSelection_) return;
-    isHandlingSelection_ = true;
-    rereadDisplayedRecords();
-    applySelection();
-    saveWorkspace();
-    isHandlingSelection_ = false;
-}
-
-void HeartRateViewModel::rereadDisplayedRecords() {
-    // A re-read may remove the record (its file is gone), which displays another one, read in turn.
-    while (const std::shared_ptr<OpenedRecord> record = selectedRecord()) {
-        if (recordsReloadedThisLaunch_.contains(record->id())) break;
-        reloadRecord(record);
-        // Each record is read at most once per launch, whatever the re-read did.
-        recordsReloadedThisLaunch_.insert(record->id());
-    }
-}
 
 void HeartRateViewModel::applySelection() {
     live_.setIsMarkerPlacementArmed(false);
@@ -286,6 +97,22 @@ void HeartRateViewModel::sessionDidChange(ClinicalAnalysisSession::Property prop
     saving_->rewriteRecordedFile(record->id());
 }
 
+// ---- import ----
+
+void HeartRateViewModel::presentImportPanel() {
+    if (!fileChooser_) return;
+    OpenFileRequest request;
+    request.message = localizedText("Select a text file containing R-R intervals (in ms)");
+    request.prompt = localizedText("Analyze this file");
+    request.filters = {{localizedText("Text files"),
+                        {QStringLiteral("*.txt"), QStringLiteral("*.text"), QStringLiteral("*.csv"),
+                         QStringLiteral("*.tsv"), QStringLiteral("*.log")}}};
+    fileChooser_->chooseFileToOpen(
+        request, [self = QPointer<HeartRateViewModel>(this)](const std::optional<QString> &path) {
+            if (self && path && !path->isEmpty()) self->importFile(QUrl::fromLocalFile(*path));
+        });
+}
+
 // ---- writing ----
 
 void HeartRateViewModel::saveWorkspace() { saving_->saveWorkspace(); }
@@ -314,11 +141,11 @@ void HeartRateViewModel::writeRecordedFile(const std::shared_ptr<OpenedRecord> &
 
 PersistedWorkspaceState HeartRateViewModel::persistedState() const {
     PersistedWorkspaceState state;
-    for (const std::shared_ptr<OpenedRecord> &record : openedRecords_)
+    for (const std::shared_ptr<OpenedRecord> &record : records_->openedRecords())
         state.records.append(record->snapshot());
-    state.selectedRecordID = selectedRecordID_;
-    state.sortOption = sortOption_;
-    state.sortAscending = sortAscending_;
+    state.selectedRecordID = records_->selectedRecordID();
+    state.sortOption = records_->sortOption();
+    state.sortAscending = records_->sortAscending();
     return state;
 }
 

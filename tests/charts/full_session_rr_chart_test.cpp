@@ -4,6 +4,7 @@
 #include "chart_test_support.h"
 #include "charts/full_session_rr_chart.h"
 #include "session/in_memory_analysis_preferences.h"
+#include "tests/support/drawn_image.h"
 
 #include <QAction>
 #include <QImage>
@@ -646,11 +647,7 @@ TEST(ChronogramHosting, TheUpperChartShowsTheRecordsChronogramAndHearsItDisarm) 
 namespace {
 
 QImage drawn(const FullSessionRRChart &chart) {
-    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    chart.render(painter);
-    return image;
+    return testsupport::drawnImage(chart.size(), [&chart](QPainter &painter) { chart.render(painter); });
 }
 
 } // namespace

@@ -14,29 +14,11 @@
 
 using namespace rythmora;
 using session_test::AnnouncementRecorder;
+using session_test::breathingAt;
+using session_test::restingSeries;
 using P = ClinicalAnalysisSession::Property;
 
 namespace {
-
-// A resting-like series with LF and HF modulation, long enough for a spectrum.
-QList<double> restingSeries(int beats) {
-    QList<double> rr;
-    double t = 0;
-    for (int i = 0; i < beats; ++i) {
-        const double v = 850 + 40 * std::sin(2 * M_PI * 0.1 * t) + 25 * std::sin(2 * M_PI * 0.25 * t);
-        rr.append(v);
-        t += v / 1000;
-    }
-    return rr;
-}
-
-RespirationMetrics breathingAt(double hz) {
-    RespirationMetrics m;
-    m.method = RespirationExtractionMethod::accelerometer;
-    m.respirationRateHz = hz;
-    m.respirationRateCpm = hz * 60;
-    return m;
-}
 
 class SessionTest : public ::testing::Test {
   protected:
@@ -261,27 +243,22 @@ TEST_F(SessionTest, AnnouncementsOfEachAssignment) {
     }
 }
 
-TEST_F(SessionTest, AnnouncementComesBeforeTheStore) {
+TEST_F(SessionTest, AnnouncementComesAfterTheStore) {
     ClinicalAnalysisSession session(restingSeries(250), prefs);
-    const FrequencyBandCutoffs before = session.bandCutoffs();
     const FrequencyBandCutoffs after{0.05, 0.15, 0.40};
-    std::vector<FrequencyBandCutoffs> seenAtAnnouncement, seenAfterStore;
+    std::vector<FrequencyBandCutoffs> seenAtAnnouncement;
     std::vector<double> reportCutoffAtAnnouncement;
     QObject context;
-    QObject::connect(&session, &ClinicalAnalysisSession::willChange, &context, [&](P p) {
+    QObject::connect(&session, &ClinicalAnalysisSession::changed, &context, [&](P p) {
         if (p == P::bandCutoffs) seenAtAnnouncement.push_back(session.bandCutoffs());
         if (p == P::report) reportCutoffAtAnnouncement.push_back(session.report().bandCutoffs().vlfLfCutoff);
-    });
-    QObject::connect(&session, &ClinicalAnalysisSession::changed, &context, [&](P p) {
-        if (p == P::bandCutoffs) seenAfterStore.push_back(session.bandCutoffs());
     });
 
     session.setBandCutoffs(after);
     session.setBandCutoffs(after); // equal: announced all the same
-    EXPECT_EQ(seenAtAnnouncement, (std::vector<FrequencyBandCutoffs>{before, after}));
-    EXPECT_EQ(seenAfterStore, (std::vector<FrequencyBandCutoffs>{after, after}));
-    // The report is announced while the previous one is still in place.
-    EXPECT_EQ(reportCutoffAtAnnouncement, (std::vector<double>{0.04}));
+    EXPECT_EQ(seenAtAnnouncement, (std::vector<FrequencyBandCutoffs>{after, after}));
+    // The report is announced once the new one is in place.
+    EXPECT_EQ(reportCutoffAtAnnouncement, (std::vector<double>{0.05}));
     EXPECT_EQ(session.report().bandCutoffs(), after);
 }
 

@@ -11,6 +11,7 @@
 
 using namespace rythmora;
 using session_test::AnnouncementRecorder;
+using session_test::breathingAt;
 using P = ClinicalAnalysisSession::Property;
 using Affordance = SpectralInteractionState::CursorAffordance;
 using Alignment = SpectralInteractionState::AnnotationAlignment;
@@ -20,14 +21,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 QList<double> secondIntervals(int count) { return QList<double>(count, 1000.0); }
-
-RespirationMetrics breathingAt(double hz) {
-    RespirationMetrics m;
-    m.method = RespirationExtractionMethod::accelerometer;
-    m.respirationRateHz = hz;
-    m.respirationRateCpm = hz * 60;
-    return m;
-}
 
 void expectCutoffs(const FrequencyBandCutoffs &actual, const FrequencyBandCutoffs &expected) {
     EXPECT_DOUBLE_EQ(actual.vlfLfCutoff, expected.vlfLfCutoff);

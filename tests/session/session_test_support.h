@@ -1,7 +1,8 @@
-// Helpers shared by the session tests: a recorder of the session's announcements and readable
-// names for its properties in failure messages.
+// Helpers shared by the session tests: a recorder of the session's announcements, readable names
+// for its properties in failure messages, and sample intervals and breathing results.
 #pragma once
 
+#include "model/respiration_metrics.h"
 #include "session/clinical_analysis_session.h"
 
 #include <QMetaEnum>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <vector>
 
@@ -25,51 +27,46 @@ namespace session_test {
 
 using Property = rythmora::ClinicalAnalysisSession::Property;
 
-// Records every willChange / changed pair of one session, in order.
+// A resting-like series with LF and HF modulation, long enough for a spectrum.
+inline QList<double> restingSeries(int beats) {
+    QList<double> rr;
+    double t = 0;
+    for (int i = 0; i < beats; ++i) {
+        const double v = 850 + 40 * std::sin(2 * M_PI * 0.1 * t) + 25 * std::sin(2 * M_PI * 0.25 * t);
+        rr.append(v);
+        t += v / 1000;
+    }
+    return rr;
+}
+
+// Breathing results measured by the accelerometer at a rate.
+inline rythmora::RespirationMetrics breathingAt(double hz) {
+    rythmora::RespirationMetrics m;
+    m.method = rythmora::RespirationExtractionMethod::accelerometer;
+    m.respirationRateHz = hz;
+    m.respirationRateCpm = hz * 60;
+    return m;
+}
+
+// Records every change one session announces, in order.
 class AnnouncementRecorder {
   public:
     explicit AnnouncementRecorder(rythmora::ClinicalAnalysisSession &session) {
-        QObject::connect(&session, &rythmora::ClinicalAnalysisSession::willChange, &context_,
-                         [this](Property p) {
-                             events_.push_back({true, p});
-                         });
         QObject::connect(&session, &rythmora::ClinicalAnalysisSession::changed, &context_,
-                         [this](Property p) {
-                             events_.push_back({false, p});
-                         });
+                         [this](Property p) { events_.push_back(p); });
     }
 
-    // The announced properties in order; fails the test unless each announcement is followed by
-    // its own store notice before anything else happens.
-    std::vector<Property> announced() const {
-        std::vector<Property> out;
-        for (size_t i = 0; i < events_.size(); i += 2) {
-            EXPECT_TRUE(events_[i].before) << "store notice without an announcement at event " << i;
-            EXPECT_LT(i + 1, events_.size()) << "announcement without a store notice";
-            if (i + 1 < events_.size()) {
-                EXPECT_FALSE(events_[i + 1].before);
-                EXPECT_EQ(events_[i + 1].property, events_[i].property);
-            }
-            out.push_back(events_[i].property);
-        }
-        return out;
-    }
+    // The announced properties in order.
+    std::vector<Property> announced() const { return events_; }
 
-    int count(Property p) const {
-        return static_cast<int>(std::count_if(events_.begin(), events_.end(),
-                                              [p](const Event &e) { return e.before && e.property == p; }));
-    }
+    int count(Property p) const { return static_cast<int>(std::count(events_.begin(), events_.end(), p)); }
     // Every run publishes exactly one report.
     int analyses() const { return count(Property::report); }
     void clear() { events_.clear(); }
 
   private:
-    struct Event {
-        bool before;
-        Property property;
-    };
     QObject context_;
-    std::vector<Event> events_;
+    std::vector<Property> events_;
 };
 
 } // namespace session_test

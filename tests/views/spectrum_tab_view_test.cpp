@@ -3,6 +3,7 @@
 #include "preferences/key_value_store.h"
 #include "preferences/preferences_store.h"
 #include "tests/preferences/memory_preferences.h"
+#include "tests/support/drawn_image.h"
 #include "tests/views/qt_printers.h"
 #include "tests/views/view_test_support.h"
 #include "views/band_editor_column.h"
@@ -178,11 +179,7 @@ TEST_F(SpectrumTabTest, TheBandEditorFitsItsColumnWithoutBeingCut) {
 namespace {
 
 QImage drawn(const PowerSpectrumChartView &chart) {
-    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    chart.paintChart(painter);
-    return image;
+    return testsupport::drawnImage(chart.size(), [&chart](QPainter &painter) { chart.paintChart(painter); });
 }
 
 } // namespace
@@ -263,17 +260,14 @@ TEST(PowerSpectrumKeptBands, DrawsWhatTheMarksDraw) {
     chart.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
     session.handleSpectralHover(0.2);
-    QImage marks(chart.size(), QImage::Format_ARGB32_Premultiplied);
-    marks.fill(Qt::white);
-    {
-        QPainter painter(&marks);
+    const QImage marks = testsupport::drawnImage(chart.size(), [&](QPainter &painter) {
         plot::paintMarks(painter,
                          powerSpectrumChart(QRectF(chart.rect()), session.report(),
                                             session.spectralInteraction(),
                                             ClinicalTheme::Spectral::currentBandColors(preferences))
                              .marks,
                          viewSymbolPainter());
-    }
+    });
     const QImage kept = drawn(chart);
     int differing = 0, largest = 0;
     for (int y = 0; y < kept.height(); ++y)

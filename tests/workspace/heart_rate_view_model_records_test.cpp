@@ -36,6 +36,15 @@ class RecordList : public testsupport::ViewModelFixture {
     std::optional<QUuid> idOrNone(int index) const {
         return index < 0 ? std::nullopt : std::optional<QUuid>(id(index));
     }
+    // The displayed record (-1: none), the anchor and the selection, with the displayed session.
+    void expectSelection(const HeartRateViewModel &vm, int displayed, int anchor,
+                         const QList<int> &selected) const {
+        EXPECT_EQ(vm.selectedRecordID(), idOrNone(displayed));
+        EXPECT_EQ(vm.selectionAnchorID(), idOrNone(anchor));
+        EXPECT_EQ(vm.selectedRecordIDs(), ids(selected));
+        const std::shared_ptr<OpenedRecord> shown = vm.selectedRecord();
+        EXPECT_EQ(vm.analysisSession(), shown ? &shown->session() : nullptr);
+    }
 
     QList<PersistedOpenedRecord> five;
 };
@@ -231,11 +240,7 @@ TEST_F(RecordList, SidebarSelectionDisplaysTheRecordTheGestureMeans) {
         run(c.action);
         nextTurn();
 
-        EXPECT_EQ(vm->selectedRecordID(), idOrNone(c.displayed));
-        EXPECT_EQ(vm->selectionAnchorID(), idOrNone(c.anchor));
-        EXPECT_EQ(vm->selectedRecordIDs(), ids(c.selected));
-        const std::shared_ptr<OpenedRecord> shown = vm->selectedRecord();
-        EXPECT_EQ(vm->analysisSession(), shown ? &shown->session() : nullptr);
+        expectSelection(*vm, c.displayed, c.anchor, c.selected);
         EXPECT_EQ(storage->saves - savesBefore, c.saves ? 1 : 0);
         if (c.saves) {
             EXPECT_EQ(stored().selectedRecordID, idOrNone(c.displayed));
@@ -304,11 +309,7 @@ TEST_F(RecordList, RemovingRecordsRepairsTheSelection) {
         vm->removeRecords(ids(c.removed));
         nextTurn();
 
-        EXPECT_EQ(vm->selectedRecordID(), idOrNone(c.displayed));
-        EXPECT_EQ(vm->selectionAnchorID(), idOrNone(c.anchor));
-        EXPECT_EQ(vm->selectedRecordIDs(), ids(c.selected));
-        const std::shared_ptr<OpenedRecord> shown = vm->selectedRecord();
-        EXPECT_EQ(vm->analysisSession(), shown ? &shown->session() : nullptr);
+        expectSelection(*vm, c.displayed, c.anchor, c.selected);
         const PersistedWorkspaceState after = stored();
         EXPECT_EQ(after.records.size(), 5 - c.removed.size());
         EXPECT_EQ(after.selectedRecordID, idOrNone(c.displayed));

@@ -20,18 +20,7 @@ namespace {
 
 using P = ClinicalAnalysisSession::Property;
 using session_test::AnnouncementRecorder;
-
-// A resting-like series with LF and HF modulation, long enough for a spectrum.
-QList<double> restingSeries(int beats) {
-    QList<double> rr;
-    double t = 0;
-    for (int i = 0; i < beats; ++i) {
-        const double v = 850 + 40 * std::sin(2 * M_PI * 0.1 * t) + 25 * std::sin(2 * M_PI * 0.25 * t);
-        rr.append(v);
-        t += v / 1000;
-    }
-    return rr;
-}
+using session_test::restingSeries;
 
 class OpenedRecordTest : public testsupport::PreferencesFixture {
   protected:

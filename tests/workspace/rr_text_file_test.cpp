@@ -2,6 +2,7 @@
 
 #include "model/header_lines.h"
 #include "session/in_memory_analysis_preferences.h"
+#include "tests/session/session_test_support.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 #include "workspace/opened_record.h"
@@ -22,6 +23,8 @@
 
 namespace rythmora {
 namespace {
+
+using session_test::restingSeries;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -480,17 +483,6 @@ TEST_F(RRFileWriting, AccessNotGrantedIsNotGivenBack) {
 }
 
 // ---- rewriting the selected recorded file ----
-
-QList<double> restingSeries(int beats) {
-    QList<double> rr;
-    double t = 0;
-    for (int i = 0; i < beats; ++i) {
-        const double v = 850 + 40 * std::sin(2 * M_PI * 0.1 * t) + 25 * std::sin(2 * M_PI * 0.25 * t);
-        rr.append(v);
-        t += v / 1000;
-    }
-    return rr;
-}
 
 class RecordedFileRewrite : public RRFileWriting {
   protected:
