@@ -380,7 +380,7 @@ TEST(RRTextFile, HostileTextsGiveAClearResult) {
 }
 
 TEST(RRTextFile, TwoHundredMegabyteLinesAreReadWhole) {
-    constexpr qsizetype length = 200 * 1000 * 1000;
+    constexpr qsizetype length = qsizetype{200} * 1000 * 1000;
     // A number padded with zeros is still the number: no length limit may cut it.
     QString zeros(length, u'0');
     const QString text = QStringLiteral("700\n") + zeros + QStringLiteral("812\n") + QStringLiteral("900");
