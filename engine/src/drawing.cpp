@@ -45,9 +45,14 @@ Vec<BandSlice> build_band_slices(const Vec<double> &f, const Vec<double> &psd, h
         const double end = std::min(upper_hz, band.upper);
         if (!(end > band.lower)) continue;
         auto inside = [&](std::size_t m) { return band.lower < f[m] && f[m] < end; };
-        std::size_t count = 2;
-        for (std::size_t m = 0; m < f.size(); ++m)
-            count += inside(m);
+        // The bins inside lie between the first and the last found; only those are read again.
+        std::size_t count = 2, first = f.size(), last = 0;
+        for (std::size_t m = 0; m < f.size(); ++m) {
+            if (!inside(m)) continue;
+            ++count;
+            if (first == f.size()) first = m;
+            last = m;
+        }
         BandSlice slice;
         slice.id = band.text;
         slice.name = band.text;
@@ -55,7 +60,7 @@ Vec<BandSlice> build_band_slices(const Vec<double> &f, const Vec<double> &psd, h
         slice.psd.reserve(count);
         slice.frequencies_hz.push_back(band.lower);
         slice.psd.push_back(psd_at(f, psd, band.lower));
-        for (std::size_t m = 0; m < f.size(); ++m) {
+        for (std::size_t m = first; m <= last && m < f.size(); ++m) {
             if (inside(m)) {
                 slice.frequencies_hz.push_back(f[m]);
                 slice.psd.push_back(psd[m]);

@@ -82,8 +82,7 @@ void analyze_corrected(const double *rr, std::size_t n, AnalysisScratch &scratch
     // The grid is resampled as the solve takes it in.
     double *grid = scratch.grid.get(m);
     double *trend = scratch.trend.get(m);
-    resample_and_solve_kept(t, rr, c, n, kGridStep, grid, m, kLambda, trend, grid, scratch.forward,
-                            scratch.factor_rows);
+    resample_and_solve_kept(t, rr, c, n, kGridStep, grid, m, kLambda, trend, grid, scratch.solve);
 
     // Spectrum: grid − trend, its mean removed.
     const double grid_mean = mean_of(grid, m);
@@ -104,7 +103,7 @@ void analyze_corrected(const double *rr, std::size_t n, AnalysisScratch &scratch
     // Per-beat detrending: the trend carried back to the beats by a spline through the grid.
     double *detrended = scratch.per_beat.get(n);
     auto grid_time = [](std::size_t k) { return static_cast<double>(k) * kGridStep; };
-    double *grid_c = scratch.forward.get(m); // the forward sweep is spent
+    double *grid_c = scratch.solve.forward.get(m); // the forward sweep is spent
     // The grid is the spline's scratch, which it writes only when its pivots do not settle: while
     // the transforms read the grid beside, they finish first in that case.
     if (beside && spline_core::uniform_needs_scratch(kGridStep, m)) beside->join();
@@ -231,7 +230,9 @@ hrv_core_status analyze_pipeline(const hrv_core_analysis_input &input, hrv_core_
     prepare(key, level, *entry, r);
     entry->rr.assign(rr, rr + n);
     entry->level = level;
-    entry->beats.assign(r.beats, r.beats + r.beat_count);
+    // One copy of the block: assigning them would construct the beats one by one.
+    entry->beats.resize(r.beat_count);
+    std::memcpy(entry->beats.data(), r.beats, r.beat_count * sizeof(hrv_core_beat));
     analysis_cache_store(entry);
     return fill_from(input, *entry, r);
 }
