@@ -149,7 +149,12 @@ NO_COVERAGE void check_result(const hrv_core_analysis_input &in, const hrv_core_
     const int32_t suggested = r.diagnostics.suggested_level;
     check(suggested == 0 || (suggested >= 2 && suggested <= 4));
     check(r.diagnostics.artifact_beats >= 0 && r.diagnostics.artifact_beats <= r.diagnostics.total_beats);
-    if (n > 0) check(r.diagnostics.max_interval_ms == *std::max_element(in.rr_ms, in.rr_ms + n));
+    if (n > 0) {
+        double longest = in.rr_ms[0];
+        for (std::size_t i = 1; i < n; ++i)
+            longest = longest < in.rr_ms[i] ? in.rr_ms[i] : longest;
+        check(r.diagnostics.max_interval_ms == longest);
+    }
 
     const int32_t level = in.correction_level;
     if (n >= 2) {
