@@ -62,7 +62,8 @@ void analyze_corrected(const double *rr, std::size_t n, AnalysisScratch &scratch
         usable = std::isfinite(rr[i]) && rr[i] >= 1;
     if (!usable) return analyze_corrected_plainly(rr, n, p);
 
-    double *t = scratch.beat_times.get(n);
+    // The correction's beat times are spent: its array holds these.
+    double *t = scratch.times.get(n);
     double clock = 0;
     for (std::size_t i = 0; i < n; ++i) {
         clock += rr[i] / 1000.0;
@@ -101,7 +102,7 @@ void analyze_corrected(const double *rr, std::size_t n, AnalysisScratch &scratch
         spectrum();
 
     // Per-beat detrending: the trend carried back to the beats by a spline through the grid.
-    double *detrended = scratch.per_beat.get(n);
+    double *detrended = scratch.spline_v.get(n); // the spline's scratch is spent
     auto grid_time = [](std::size_t k) { return static_cast<double>(k) * kGridStep; };
     double *grid_c = scratch.solve.forward.get(m); // the forward sweep is spent
     // The grid is the spline's scratch, which it writes only when its pivots do not settle: while
@@ -241,6 +242,16 @@ hrv_core_status analyze_pipeline(const hrv_core_analysis_input &input, hrv_core_
     const IntervalsKey key(rr, n);
 
     if (const PreparedHandle cached = analysis_cache_find(key, level)) {
+        if (level == HRV_CORE_LEVEL_NONE) {
+            // Written again from the intervals, as cheaply as they would be copied.
+            ScratchLease scratch;
+            CorrectionInto correction(rr, n, level, *scratch);
+            r.beat_count = correction.beat_count();
+            r.beats = allocate_array<hrv_core_beat>(r.beat_count);
+            if (!r.beats) return HRV_CORE_ALLOCATION_FAILED;
+            correction.emit(r.beats);
+            return fill_from(input, *cached, r);
+        }
         r.beat_count = cached->beat_count;
         r.beats = allocate_array<hrv_core_beat>(r.beat_count);
         if (!r.beats) return HRV_CORE_ALLOCATION_FAILED;
@@ -258,9 +269,12 @@ hrv_core_status analyze_pipeline(const hrv_core_analysis_input &input, hrv_core_
     prepare(key, level, *entry, r);
     entry->rr.assign(rr, rr + n);
     entry->level = level;
-    if (r.beat_count > 0)
+    // Without correction the beats follow from the intervals alone: a day's copy (4 MB of fresh
+    // memory in a first analysis) is not kept for them.
+    if (level != HRV_CORE_LEVEL_NONE) {
         std::memcpy(entry->beats.get(r.beat_count), r.beats, r.beat_count * sizeof(hrv_core_beat));
-    entry->beat_count = r.beat_count;
+        entry->beat_count = r.beat_count;
+    }
     analysis_cache_store(entry);
     return fill_from(input, *entry, r);
 }

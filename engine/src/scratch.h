@@ -88,7 +88,7 @@ struct SolveScratch {
 
 struct AnalysisScratch {
     // One value per input interval or corrected beat.
-    Scratch<double> times, corrected, knot_times, knot_values, spline_c, spline_v, per_beat, beat_times;
+    Scratch<double> times, corrected, knot_times, knot_values, spline_c, spline_v, per_beat;
     Scratch<double> median, jump_threshold, deviation_threshold, window;
     Scratch<int32_t> classes, medium_classes;
     Scratch<std::size_t> normals;
@@ -105,26 +105,10 @@ struct AnalysisScratch {
   private:
     // Every member's storage, listed once for counting and releasing.
     template <class F> void each(F f) {
-        for (Scratch<double> *s : {&times,
-                                   &corrected,
-                                   &knot_times,
-                                   &knot_values,
-                                   &spline_c,
-                                   &spline_v,
-                                   &per_beat,
-                                   &beat_times,
-                                   &median,
-                                   &jump_threshold,
-                                   &deviation_threshold,
-                                   &window,
-                                   &grid,
-                                   &trend,
-                                   &solve.forward,
-                                   &solve.rows,
-                                   &transform_re,
-                                   &transform_im,
-                                   &power,
-                                   &welch.hann})
+        for (Scratch<double> *s :
+             {&times, &corrected, &knot_times, &knot_values, &spline_c, &spline_v, &per_beat, &median,
+              &jump_threshold, &deviation_threshold, &window, &grid, &trend, &solve.forward, &solve.rows,
+              &transform_re, &transform_im, &power, &welch.hann})
             f(*s);
         f(classes);
         f(medium_classes);
