@@ -242,16 +242,6 @@ hrv_core_status analyze_pipeline(const hrv_core_analysis_input &input, hrv_core_
     const IntervalsKey key(rr, n);
 
     if (const PreparedHandle cached = analysis_cache_find(key, level)) {
-        if (level == HRV_CORE_LEVEL_NONE) {
-            // Written again from the intervals, as cheaply as they would be copied.
-            ScratchLease scratch;
-            CorrectionInto correction(rr, n, level, *scratch);
-            r.beat_count = correction.beat_count();
-            r.beats = allocate_array<hrv_core_beat>(r.beat_count);
-            if (!r.beats) return HRV_CORE_ALLOCATION_FAILED;
-            correction.emit(r.beats);
-            return fill_from(input, *cached, r);
-        }
         r.beat_count = cached->beat_count;
         r.beats = allocate_array<hrv_core_beat>(r.beat_count);
         if (!r.beats) return HRV_CORE_ALLOCATION_FAILED;
@@ -269,12 +259,8 @@ hrv_core_status analyze_pipeline(const hrv_core_analysis_input &input, hrv_core_
     prepare(key, level, *entry, r);
     entry->rr.assign(rr, rr + n);
     entry->level = level;
-    // Without correction the beats follow from the intervals alone: a day's copy (4 MB of fresh
-    // memory in a first analysis) is not kept for them.
-    if (level != HRV_CORE_LEVEL_NONE) {
-        std::memcpy(entry->beats.get(r.beat_count), r.beats, r.beat_count * sizeof(hrv_core_beat));
-        entry->beat_count = r.beat_count;
-    }
+    std::memcpy(entry->beats.get(r.beat_count), r.beats, r.beat_count * sizeof(hrv_core_beat));
+    entry->beat_count = r.beat_count;
     analysis_cache_store(entry);
     return fill_from(input, *entry, r);
 }
