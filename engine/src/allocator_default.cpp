@@ -28,9 +28,13 @@ void *engine_allocate(std::size_t bytes) noexcept {
         // each of its whole 2 MB spans then costs one fault instead of 512. The pages past its
         // last whole span stay small, so it holds no more memory than it asks for.
         const bool huge = bytes >= kHugePage;
-        void *block =
-            huge ? std::aligned_alloc(kHugePage, (bytes + kPage - 1) & ~(kPage - 1)) : std::malloc(bytes);
-        if (!block) return nullptr;
+        void *block = nullptr;
+        if (huge) {
+            if (posix_memalign(&block, kHugePage, bytes) != 0) return nullptr;
+        } else {
+            block = std::malloc(bytes);
+            if (!block) return nullptr;
+        }
         const auto start = reinterpret_cast<std::uintptr_t>(block);
         const auto first = (start + kPage - 1) & ~(kPage - 1);
         const auto end = (start + bytes) & ~(kPage - 1);
