@@ -42,7 +42,8 @@ void *engine_allocate(std::size_t bytes) noexcept {
         const auto whole_end = (start + bytes) & ~(kHugePage - 1);
         if (huge && whole_end > start) madvise(block, whole_end - start, MADV_HUGEPAGE);
 #endif
-        if (end > first) madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+        if (end > first)
+            madvise(static_cast<char *>(block) + (first - start), end - first, MADV_POPULATE_WRITE);
         return block;
     }
 #endif

@@ -230,7 +230,8 @@ double *lane_storage(Scratch<double> &scratch, std::size_t lanes) {
     const std::size_t bytes = lanes * sizeof(double);
     double *raw = scratch.get(kTransformLength * lanes + lanes);
     const auto address = reinterpret_cast<std::uintptr_t>(raw);
-    return reinterpret_cast<double *>((address + bytes - 1) / bytes * bytes);
+    // Moved within the block, not made from the integer, so the pointer keeps its provenance.
+    return raw + ((bytes - address % bytes) % bytes) / sizeof(double);
 }
 
 } // namespace

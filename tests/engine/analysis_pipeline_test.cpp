@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/recordings.h"
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -332,9 +333,9 @@ TEST_F(AnalysisPipeline, HostileAndBoundarySeriesMatchThePlainPath) {
         {"all equal", std::vector<double>(300, 750)},
         {"alternating extremes",
          [] {
-             std::vector<double> rr;
-             for (int i = 0; i < 300; ++i)
-                 rr.push_back(i % 2 ? 4000 : 150);
+             std::vector<double> rr(300);
+             for (std::size_t i = 0; i < rr.size(); ++i)
+                 rr[i] = i % 2 ? 4000 : 150;
              return rr;
          }()},
         {"one segment less a sample", lasting(255)},
@@ -445,7 +446,7 @@ std::vector<double> noise_series(std::size_t n, uint32_t seed) {
     return v;
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
 // The spline through an even grid equals the general one, coefficient for coefficient, from the
 // shortest lengths (no middle row at all) to long ones far past the settling of the pivots, whose
