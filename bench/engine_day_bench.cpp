@@ -1,34 +1,19 @@
 // What a user feels on a recording: a first analysis, a cutoff-drag step, a level change, on the
 // real recordings beside the checkout (5 min, 1 h, 24 h). Without them the synthetic rhythm
 // of the same length stands in, and the benchmark's label says so.
+#include "engine_recordings.h"
 #include "hrv_core.h"
-#include "synthetic_rr.h"
-#include "tests/support/recordings.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fstream>
-#include <string>
 #include <vector>
 
 namespace {
 
-struct Recording {
-    std::vector<double> rr;
-    std::string label;
-};
-
-Recording load(const char *file, double synthetic_seconds) {
-    Recording r;
-    r.rr = rythmora::testsupport::readRecordingIntervals(file);
-    r.label = file;
-    if (r.rr.size() < 2) {
-        r.rr = synthetic_rr_series(synthetic_seconds, 5);
-        r.label = "synthetic stand-in";
-    }
-    return r;
-}
+using engine_bench::input_for;
+using engine_bench::load;
+using engine_bench::Recording;
 
 // Indexed by the benchmark argument: 0 five minutes, 1 one hour, 2 a day, 3 a day with ectopy.
 const Recording &recording(int64_t which) {
@@ -39,21 +24,6 @@ const Recording &recording(int64_t which) {
         load("ltdb_14046_allbeats.txt", 84600),
     };
     return recordings[which];
-}
-
-hrv_core_analysis_input input_for(const std::vector<double> &rr, int32_t level) {
-    hrv_core_analysis_input in{};
-    in.rr_ms = rr.data();
-    in.rr_count = rr.size();
-    in.correction_level = level;
-    in.demographics = {2, 40, 0};
-    in.cutoffs = {0.04, 0.15, 0.40};
-    in.hf_unavailable_reason = "HF power is only judged with the standard bands";
-    in.mean_hr_name = "Mean heart rate";
-    in.rmssd_name = "RMSSD";
-    in.sdnn_name = "SDNN";
-    in.hf_power_name = "HF power";
-    return in;
 }
 
 bool analyze_once(const hrv_core_analysis_input &in, benchmark::State &state) {

@@ -11,7 +11,7 @@
 namespace hrv {
 
 std::size_t PreparedAnalysis::bytes() const {
-    return sizeof(*this) + rr.capacity() * sizeof(double) + beats.capacity() * sizeof(hrv_core_beat) +
+    return sizeof(*this) + rr.capacity() * sizeof(double) + beats.bytes() +
            segments.capacity() * sizeof(hrv_core_artifact_segment) + psd.capacity() * sizeof(double);
 }
 

@@ -11,6 +11,7 @@
 
 #include "../hrv_core.h"
 #include "memory.h"
+#include "scratch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +23,8 @@ struct PreparedAnalysis {
     Vec<double> rr;           // the input intervals, the key with the level
     uint64_t fingerprint = 0; // of rr, to pass over entries of other intervals without reading them
     int32_t level = 0;
-    Vec<hrv_core_beat> beats;
+    Scratch<hrv_core_beat> beats; // beat_count of them, copied in one block (no beat is constructed)
+    std::size_t beat_count = 0;
     Vec<hrv_core_artifact_segment> segments;
     int64_t artifact_count = 0;
     double artifact_percentage = 0;

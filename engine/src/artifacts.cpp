@@ -226,15 +226,12 @@ CorrectionResult correct_artifacts(const double *rr, std::size_t n, int32_t leve
 
 CorrectionInto::CorrectionInto(const double *rr, std::size_t n, int32_t level, AnalysisScratch &scratch)
     : rr_(rr), n_(n), level_(level), scratch_(scratch) {
-    double *times = scratch_.times.get(n);
-    double clock = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        clock += (rr[k] > kTimeFloorMs ? rr[k] : kTimeFloorMs) / 1000;
-        times[k] = clock;
-    }
     beat_count_ = n;
     classifying_ = n > 0 && level >= HRV_CORE_LEVEL_AUTOMATIC && level <= HRV_CORE_LEVEL_VERY_STRONG;
-    if (!classifying_) return;
+    if (!classifying_) {
+        fill_times();
+        return;
+    }
 
     const bool automatic = level == HRV_CORE_LEVEL_AUTOMATIC;
     int32_t *classes = scratch_.classes.get(n);
@@ -244,7 +241,10 @@ CorrectionInto::CorrectionInto(const double *rr, std::size_t n, int32_t level, A
                    scratch_.window.get(classification_window(n, level))});
     for (std::size_t k = 0; k < n; ++k)
         normal_count_ += classes[k] == HRV_CORE_BEAT_NORMAL ? 1 : 0;
-    if (normal_count_ == 0) return; // kept as recorded, with its classes
+    if (normal_count_ == 0) { // kept as recorded, with its classes
+        fill_times();
+        return;
+    }
     std::size_t *normals = scratch_.normals.get(normal_count_);
     for (std::size_t k = 0, j = 0; k < n; ++k)
         if (classes[k] == HRV_CORE_BEAT_NORMAL) normals[j++] = k;
@@ -261,9 +261,22 @@ CorrectionInto::CorrectionInto(const double *rr, std::size_t n, int32_t level, A
             i += 1;
         }
     }
+    fill_times();
 }
 
-const double *CorrectionInto::corrected() const { return scratch_.corrected.data(); }
+void CorrectionInto::fill_times() {
+    // Room for every corrected beat: the analysis reuses the array for their times.
+    double *times = scratch_.times.get(beat_count_ > n_ ? beat_count_ : n_);
+    double clock = 0;
+    for (std::size_t k = 0; k < n_; ++k) {
+        clock += (rr_[k] > kTimeFloorMs ? rr_[k] : kTimeFloorMs) / 1000;
+        times[k] = clock;
+    }
+}
+
+bool CorrectionInto::keeps_input() const { return !classifying_ || normal_count_ == 0; }
+
+const double *CorrectionInto::corrected() const { return keeps_input() ? rr_ : scratch_.corrected.data(); }
 
 const int32_t *CorrectionInto::medium_classes() const {
     return classifying_ && level_ == HRV_CORE_LEVEL_MEDIUM ? scratch_.classes.data() : nullptr;
@@ -300,8 +313,10 @@ double CorrectionInto::replaced(std::size_t k) {
             }
             auto knot = [knot_t](std::size_t j) { return knot_t[j]; };
             if (spline_core::increasing(knot, count) &&
-                spline_core::second_order(knot, knot_rr, count, scratch_.spline_c.get(count),
-                                          scratch_.spline_v.get(count))) {
+                // Sized for the corrected series, whose analysis reuses both arrays.
+                spline_core::second_order(knot, knot_rr, count,
+                                          scratch_.spline_c.get(std::max(count, beat_count_)),
+                                          scratch_.spline_v.get(std::max(count, beat_count_)))) {
                 interpolation_ = Interpolation::spline;
             } else {
                 linear_over_normals_into(times, rr_, n_, normals, count, scratch_.per_beat.get(n_));
@@ -341,19 +356,18 @@ double CorrectionInto::replaced(std::size_t k) {
 }
 
 void CorrectionInto::emit(hrv_core_beat *beats) {
-    double *corrected = scratch_.corrected.get(beat_count_);
     const double *times = scratch_.times.data();
     const int32_t *cls = classifying_ ? scratch_.classes.data() : nullptr;
     auto code = [](int32_t c) { return c >= 0 && c <= 4 ? c : HRV_CORE_BEAT_NORMAL; };
     int64_t counts[5] = {};
-    if (!classifying_ || normal_count_ == 0) {
+    if (keeps_input()) {
         for (std::size_t k = 0; k < n_; ++k) {
             const int32_t c = cls ? cls[k] : HRV_CORE_BEAT_NORMAL;
             beats[k] = hrv_core_beat{static_cast<int64_t>(k), times[k], rr_[k], rr_[k], code(c)};
-            corrected[k] = rr_[k];
             if (c >= 1 && c <= 4) ++counts[c];
         }
     } else {
+        double *corrected = scratch_.corrected.get(beat_count_);
         std::size_t emitted = 0;
         double clock = 0;
         auto put = [&](double raw, double value, int32_t c) {

@@ -75,13 +75,18 @@ class CorrectionInto {
     // Writes beat_count() beats to `beats` and their corrected intervals to corrected() (class codes
     // outside 0 … 4 written as 0), and counts the artifacts.
     void emit(hrv_core_beat *beats);
+    // The input itself when no interval is replaced: no copy of it is made.
     const double *corrected() const;
+    // After emit() the working arrays but the corrected intervals and the classes are free for
+    // other use; `times` is one of them.
     int64_t artifact_count() const { return artifact_count_; }
     double artifact_percentage() const { return artifact_percentage_; }
     // The classes of the input at the medium level, when the level is medium.
     const int32_t *medium_classes() const;
 
   private:
+    bool keeps_input() const; // every interval is kept as recorded
+    void fill_times();
     bool merges(std::size_t i) const;
     std::size_t split_into(std::size_t i) const;
     double replaced(std::size_t k);

@@ -83,18 +83,18 @@ bool trivial_detrend(std::size_t n, double lambda) { return n <= 3 || !(lambda >
 } // namespace
 
 void solve_smoothness_priors_kept(const double *z, std::size_t n, double lambda, double *trend_out,
-                                  double *detrended_out, Scratch<double> &forward, Scratch<double> &rows) {
+                                  double *detrended_out, SolveScratch &scratch) {
     // Read before anything is written: z may be one of the outputs.
     smoothness::solve_kept([z](std::size_t j) { return z[j]; }, nullptr, z, n, lambda, trend_out,
-                           detrended_out, forward, rows);
+                           detrended_out, scratch);
 }
 
 void resample_and_solve_kept(const double *t, const double *y, const double *c, std::size_t knots,
                              double step, double *z, std::size_t n, double lambda, double *trend_out,
-                             double *detrended_out, Scratch<double> &forward, Scratch<double> &rows) {
+                             double *detrended_out, SolveScratch &scratch) {
     spline_core::ClampedWalker walk(spline_core::ArrayKnots{t}, y, c, knots);
     smoothness::solve_kept([&walk, step](std::size_t j) { return walk(static_cast<double>(j) * step); }, z, z,
-                           n, lambda, trend_out, detrended_out, forward, rows);
+                           n, lambda, trend_out, detrended_out, scratch);
 }
 
 DetrendResult smoothness_priors_detrend(const double *z, std::size_t n, double lambda) {

@@ -12,21 +12,20 @@ namespace {
 constexpr double kSliceCeilingHz = 0.5;
 
 // PSD at x, linear between the bins around it; held at the ends.
-double psd_at(const Vec<double> &f, const Vec<double> &psd, double x) {
-    const auto it = std::find_if(f.begin(), f.end(), [x](double fm) { return fm >= x; });
-    if (it == f.end()) return psd.back();
-    const std::size_t k = static_cast<std::size_t>(it - f.begin());
-    if (k == 0) return psd.front();
+double psd_at(const double *f, const double *psd, std::size_t bins, double x) {
+    const double *it = std::find_if(f, f + bins, [x](double fm) { return fm >= x; });
+    if (it == f + bins) return psd[bins - 1];
+    const std::size_t k = static_cast<std::size_t>(it - f);
+    if (k == 0) return psd[0];
     const double f0 = f[k - 1], f1 = f[k], p0 = psd[k - 1], p1 = psd[k];
     return f1 > f0 ? p0 + (x - f0) / (f1 - f0) * (p1 - p0) : p0;
 }
 
 } // namespace
 
-Vec<BandSlice> build_band_slices(const Vec<double> &f, const Vec<double> &psd, hrv_core_band_cutoffs cutoffs,
-                                 double upper_hz) {
-    Vec<BandSlice> slices;
-    if (f.empty() || f.size() != psd.size()) return slices;
+std::size_t band_slice_spans(const double *f, std::size_t bins, hrv_core_band_cutoffs cutoffs,
+                             double upper_hz, BandSliceSpan (&spans)[4]) {
+    if (bins == 0) return 0;
     struct Band {
         const char *text;
         double lower, upper;
@@ -37,32 +36,56 @@ Vec<BandSlice> build_band_slices(const Vec<double> &f, const Vec<double> &psd, h
         {"HF", cutoffs.lf_hf_hz, cutoffs.hf_vhf_hz},
         {"VHF", cutoffs.hf_vhf_hz, std::min(upper_hz, kSliceCeilingHz)},
     };
-    slices.reserve(std::size(bands));
+    std::size_t count = 0;
     for (const Band &band : bands) {
         // Bands out of order or above the shown range have no area to draw, nor has a band
         // whose edge is not a number (min() would quietly stretch it to the ceiling).
         if (!(upper_hz > band.lower) || std::isnan(band.upper)) continue;
         const double end = std::min(upper_hz, band.upper);
         if (!(end > band.lower)) continue;
-        auto inside = [&](std::size_t m) { return band.lower < f[m] && f[m] < end; };
-        std::size_t count = 2;
-        for (std::size_t m = 0; m < f.size(); ++m)
-            count += inside(m);
-        BandSlice slice;
-        slice.id = band.text;
-        slice.name = band.text;
-        slice.frequencies_hz.reserve(count);
-        slice.psd.reserve(count);
-        slice.frequencies_hz.push_back(band.lower);
-        slice.psd.push_back(psd_at(f, psd, band.lower));
-        for (std::size_t m = 0; m < f.size(); ++m) {
-            if (inside(m)) {
-                slice.frequencies_hz.push_back(f[m]);
-                slice.psd.push_back(psd[m]);
-            }
+        // The bins inside lie between the first and the last found; only those are read again.
+        BandSliceSpan span{band.text, band.lower, end, 2, bins, 0};
+        for (std::size_t m = 0; m < bins; ++m) {
+            if (!(band.lower < f[m] && f[m] < end)) continue;
+            ++span.points;
+            if (span.first == bins) span.first = m;
+            span.last = m;
         }
-        slice.frequencies_hz.push_back(end);
-        slice.psd.push_back(psd_at(f, psd, end));
+        spans[count++] = span;
+    }
+    return count;
+}
+
+void fill_band_slice(const BandSliceSpan &span, const double *f, const double *psd, std::size_t bins,
+                     double *frequencies_out, double *psd_out) {
+    std::size_t k = 0;
+    frequencies_out[k] = span.lower;
+    psd_out[k++] = psd_at(f, psd, bins, span.lower);
+    for (std::size_t m = span.first; m <= span.last && m < bins; ++m) {
+        if (span.lower < f[m] && f[m] < span.end) {
+            frequencies_out[k] = f[m];
+            psd_out[k++] = psd[m];
+        }
+    }
+    frequencies_out[k] = span.end;
+    psd_out[k] = psd_at(f, psd, bins, span.end);
+}
+
+Vec<BandSlice> build_band_slices(const Vec<double> &f, const Vec<double> &psd, hrv_core_band_cutoffs cutoffs,
+                                 double upper_hz) {
+    Vec<BandSlice> slices;
+    if (f.empty() || f.size() != psd.size()) return slices;
+    BandSliceSpan spans[4];
+    const std::size_t count = band_slice_spans(f.data(), f.size(), cutoffs, upper_hz, spans);
+    slices.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        BandSlice slice;
+        slice.id = spans[i].text;
+        slice.name = spans[i].text;
+        slice.frequencies_hz.resize(spans[i].points);
+        slice.psd.resize(spans[i].points);
+        fill_band_slice(spans[i], f.data(), psd.data(), f.size(), slice.frequencies_hz.data(),
+                        slice.psd.data());
         slices.push_back(std::move(slice));
     }
     return slices;

@@ -62,7 +62,8 @@ void analyze_corrected(const double *rr, std::size_t n, AnalysisScratch &scratch
         usable = std::isfinite(rr[i]) && rr[i] >= 1;
     if (!usable) return analyze_corrected_plainly(rr, n, p);
 
-    double *t = scratch.beat_times.get(n);
+    // The correction's beat times are spent: its array holds these.
+    double *t = scratch.times.get(n);
     double clock = 0;
     for (std::size_t i = 0; i < n; ++i) {
         clock += rr[i] / 1000.0;
@@ -82,8 +83,7 @@ void analyze_corrected(const double *rr, std::size_t n, AnalysisScratch &scratch
     // The grid is resampled as the solve takes it in.
     double *grid = scratch.grid.get(m);
     double *trend = scratch.trend.get(m);
-    resample_and_solve_kept(t, rr, c, n, kGridStep, grid, m, kLambda, trend, grid, scratch.forward,
-                            scratch.factor_rows);
+    resample_and_solve_kept(t, rr, c, n, kGridStep, grid, m, kLambda, trend, grid, scratch.solve);
 
     // Spectrum: grid − trend, its mean removed.
     const double grid_mean = mean_of(grid, m);
@@ -102,9 +102,9 @@ void analyze_corrected(const double *rr, std::size_t n, AnalysisScratch &scratch
         spectrum();
 
     // Per-beat detrending: the trend carried back to the beats by a spline through the grid.
-    double *detrended = scratch.per_beat.get(n);
+    double *detrended = scratch.spline_v.get(n); // the spline's scratch is spent
     auto grid_time = [](std::size_t k) { return static_cast<double>(k) * kGridStep; };
-    double *grid_c = scratch.forward.get(m); // the forward sweep is spent
+    double *grid_c = scratch.solve.forward.get(m); // the forward sweep is spent
     // The grid is the spline's scratch, which it writes only when its pivots do not settle: while
     // the transforms read the grid beside, they finish first in that case.
     if (beside && spline_core::uniform_needs_scratch(kGridStep, m)) beside->join();
@@ -166,26 +166,54 @@ void prepare(const IntervalsKey &key, int32_t level, PreparedAnalysis &p, hrv_co
     }
 }
 
+// The spectrum's bins and PSD straight into the result, its band values read from there.
+bool fill_spectrum(const hrv_core_analysis_input &input, const PreparedAnalysis &p,
+                   hrv_core_frequency_domain &fd) {
+    if (!p.has_spectrum) return copy_spectrum(empty_frequency_domain(input.cutoffs), fd);
+    SpectrumResult values; // the band values only: its arrays stay empty
+    values.cutoffs = input.cutoffs;
+    values.is_degraded_resolution = p.degraded_resolution;
+    values.computed = true;
+    fd.bin_count = kSpectrumBins;
+    fd.frequencies_hz = allocate_array<double>(kSpectrumBins);
+    fd.psd = allocate_array<double>(kSpectrumBins);
+    if (!fd.frequencies_hz || !fd.psd) return false;
+    for (std::size_t b = 0; b < kSpectrumBins; ++b)
+        fd.frequencies_hz[b] = static_cast<double>(b) * kBinWidthHz;
+    std::memcpy(fd.psd, p.psd.data(), kSpectrumBins * sizeof(double));
+    fill_band_values(values, fd.frequencies_hz, fd.psd, kSpectrumBins, kBinWidthHz);
+    return copy_spectrum(values, fd);
+}
+
+// The band slices of the result's spectrum, written where they are handed out.
+bool fill_slices(const hrv_core_band_cutoffs &cutoffs, hrv_core_analysis_result &r) {
+    const hrv_core_frequency_domain &fd = r.frequency_domain;
+    BandSliceSpan spans[4];
+    const std::size_t count =
+        band_slice_spans(fd.frequencies_hz, fd.bin_count, cutoffs, kSliceUpperHz, spans);
+    if (count == 0) return true;
+    r.band_slice_count = count;
+    r.band_slices = allocate_array<hrv_core_band_slice>(count);
+    if (!r.band_slices) return false;
+    std::memset(r.band_slices, 0, count * sizeof(hrv_core_band_slice));
+    for (std::size_t i = 0; i < count; ++i) {
+        hrv_core_band_slice &out = r.band_slices[i];
+        out.count = spans[i].points;
+        out.id = duplicate_c_string(spans[i].text);
+        out.name = duplicate_c_string(spans[i].text);
+        out.frequencies_hz = allocate_array<double>(out.count);
+        out.psd = allocate_array<double>(out.count);
+        if (!out.id || !out.name || !out.frequencies_hz || !out.psd) return false;
+        fill_band_slice(spans[i], fd.frequencies_hz, fd.psd, fd.bin_count, out.frequencies_hz, out.psd);
+    }
+    return true;
+}
+
 // Steps 8 to 13 from a prepared analysis; the beats are in the result already.
 hrv_core_status fill_from(const hrv_core_analysis_input &input, const PreparedAnalysis &p,
                           hrv_core_analysis_result &r) {
     r.time_domain = p.time_domain;
-    SpectrumResult spectrum;
-    if (p.has_spectrum) {
-        spectrum.frequencies_hz.resize(kSpectrumBins);
-        for (std::size_t b = 0; b < kSpectrumBins; ++b)
-            spectrum.frequencies_hz[b] = static_cast<double>(b) * kBinWidthHz;
-        spectrum.psd.assign(p.psd.begin(), p.psd.end());
-        spectrum.cutoffs = input.cutoffs;
-        spectrum.is_degraded_resolution = p.degraded_resolution;
-        spectrum.computed = true;
-        fill_band_values(spectrum, kBinWidthHz);
-    } else {
-        spectrum = empty_frequency_domain(input.cutoffs);
-    }
-    if (!copy_spectrum(spectrum, r.frequency_domain)) return HRV_CORE_ALLOCATION_FAILED;
-    if (!copy_slices(build_band_slices(spectrum.frequencies_hz, spectrum.psd, input.cutoffs, kSliceUpperHz),
-                     r))
+    if (!fill_spectrum(input, p, r.frequency_domain) || !fill_slices(input.cutoffs, r))
         return HRV_CORE_ALLOCATION_FAILED;
 
     r.total_duration_seconds = r.beat_count == 0 ? 0 : r.beats[r.beat_count - 1].time_seconds;
@@ -214,7 +242,7 @@ hrv_core_status analyze_pipeline(const hrv_core_analysis_input &input, hrv_core_
     const IntervalsKey key(rr, n);
 
     if (const PreparedHandle cached = analysis_cache_find(key, level)) {
-        r.beat_count = cached->beats.size();
+        r.beat_count = cached->beat_count;
         r.beats = allocate_array<hrv_core_beat>(r.beat_count);
         if (!r.beats) return HRV_CORE_ALLOCATION_FAILED;
         std::memcpy(r.beats, cached->beats.data(), r.beat_count * sizeof(hrv_core_beat));
@@ -231,7 +259,8 @@ hrv_core_status analyze_pipeline(const hrv_core_analysis_input &input, hrv_core_
     prepare(key, level, *entry, r);
     entry->rr.assign(rr, rr + n);
     entry->level = level;
-    entry->beats.assign(r.beats, r.beats + r.beat_count);
+    std::memcpy(entry->beats.get(r.beat_count), r.beats, r.beat_count * sizeof(hrv_core_beat));
+    entry->beat_count = r.beat_count;
     analysis_cache_store(entry);
     return fill_from(input, *entry, r);
 }

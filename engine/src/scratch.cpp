@@ -37,6 +37,7 @@ void AnalysisScratch::release() {
     each([](auto &scratch) { scratch.release(); });
     welch.twiddles = FftTwiddles{};
     welch.ready = false;
+    solve.cycle.built = false;
 }
 
 ScratchLease::ScratchLease() : scratch_(retention_enabled() ? &thread_scratch() : &local_) {}

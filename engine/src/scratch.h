@@ -63,14 +63,38 @@ struct WelchTables {
     double hann_energy = 0;
 };
 
+// One row of the smoothness-priors factor: diagonal, first and second sub-diagonal.
+struct FactorRow {
+    double d = 0, e = 0, f = 0;
+};
+
+// The factor rows of the smoothness-priors solve for one λ through the end of their first cycle
+// (smoothness_solve.h). They do not depend on the series' length, so they are found once; a solve
+// then adds only its series' own last two rows.
+struct KeptFactorCycle {
+    double q = 0;
+    bool built = false;
+    bool cyclic = false; // a cycle showed up; without one the rows are not kept
+    std::size_t direct_end = 0, cycle_first = 0, period = 0;
+    Scratch<FactorRow> rows; // direct_end rows, then room for a series' last two
+};
+
+// The storage of the kept smoothness-priors solve: its forward sweep, the factor rows where they
+// are not looked up, and the rows that are.
+struct SolveScratch {
+    Scratch<double> forward, rows;
+    KeptFactorCycle cycle;
+};
+
 struct AnalysisScratch {
     // One value per input interval or corrected beat.
-    Scratch<double> times, corrected, knot_times, knot_values, spline_c, spline_v, per_beat, beat_times;
+    Scratch<double> times, corrected, knot_times, knot_values, spline_c, spline_v, per_beat;
     Scratch<double> median, jump_threshold, deviation_threshold, window;
     Scratch<int32_t> classes, medium_classes;
     Scratch<std::size_t> normals;
     // One value per point of the 4 Hz grid.
-    Scratch<double> grid, trend, forward, factor_rows;
+    Scratch<double> grid, trend;
+    SolveScratch solve;
     // Transform buffers of segments side by side, and the power accumulator.
     Scratch<double> transform_re, transform_im, power;
     WelchTables welch;
@@ -81,31 +105,16 @@ struct AnalysisScratch {
   private:
     // Every member's storage, listed once for counting and releasing.
     template <class F> void each(F f) {
-        for (Scratch<double> *s : {&times,
-                                   &corrected,
-                                   &knot_times,
-                                   &knot_values,
-                                   &spline_c,
-                                   &spline_v,
-                                   &per_beat,
-                                   &beat_times,
-                                   &median,
-                                   &jump_threshold,
-                                   &deviation_threshold,
-                                   &window,
-                                   &grid,
-                                   &trend,
-                                   &forward,
-                                   &factor_rows,
-                                   &transform_re,
-                                   &transform_im,
-                                   &power,
-                                   &welch.hann})
+        for (Scratch<double> *s :
+             {&times, &corrected, &knot_times, &knot_values, &spline_c, &spline_v, &per_beat, &median,
+              &jump_threshold, &deviation_threshold, &window, &grid, &trend, &solve.forward, &solve.rows,
+              &transform_re, &transform_im, &power, &welch.hann})
             f(*s);
         f(classes);
         f(medium_classes);
         f(normals);
         f(welch.bit_reversed);
+        f(solve.cycle.rows);
     }
 };
 

@@ -94,9 +94,7 @@ class ForwardSweep {
 // left with the substitution alone, on the same numbers as before.
 class CycledFactor {
   public:
-    struct Row {
-        double d = 0, e = 0, f = 0;
-    };
+    using Row = FactorRow;
 
     // False when no cycle shows up within the first rows; callers then compute rows as they go.
     bool build(std::size_t n, double q) {
@@ -111,7 +109,7 @@ class CycledFactor {
             Row r;
             factor_rows.factor_row(j, st, r.d, r.e, r.f);
             ForwardSweep::shift_factor(st, r.e, r.f);
-            rows_.push_back(r);
+            own_.push_back(r);
             if (j < 2 || j + 3 >= n) continue; // only interior rows before the last one recur
             const Key key = key_of(st);
             const auto [it, inserted] = seen.try_emplace(key, j);
@@ -121,18 +119,28 @@ class CycledFactor {
             period_ = j - it->second;
             direct_end_ = j + 1;
             // The last two rows have their own coefficients; they continue from row n-3's state.
-            st.e1 = at(n - 3).e;
-            st.f1 = at(n - 3).f;
-            st.f2 = at(n - 4).f;
-            tail_first_ = rows_.size();
-            for (std::size_t t = n - 2; t < n; ++t) {
-                factor_rows.factor_row(t, st, r.d, r.e, r.f);
-                ForwardSweep::shift_factor(st, r.e, r.f);
-                rows_.push_back(r);
-            }
+            own_.resize(direct_end_ + 2);
+            rows_ = own_.data();
+            add_last_rows(factor_rows);
             return true;
         }
         direct_end_ = n;
+        rows_ = own_.data();
+        return true;
+    }
+
+    // The same rows with those before the last two taken from `kept`, which is filled for q when
+    // it holds another λ's; the last two are written into it.
+    bool build(std::size_t n, double q, KeptFactorCycle &kept) {
+        if (!kept.built || std::memcmp(&kept.q, &q, sizeof q) != 0) find_cycle(q, kept);
+        // A series that ends before the cycle is found has all its rows computed in turn.
+        if (!kept.cyclic || n < kept.direct_end + 3) return build(n, q);
+        n_ = n;
+        cycle_first_ = kept.cycle_first;
+        period_ = kept.period;
+        direct_end_ = kept.direct_end;
+        rows_ = kept.rows.data();
+        add_last_rows(ForwardSweep(nullptr, n, q));
         return true;
     }
 
@@ -177,13 +185,47 @@ class CycledFactor {
         return k;
     }
 
+    // Rows n-2 and n-1 have their own coefficients; they continue from row n-3's state and go
+    // right after the cycle, where rows_ has room for them.
+    void add_last_rows(const ForwardSweep &factor_rows) {
+        ForwardSweep::State st;
+        st.e1 = at(n_ - 3).e;
+        st.f1 = at(n_ - 3).f;
+        st.f2 = at(n_ - 4).f;
+        tail_first_ = direct_end_;
+        for (std::size_t t = n_ - 2; t < n_; ++t) {
+            Row &r = rows_[tail_first_ + (t - (n_ - 2))];
+            factor_rows.factor_row(t, st, r.d, r.e, r.f);
+            ForwardSweep::shift_factor(st, r.e, r.f);
+        }
+    }
+
+    // The rows of a series too long to end before its cycle: interior rows only, so the same
+    // for every such length. Kept only when the cycle shows up within kMaxRows.
+    static void find_cycle(double q, KeptFactorCycle &kept) {
+        kept.built = false;
+        CycledFactor unbounded;
+        // Longer than kMaxRows + 3, a series' rows before kMaxRows are all interior rows.
+        kept.cyclic = unbounded.build(kMaxRows + 4, q);
+        if (kept.cyclic) {
+            kept.direct_end = unbounded.direct_end_;
+            kept.cycle_first = unbounded.cycle_first_;
+            kept.period = unbounded.period_;
+            FactorRow *rows = kept.rows.get(kept.direct_end + 2);
+            std::memcpy(rows, unbounded.own_.data(), kept.direct_end * sizeof(FactorRow));
+        }
+        kept.q = q;
+        kept.built = true;
+    }
+
     static constexpr std::size_t kMaxRows = 1 << 16;
     std::size_t n_ = 0;
     std::size_t direct_end_ = 0;  // rows 0 … direct_end_-1 are stored in order
     std::size_t cycle_first_ = 0; // first row of the repeating run
     std::size_t period_ = 0;
     std::size_t tail_first_ = 0; // table position of row n-2
-    Vec<Row> rows_;
+    Vec<Row> own_;               // the rows when none are kept
+    Row *rows_ = nullptr;
 };
 
 // The forward substitution with the factor rows looked up; it carries only the substitution's own
@@ -235,9 +277,9 @@ constexpr std::size_t kBlockRows = 4096;
 // it is known, so the computing and the sweep's chain of dependent divisions overlap.
 template <class Source>
 void solve_kept(Source source, double *z_store, const double *z, std::size_t n, double lambda,
-                double *trend_out, double *detrended_out, Scratch<double> &forward, Scratch<double> &rows) {
+                double *trend_out, double *detrended_out, SolveScratch &scratch) {
     const double q = lambda * lambda;
-    double *y = forward.get(n);
+    double *y = scratch.forward.get(n);
     double x1 = 0, x2 = 0; // x[k+1], x[k+2]
     auto put = [&](std::size_t k, double xk) {
         const double zk = z[k];
@@ -252,7 +294,7 @@ void solve_kept(Source source, double *z_store, const double *z, std::size_t n, 
         return zj;
     };
     CycledFactor factor;
-    if (n > kBlockRows && factor.build(n, q)) {
+    if (n > kBlockRows && factor.build(n, q, scratch.cycle)) {
         const LookedUpSweep sweep(factor, nullptr, n);
         LookedUpSweep::State st = sweep.initial();
         double dj, ej;
@@ -269,7 +311,7 @@ void solve_kept(Source source, double *z_store, const double *z, std::size_t n, 
         }
         return;
     }
-    double *d = rows.get(2 * n);
+    double *d = scratch.rows.get(2 * n);
     double *e = d + n;
     const ForwardSweep sweep(nullptr, n, q);
     ForwardSweep::State st = sweep.initial();

@@ -41,10 +41,13 @@ SpectrumResult empty_frequency_domain(hrv_core_band_cutoffs cutoffs) {
 }
 
 double band_power(const Vec<double> &f, const Vec<double> &psd, double df, double lo, double hi) {
+    return band_power(f.data(), psd.data(), std::min(f.size(), psd.size()), df, lo, hi);
+}
+
+double band_power(const double *f, const double *psd, std::size_t bins, double df, double lo, double hi) {
     // A band edge that is not a number bounds nothing; the comparisons below would otherwise
     // read it as an open end and return the power of the whole spectrum on that side.
     if (std::isnan(lo) || std::isnan(hi)) return 0;
-    const std::size_t bins = std::min(f.size(), psd.size());
     double total = 0;
     for (std::size_t m = 0; m + 1 < bins; ++m) {
         const double a = f[m] < lo ? lo : f[m];
@@ -59,15 +62,21 @@ double band_power(const Vec<double> &f, const Vec<double> &psd, double df, doubl
 }
 
 void fill_band_values(SpectrumResult &s, double df) {
+    fill_band_values(s, s.frequencies_hz.data(), s.psd.data(),
+                     std::min(s.frequencies_hz.size(), s.psd.size()), df);
+}
+
+void fill_band_values(SpectrumResult &s, const double *frequencies, const double *psd, std::size_t bins,
+                      double df) {
     const hrv_core_band_cutoffs &c = s.cutoffs;
     // max() would keep a NaN; a failed comparison gives 0 instead.
     auto non_negative = [](double p) { return p > 0 ? p : 0.0; };
-    s.vlf_power = non_negative(band_power(s.frequencies_hz, s.psd, df, 0, c.vlf_lf_hz));
-    s.lf_power = non_negative(band_power(s.frequencies_hz, s.psd, df, c.vlf_lf_hz, c.lf_hf_hz));
-    s.hf_power = non_negative(band_power(s.frequencies_hz, s.psd, df, c.lf_hf_hz, c.hf_vhf_hz));
-    s.vhf_power = non_negative(band_power(s.frequencies_hz, s.psd, df, c.hf_vhf_hz, kVhfUpperHz));
+    s.vlf_power = non_negative(band_power(frequencies, psd, bins, df, 0, c.vlf_lf_hz));
+    s.lf_power = non_negative(band_power(frequencies, psd, bins, df, c.vlf_lf_hz, c.lf_hf_hz));
+    s.hf_power = non_negative(band_power(frequencies, psd, bins, df, c.lf_hf_hz, c.hf_vhf_hz));
+    s.vhf_power = non_negative(band_power(frequencies, psd, bins, df, c.hf_vhf_hz, kVhfUpperHz));
     // The total ignores the user's bands so that it stays comparable between analyses.
-    s.total_power = non_negative(band_power(s.frequencies_hz, s.psd, df, 0, kTotalPowerUpperHz));
+    s.total_power = non_negative(band_power(frequencies, psd, bins, df, 0, kTotalPowerUpperHz));
 
     s.lf_hf_ratio = s.hf_power > 1e-6 ? s.lf_power / s.hf_power : 0;
     const double sum = s.lf_power + s.hf_power;
@@ -78,10 +87,9 @@ void fill_band_values(SpectrumResult &s, double df) {
     double lf_max = -1, hf_max = -1;
     s.lf_peak_hz = 0;
     s.hf_peak_hz = 0;
-    const std::size_t bins = std::min(s.frequencies_hz.size(), s.psd.size());
     for (std::size_t m = 0; m < bins; ++m) {
-        const double f = s.frequencies_hz[m];
-        const double p = s.psd[m];
+        const double f = frequencies[m];
+        const double p = psd[m];
         if (c.vlf_lf_hz <= f && f < c.lf_hf_hz) {
             if (p > lf_max) {
                 lf_max = p;
@@ -222,7 +230,8 @@ double *lane_storage(Scratch<double> &scratch, std::size_t lanes) {
     const std::size_t bytes = lanes * sizeof(double);
     double *raw = scratch.get(kTransformLength * lanes + lanes);
     const auto address = reinterpret_cast<std::uintptr_t>(raw);
-    return reinterpret_cast<double *>((address + bytes - 1) / bytes * bytes);
+    // Moved within the block, not made from the integer, so the pointer keeps its provenance.
+    return raw + ((bytes - address % bytes) % bytes) / sizeof(double);
 }
 
 } // namespace

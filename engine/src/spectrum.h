@@ -15,8 +15,14 @@ SpectrumResult welch_of_samples(const double *x, std::size_t m, double fs, hrv_c
 double band_power(const Vec<double> &frequencies_hz, const Vec<double> &psd, double bin_width_hz, double lo,
                   double hi);
 
+double band_power(const double *frequencies_hz, const double *psd, std::size_t bins, double bin_width_hz,
+                  double lo, double hi);
+
 // Band powers, ratio, normalised units and peaks of a spectrum whose bins and PSD are filled.
 void fill_band_values(SpectrumResult &spectrum, double bin_width_hz);
+// The same read from bins held elsewhere; the spectrum's own arrays are not read.
+void fill_band_values(SpectrumResult &spectrum, const double *frequencies_hz, const double *psd,
+                      std::size_t bins, double bin_width_hz);
 
 constexpr std::size_t kSpectrumBins = 513;
 

@@ -69,6 +69,18 @@ struct BandSlice {
 };
 Vec<BandSlice> build_band_slices(const Vec<double> &frequencies_hz, const Vec<double> &psd,
                                  hrv_core_band_cutoffs cutoffs, double upper_hz);
+// The same in two steps for arrays held elsewhere: which bands have a slice (at most four), with the
+// number of points of each, then one slice's points written into arrays of that size.
+struct BandSliceSpan {
+    const char *text;
+    double lower, end;
+    std::size_t points;      // the two edges and the bins strictly inside
+    std::size_t first, last; // the first and last bin inside; first == bins when there is none
+};
+std::size_t band_slice_spans(const double *frequencies_hz, std::size_t bins, hrv_core_band_cutoffs cutoffs,
+                             double upper_hz, BandSliceSpan (&spans)[4]);
+void fill_band_slice(const BandSliceSpan &span, const double *frequencies_hz, const double *psd,
+                     std::size_t bins, double *frequencies_out, double *psd_out);
 Vec<hrv_core_artifact_segment> build_artifact_segments(const Vec<hrv_core_beat> &beats);
 Vec<hrv_core_artifact_segment> build_artifact_segments(const hrv_core_beat *beats, std::size_t n);
 std::pair<double, double> rr_axis_domain(const Vec<hrv_core_beat> &beats);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/recordings.h"
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -332,9 +333,9 @@ TEST_F(AnalysisPipeline, HostileAndBoundarySeriesMatchThePlainPath) {
         {"all equal", std::vector<double>(300, 750)},
         {"alternating extremes",
          [] {
-             std::vector<double> rr;
-             for (int i = 0; i < 300; ++i)
-                 rr.push_back(i % 2 ? 4000 : 150);
+             std::vector<double> rr(300);
+             for (std::size_t i = 0; i < rr.size(); ++i)
+                 rr[i] = i % 2 ? 4000 : 150;
              return rr;
          }()},
         {"one segment less a sample", lasting(255)},
@@ -445,7 +446,7 @@ std::vector<double> noise_series(std::size_t n, uint32_t seed) {
     return v;
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
 // The spline through an even grid equals the general one, coefficient for coefficient, from the
 // shortest lengths (no middle row at all) to long ones far past the settling of the pivots, whose
@@ -485,17 +486,18 @@ TEST(UniformSpline, SaysWhenItWritesItsScratch) {
 }
 
 // The solve with its forward sweep kept equals the block-wise one, with and without looked-up
-// factor rows, at block edges, for both outputs at once and in place.
+// factor rows, at block edges, for both outputs at once and in place; the rows looked up are kept
+// from the previous length and rebuilt when λ changes.
 TEST(KeptSolve, EqualsTheBlockwiseSolveBitForBit) {
-    hrv::Scratch<double> forward, rows;
-    for (double lambda : {10.0, 500.0}) {
+    hrv::SolveScratch scratch;
+    for (double lambda : {10.0, 500.0, 10.0}) {
         for (std::size_t n : {4, 5, 9, 1300, 4096, 4097, 4099, 9000, 40000}) {
             std::vector<double> z = noise_series(n, 3);
             if (n > 10) z[n / 2] = std::numeric_limits<double>::quiet_NaN();
             const hrv::DetrendResult plain = hrv::smoothness_priors_detrend(z.data(), n, lambda);
             std::vector<double> trend(n), in_place = z;
             hrv::solve_smoothness_priors_kept(in_place.data(), n, lambda, trend.data(), in_place.data(),
-                                              forward, rows);
+                                              scratch);
             for (std::size_t i = 0; i < n; ++i) {
                 ASSERT_TRUE(same_bits(trend[i], plain.trend[i]))
                     << "lambda " << lambda << " n " << n << " i " << i;

@@ -35,8 +35,10 @@ class Comparison {
         }
         if (std::strcmp(a, b) != 0) difference_ = std::string(what) + ": \"" + a + "\" vs \"" + b + "\"";
     }
-    // The element's name is built only for the first difference: the fuzz targets compare often.
+    // The element's name is built only for the first difference: the fuzz targets compare often,
+    // and there a comparison per element costs each a traced call.
     void numbers(const char *what, const double *a, const double *b, uint64_t n) {
+        if (!difference_.empty() || n == 0 || std::memcmp(a, b, n * sizeof *a) == 0) return;
         for (uint64_t i = 0; i < n && difference_.empty(); ++i) {
             if (std::memcmp(&a[i], &b[i], sizeof a[i]) != 0)
                 number((std::string(what) + "[" + std::to_string(i) + "]").c_str(), a[i], b[i]);
@@ -59,7 +61,9 @@ inline std::string difference(const hrv_core_analysis_result &a, const hrv_core_
 
     c.integer("beat_count", static_cast<int64_t>(a.beat_count), static_cast<int64_t>(b.beat_count));
     if (!c.difference().empty()) return c.difference();
-    for (uint64_t i = 0; i < a.beat_count && c.difference().empty(); ++i) {
+    const bool same_beats =
+        a.beat_count == 0 || std::memcmp(a.beats, b.beats, a.beat_count * sizeof *a.beats) == 0;
+    for (uint64_t i = 0; !same_beats && i < a.beat_count && c.difference().empty(); ++i) {
         const hrv_core_beat &x = a.beats[i], &y = b.beats[i];
         // Equal records need no names; differing padding only falls through to the fields.
         if (std::memcmp(&x, &y, sizeof x) == 0) continue;

@@ -13,6 +13,7 @@
 // of beats.
 #include "../engine/result_equality.h"
 #include "analysis_pipeline.h"
+#include "engine_sanitizer_options.h"
 #include "hrv_core.h"
 
 #include <algorithm>
@@ -148,7 +149,12 @@ NO_COVERAGE void check_result(const hrv_core_analysis_input &in, const hrv_core_
     const int32_t suggested = r.diagnostics.suggested_level;
     check(suggested == 0 || (suggested >= 2 && suggested <= 4));
     check(r.diagnostics.artifact_beats >= 0 && r.diagnostics.artifact_beats <= r.diagnostics.total_beats);
-    if (n > 0) check(r.diagnostics.max_interval_ms == *std::max_element(in.rr_ms, in.rr_ms + n));
+    if (n > 0) {
+        double longest = in.rr_ms[0];
+        for (std::size_t i = 1; i < n; ++i)
+            longest = longest < in.rr_ms[i] ? in.rr_ms[i] : longest;
+        check(r.diagnostics.max_interval_ms == longest);
+    }
 
     const int32_t level = in.correction_level;
     if (n >= 2) {
@@ -229,18 +235,6 @@ NO_COVERAGE void check_result(const hrv_core_analysis_input &in, const hrv_core_
 }
 
 } // namespace
-
-// Each input allocates and frees the working arrays of whole analyses: a smaller quarantine and
-// no fill of fresh blocks keep ASan from mapping and clearing new pages for every one of them,
-// while a use after free within an input is still caught. Freed pages stay mapped: handing them
-// back to the system every few seconds only to fault them in again cost a tenth of the time.
-// Eight frames of an allocation's stack locate it; the full thirty were unwound on every allocation.
-// The name is the sanitizer runtime's own hook.
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
-extern "C" const char *__asan_default_options() {
-    return "quarantine_size_mb=16:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1"
-           ":malloc_context_size=8";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     Reader bytes{data, size};

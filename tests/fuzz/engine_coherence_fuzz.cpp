@@ -2,6 +2,7 @@
 // of a strap recording and then perturb it sample by sample: clocks that stall or jump back,
 // intervals that are zero, negative or not numbers, extreme rates and durations. Every call must
 // give status 0 or 1, a result within its ranges, and a clean release.
+#include "engine_sanitizer_options.h"
 #include "hrv_core.h"
 #include "input_array.h"
 
@@ -104,18 +105,6 @@ void check(bool condition) {
 }
 
 } // namespace
-
-// Each input allocates and frees the working arrays of whole analyses: a smaller quarantine and
-// no fill of fresh blocks keep ASan from mapping and clearing new pages for every one of them,
-// while a use after free within an input is still caught. Freed pages stay mapped: handing them
-// back to the system every few seconds only to fault them in again cost a tenth of the time.
-// Eight frames of an allocation's stack locate it; the full thirty were unwound on every allocation.
-// The name is the sanitizer runtime's own hook.
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
-extern "C" const char *__asan_default_options() {
-    return "quarantine_size_mb=16:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1"
-           ":malloc_context_size=8";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     Reader r{data, size};

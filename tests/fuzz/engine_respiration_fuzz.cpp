@@ -7,6 +7,7 @@
 // Input layout: byte 0 selects the shape of each stream and the window, bytes 1-2 the sample
 // counts, byte 3 the breathing frequency and bytes 4-5 the subject; the rest, cycled, perturbs
 // the samples one by one.
+#include "engine_sanitizer_options.h"
 #include "hrv_core.h"
 #include "input_array.h"
 
@@ -85,18 +86,6 @@ NO_COVERAGE void fill_samples(const Shape &s, hrv_core_acc_sample *acc, std::siz
 }
 
 } // namespace
-
-// Each input allocates and frees the working arrays of whole analyses: a smaller quarantine and
-// no fill of fresh blocks keep ASan from mapping and clearing new pages for every one of them,
-// while a use after free within an input is still caught. Freed pages stay mapped: handing them
-// back to the system every few seconds only to fault them in again cost a tenth of the time.
-// Eight frames of an allocation's stack locate it; the full thirty were unwound on every allocation.
-// The name is the sanitizer runtime's own hook.
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
-extern "C" const char *__asan_default_options() {
-    return "quarantine_size_mb=16:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1"
-           ":malloc_context_size=8";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     if (size < 6) return 0;
