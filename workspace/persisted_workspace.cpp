@@ -293,11 +293,11 @@ namespace {
 
 // As Qt's writer puts a number: an integral value below 2^53 as an integer, any other in the
 // shortest form that reads back.
-void appendNumber(QByteArray &out, double value, std::unordered_map<quint64, QByteArray> &seen) {
+void appendNumber(std::string &out, double value, std::unordered_map<quint64, std::string> &seen) {
     if (std::trunc(value) == value && std::fabs(value) < 9007199254740992.0) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<qint64>(value)).ptr;
-        out.append(digits, end - digits);
+        out.append(digits, end);
         return;
     }
     // Recorded intervals take few distinct values (a device's clock ticks), and the shortest form
@@ -305,20 +305,20 @@ void appendNumber(QByteArray &out, double value, std::unordered_map<quint64, QBy
     quint64 bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     auto [at, isNew] = seen.try_emplace(bits);
-    if (isNew) at->second = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+    if (isNew) at->second = QByteArray::number(value, 'g', QLocale::FloatingPointShortest).toStdString();
     out += at->second;
 }
 
 QByteArray intervalLines(const QList<double> &intervals, qsizetype indent) {
-    QByteArray lines;
-    lines.reserve(intervals.size() * (indent + 10));
-    std::unordered_map<quint64, QByteArray> seen;
+    std::string lines;
+    lines.reserve(size_t(intervals.size() * (indent + 12)));
+    std::unordered_map<quint64, std::string> seen;
     for (qsizetype i = 0; i < intervals.size(); ++i) {
-        lines.append(indent, ' ');
+        lines.append(size_t(indent), ' ');
         appendNumber(lines, intervals.at(i), seen);
-        lines += i + 1 < intervals.size() ? ",\n" : "\n";
+        lines.append(i + 1 < intervals.size() ? ",\n" : "\n");
     }
-    return lines;
+    return QByteArray(lines.data(), qsizetype(lines.size()));
 }
 
 bool sameBits(const QList<double> &a, const QList<double> &b) {
