@@ -475,10 +475,23 @@ void paint(QPainter &painter, const RectMark &mark, const SymbolPainter &) {
     if (mark.border) strokeInside(painter, mark.rect, shape, mark.cornerRadius, *mark.border);
 }
 
+// Shaping a text costs more than measuring it: a text wholly outside the part of the device being
+// painted again (a widget's repainted region) is left out, as the clip would leave out its pixels.
+// Glyphs may reach a little past the measured box.
+bool outsidePaintedRegion(const QPainter &painter, const QRectF &rect) {
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine) return false;
+    const QRegion region = engine->systemClip();
+    if (region.isEmpty()) return false;
+    const QRect onDevice = painter.deviceTransform().mapRect(rect).toAlignedRect().adjusted(-4, -4, 4, 4);
+    return !region.intersects(onDevice);
+}
+
 void paint(QPainter &painter, const TextMark &mark, const SymbolPainter &) {
     const QString text = textMarkDisplayText(mark);
     if (text.isEmpty()) return;
     const QRectF rect = textMarkRect(mark);
+    if (outsidePaintedRegion(painter, rect)) return;
     painter.setFont(mark.font);
     painter.setPen(mark.color);
     if (mark.wrap && mark.maxWidth) {
