@@ -487,12 +487,14 @@ TEST(PaintMarks, TranslucentLinesTogetherAsEachAlone) {
         dense.push_back({20 + i * 0.2, i % 3 ? 70.0 : 30.0});
     const Marks marks{
         LineMark{"wide", {QPolygonF({{5, 90}, {60, 10}, {115, 85}})}, {QColor(255, 120, 0, 51), 1.5}},
-        LineMark{"small", {QPolygonF({{40, 40}, {45.5, 52.25}})}, {QColor(255, 120, 0, 51), 1.5}},
+        LineMark{
+            "small", {QPolygonF({QPointF(40, 40), QPointF(45.5, 52.25)})}, {QColor(255, 120, 0, 51), 1.5}},
         LineMark{"dense", {dense}, {QColor(0, 90, 200, 90), 1.5}},
-        LineMark{"tall",
-                 {QPolygonF({{50, 2}, {50.2, 98}}), QPolygonF({{52, 5}, {90, 60}})},
-                 {QColor(255, 120, 0, 51), 3}},
-        LineMark{"tiny", {QPolygonF({{61, 61}, {62, 62}})}, {QColor(20, 20, 20, 128), 1}},
+        LineMark{
+            "tall",
+            {QPolygonF({QPointF(50, 2), QPointF(50.2, 98)}), QPolygonF({QPointF(52, 5), QPointF(90, 60)})},
+            {QColor(255, 120, 0, 51), 3}},
+        LineMark{"tiny", {QPolygonF({QPointF(61, 61), QPointF(62, 62)})}, {QColor(20, 20, 20, 128), 1}},
     };
     for (double ratio : {1.0, 2.0}) {
         SCOPED_TRACE(ratio);
