@@ -12,6 +12,7 @@
 #include "tests/workspace/view_model_workspace.h"
 #include "workspace/heart_rate_view_model.h"
 #include "workspace/opened_record.h"
+#include "workspace/persisted_workspace.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +69,27 @@ static void BM_OpenDayLongRecord(benchmark::State &state) {
     state.counters["beats"] = static_cast<double>(stored.intervals.size());
 }
 BENCHMARK(BM_OpenDayLongRecord)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The workspace file's contents with the day-long record stored, as a save makes them: `kept` 0
+// a first save (the record's intervals encoded), 1 a later save with the same intervals, 2 the
+// plain form every save used before the intervals were kept.
+static void BM_WorkspaceFileContents(benchmark::State &state) {
+    PersistedWorkspaceState workspace;
+    workspace.records = {storedDay(dayLongIntervals())};
+    workspace.selectedRecordID = workspace.records[0].id;
+    WorkspaceDocumentWriter kept;
+    for (auto _ : state) {
+        QByteArray bytes;
+        if (state.range(0) == 2) {
+            bytes = encodeWorkspaceDocument(storableJson(workspace).json);
+        } else {
+            if (state.range(0) == 0) kept = WorkspaceDocumentWriter();
+            bytes = kept.write(workspace).bytes;
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_WorkspaceFileContents)->ArgName("kept")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 static void BM_DayLongDragUpdate(benchmark::State &state) {
     const PersistedOpenedRecord stored = storedDay(dayLongIntervals());

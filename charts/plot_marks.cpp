@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <type_traits>
 
 namespace rythmora::plot {
 
@@ -152,24 +154,62 @@ QRectF visibleBounds(const QPainter &painter) {
     return bounds;
 }
 
+// One image and painter lent in turn to every translucent line of a paint: a record's thousands of
+// short artifact traces would otherwise each make an image and a painter of their own. Each line
+// draws at the image's top-left corner into a cleared area of its own size.
+class LayerScratch {
+  public:
+    LayerScratch() = default;
+    LayerScratch(const LayerScratch &) = delete;
+    LayerScratch &operator=(const LayerScratch &) = delete;
+    ~LayerScratch() { end(); }
+
+    QPainter &begin(QSize pixels, double ratio) {
+        if (image_.isNull() || ratio != ratio_ || image_.width() < pixels.width() ||
+            image_.height() < pixels.height()) {
+            end();
+            const QSize size = image_.isNull() || ratio != ratio_ ? pixels : pixels.expandedTo(image_.size());
+            image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            image_.setDevicePixelRatio(ratio);
+            ratio_ = ratio;
+            painter_.begin(&image_);
+        }
+        const qsizetype bytes = qsizetype(pixels.width()) * 4;
+        for (int y = 0; y < pixels.height(); ++y)
+            std::memset(const_cast<uchar *>(image_.constScanLine(y)), 0, size_t(bytes));
+        painter_.save();
+        painter_.setRenderHint(QPainter::Antialiasing, true);
+        return painter_;
+    }
+    void finish() { painter_.restore(); }
+    const QImage &image() const { return image_; }
+
+  private:
+    void end() {
+        if (painter_.isActive()) painter_.end();
+    }
+
+    QImage image_;
+    double ratio_ = 1;
+    QPainter painter_;
+};
+
 // Draws opaque content into an image and lays it down once at the colour's opacity, so that
 // overlapping pieces of one translucent line do not darken where they meet.
-template <class Draw> void throughLayer(QPainter &painter, QRectF bounds, double opacity, Draw draw) {
+template <class Draw>
+void throughLayer(QPainter &painter, QRectF bounds, double opacity, LayerScratch &scratch, Draw draw) {
     bounds = bounds.intersected(visibleBounds(painter)).toAlignedRect();
     if (bounds.isEmpty()) return;
     const double ratio = deviceRatio(painter);
-    QImage layer((bounds.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
-    {
-        QPainter inner(&layer);
-        inner.setRenderHint(QPainter::Antialiasing, true);
-        inner.translate(-bounds.topLeft());
-        draw(inner);
-    }
+    const QSize pixels = (bounds.size() * ratio).toSize();
+    if (pixels.isEmpty()) return;
+    QPainter &inner = scratch.begin(pixels, ratio);
+    inner.translate(-bounds.topLeft());
+    draw(inner);
+    scratch.finish();
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
-    painter.drawImage(bounds.topLeft(), layer);
+    painter.drawImage(bounds.topLeft(), scratch.image(), QRectF(QPointF(0, 0), QSizeF(pixels)));
     painter.restore();
 }
 
@@ -275,7 +315,7 @@ void addSegments(QVector<QRectF> &rects, QVector<QLineF> &slanted, const QPolygo
     }
 }
 
-void paint(QPainter &painter, const LineMark &mark, const SymbolPainter &) {
+void paint(QPainter &painter, const LineMark &mark, LayerScratch &scratch) {
     if (!(mark.stroke.width > 0) || mark.stroke.color.alpha() == 0) return;
     const bool fast = isFastRaster(painter) && mark.stroke.dash.isEmpty();
     if (!fast) {
@@ -313,7 +353,7 @@ void paint(QPainter &painter, const LineMark &mark, const SymbolPainter &) {
         return;
     }
     const double margin = mark.stroke.width + 1;
-    throughLayer(painter, bounds.adjusted(-margin, -margin, margin, margin), opacity, draw);
+    throughLayer(painter, bounds.adjusted(-margin, -margin, margin, margin), opacity, scratch, draw);
 }
 
 void paint(QPainter &painter, const PointMark &mark, const SymbolPainter &) {
@@ -435,10 +475,23 @@ void paint(QPainter &painter, const RectMark &mark, const SymbolPainter &) {
     if (mark.border) strokeInside(painter, mark.rect, shape, mark.cornerRadius, *mark.border);
 }
 
+// Shaping a text costs more than measuring it: a text wholly outside the part of the device being
+// painted again (a widget's repainted region) is left out, as the clip would leave out its pixels.
+// Glyphs may reach a little past the measured box.
+bool outsidePaintedRegion(const QPainter &painter, const QRectF &rect) {
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine) return false;
+    const QRegion region = engine->systemClip();
+    if (region.isEmpty()) return false;
+    const QRect onDevice = painter.deviceTransform().mapRect(rect).toAlignedRect().adjusted(-4, -4, 4, 4);
+    return !region.intersects(onDevice);
+}
+
 void paint(QPainter &painter, const TextMark &mark, const SymbolPainter &) {
     const QString text = textMarkDisplayText(mark);
     if (text.isEmpty()) return;
     const QRectF rect = textMarkRect(mark);
+    if (outsidePaintedRegion(painter, rect)) return;
     painter.setFont(mark.font);
     painter.setPen(mark.color);
     if (mark.wrap && mark.maxWidth) {
@@ -622,8 +675,16 @@ void paintMarks(QPainter &painter, const Marks &marks, const SymbolPainter &symb
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    LayerScratch scratch;
     for (const Mark &mark : marks)
-        std::visit([&](const auto &m) { paint(painter, m, symbols); }, mark);
+        std::visit(
+            [&](const auto &m) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(m)>, LineMark>)
+                    paint(painter, m, scratch);
+                else
+                    paint(painter, m, symbols);
+            },
+            mark);
     painter.restore();
 }
 

@@ -130,6 +130,14 @@ std::array<CutoffRuleEntry, 3> cutoffRuleEntries(const SpectralInteractionState 
                             cutoffColor(BandCutoffBoundary::hfVhf, colours)}};
 }
 
+bool onlyReadoutDiffers(const SpectralInteractionState &a, const SpectralInteractionState &b) {
+    SpectralInteractionState withoutReadout = b;
+    withoutReadout.cursorInspection = a.cursorInspection;
+    withoutReadout.cursorAlignment = a.cursorAlignment;
+    withoutReadout.cursorAffordance = a.cursorAffordance;
+    return withoutReadout == a;
+}
+
 bool isCutoffActive(BandCutoffBoundary boundary, const SpectralInteractionState &interaction) {
     if (interaction.isDragging()) return interaction.isDragging(boundary);
     return interaction.hoveredCutoff == boundary;
@@ -376,9 +384,21 @@ PowerSpectrumChartLayers powerSpectrumChartLayers(const QRectF &bounds, const Cl
         // The card lies over the axis labels beneath it: those are left out rather than drawn under it.
         std::erase_if(layers.under, [&](const plot::Mark &mark) {
             const auto *text = std::get_if<plot::TextMark>(&mark);
-            return text && text->role.startsWith(QLatin1String("axis.")) &&
-                   plot::textMarkRect(*text).intersects(card.frame);
+            if (!text || !text->role.startsWith(QLatin1String("axis."))) return false;
+            const QRectF rect = plot::textMarkRect(*text);
+            if (!rect.intersects(card.frame)) return false;
+            layers.pointerArea.push_back(rect);
+            return true;
         });
+        const double pointRadius = plot::pointRadius(65);
+        layers.pointerArea.push_back(QRectF(x - 1, plot.top(), 2, plot.height()));
+        layers.pointerArea.push_back(card.frame);
+        if (std::isfinite(inspection->psd))
+            layers.pointerArea.push_back(QRectF(g.toPixel(inspection->freq, inspection->psd), QSizeF())
+                                             .adjusted(-pointRadius, -pointRadius, pointRadius, pointRadius));
+        // Antialiased edges and strokes reach a little beyond each shape.
+        for (QRectF &rect : layers.pointerArea)
+            rect.adjust(-3, -3, 3, 3);
         for (plot::Mark &mark : card.marks)
             marks.push_back(std::move(mark));
         clipToPlot();

@@ -54,16 +54,23 @@ PowerSpectrumChart powerSpectrumChart(const QRectF &bounds, const ClinicalAnalys
 // plot's clip, then each band's areas and line, then everything over them. Painted in this order
 // (the plot's clip set again before `over`) they draw what powerSpectrumChart's marks draw; without
 // bands, `bands` is left empty.
+// `pointerArea` holds what the pointer's read-out covers: its rule, point and card, and the axis
+// labels the card hides. A chart whose read-out alone moved differs from the one before only there.
 struct PowerSpectrumChartLayers {
     SpectrumChartFrame frame;
     plot::Marks under;
     QList<plot::Marks> bands;
     plot::Marks over;
+    QList<QRectF> pointerArea;
 };
 PowerSpectrumChartLayers powerSpectrumChartLayers(const QRectF &bounds, const ClinicalAnalysisReport &report,
                                                   const SpectralInteractionState &interaction,
                                                   const ClinicalTheme::Spectral::BandColors &colours,
                                                   const FormatLocale &locale, bool withBands);
+
+// The two states differ in the pointer's read-out alone (where it is, what it reads, how its card
+// is aligned): the chart changes only within the read-outs' areas.
+bool onlyReadoutDiffers(const SpectralInteractionState &a, const SpectralInteractionState &b);
 
 // One band's areas and line in the chart's geometry.
 plot::Marks powerSpectrumBandMarks(const SpectralBandSlice &slice, const plot::PlotGeometry &g,

@@ -59,7 +59,8 @@ PowerSpectrumChartView::PowerSpectrumChartView(ClinicalAnalysisSession &session,
     connect(&session_, &ClinicalAnalysisSession::changed, this, [this](ClinicalAnalysisSession::Property p) {
         using P = ClinicalAnalysisSession::Property;
         if (p == P::report) updatePlotRect();
-        if (p == P::report || p == P::spectralInteraction) update();
+        if (p == P::report) update();
+        if (p == P::spectralInteraction) updateForInteraction();
     });
     // Band colours are read at every paint; a change of them only needs one.
     connect(&preferences_, &PreferencesStore::changed, this, [this](PreferenceProperty property) {
@@ -86,12 +87,30 @@ void PowerSpectrumChartView::resizeEvent(QResizeEvent *event) {
     updatePlotRect();
 }
 
-void PowerSpectrumChartView::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    paintChart(painter);
+void PowerSpectrumChartView::updateForInteraction() {
+    const SpectralInteractionState &now = session_.spectralInteraction();
+    if (!painted_ || !onlyReadoutDiffers(painted_->interaction, now)) return update();
+    // A pointer move over the plot changes the read-out alone: only its old and new places are
+    // painted again, so the rest of the chart is neither laid over the window nor flushed.
+    const PowerSpectrumChartLayers layers = powerSpectrumChartLayers(
+        QRectF(rect()), session_.report(), now, ClinicalTheme::Spectral::currentBandColors(preferences_),
+        FormatLocale::current(), /*withBands=*/false);
+    QRegion region;
+    for (const QRectF &area : painted_->pointerArea + layers.pointerArea)
+        region += area.toAlignedRect();
+    update(region);
 }
 
-void PowerSpectrumChartView::paintChart(QPainter &painter) const {
+void PowerSpectrumChartView::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const std::optional<QList<QRectF>> pointerArea = paintLayers(painter);
+    painted_.reset();
+    if (pointerArea) painted_ = Painted{session_.spectralInteraction(), *pointerArea};
+}
+
+void PowerSpectrumChartView::paintChart(QPainter &painter) const { paintLayers(painter); }
+
+std::optional<QList<QRectF>> PowerSpectrumChartView::paintLayers(QPainter &painter) const {
     const ClinicalAnalysisReport &report = session_.report();
     const ClinicalTheme::Spectral::BandColors colours =
         ClinicalTheme::Spectral::currentBandColors(preferences_);
@@ -107,14 +126,14 @@ void PowerSpectrumChartView::paintChart(QPainter &painter) const {
             painter,
             powerSpectrumChart(QRectF(rect()), report, session_.spectralInteraction(), colours).marks,
             viewSymbolPainter());
-        return;
+        return std::nullopt;
     }
     const PowerSpectrumChartLayers layers =
         powerSpectrumChartLayers(QRectF(rect()), report, session_.spectralInteraction(), colours,
                                  FormatLocale::current(), /*withBands=*/false);
     plot::paintMarks(painter, layers.under, viewSymbolPainter());
     const plot::PlotGeometry &g = layers.frame.geometry;
-    if (layers.over.empty()) return; // no room for a plot
+    if (layers.over.empty()) return std::nullopt; // no room for a plot
     const QList<SpectralBandSlice> &slices = report.spectralBands();
     bandLayers_.resize(slices.size());
     for (qsizetype i = 0; i < slices.size(); ++i) {
@@ -124,6 +143,7 @@ void PowerSpectrumChartView::paintChart(QPainter &painter) const {
     plot::Marks over{plot::ClipMark{g.plotRect()}};
     over.insert(over.end(), layers.over.begin(), layers.over.end());
     plot::paintMarks(painter, over, viewSymbolPainter());
+    return layers.pointerArea;
 }
 
 const PowerSpectrumChartView::BandLayer &

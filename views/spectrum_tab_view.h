@@ -65,6 +65,9 @@ class PowerSpectrumChartView : public QWidget {
 
   private:
     void updatePlotRect();
+    void updateForInteraction();
+    // Paints the chart; on a raster painter returns where the pointer's read-out was drawn.
+    std::optional<QList<QRectF>> paintLayers(QPainter &painter) const;
 
     // One band drawn into an image of the plot's extent, and what it was drawn from: a pointer move
     // or a cutoff drag leaves most bands as they were, and drawing a day's spectrum again costs
@@ -87,6 +90,12 @@ class PowerSpectrumChartView : public QWidget {
     SpectrumPointerController controller_;
     std::optional<QPointF> pressPosition_;
     mutable QList<BandLayer> bandLayers_;
+    // What the last paint of the widget showed of the pointer, while it lies on screen.
+    struct Painted {
+        SpectralInteractionState interaction;
+        QList<QRectF> pointerArea;
+    };
+    std::optional<Painted> painted_;
 };
 
 class SpectrumTabView : public QWidget {

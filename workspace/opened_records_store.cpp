@@ -55,16 +55,15 @@ void OpenedRecordsStore::save(const PersistedWorkspaceState &state) {
         return;
     }
 
-    const StorableWorkspace storable = storableJson(state);
-    const QByteArray bytes = encodeWorkspaceDocument(storable.json);
-    if (const auto error = writeFileAtomically(storagePath(), bytes)) {
+    const WorkspaceDocumentWriter::Document document = writer_.write(state);
+    if (const auto error = writeFileAtomically(storagePath(), document.bytes)) {
         reportSavingProblem(QStringLiteral("cannot write %1: %2").arg(storagePath(), *error));
         return;
     }
-    for (const QString &problem : storable.problems)
+    for (const QString &problem : document.problems)
         reportSavingProblem(problem);
     // A fault that comes back after a clean save is news again.
-    if (storable.problems.isEmpty()) reportedSavingProblems_.clear();
+    if (document.problems.isEmpty()) reportedSavingProblems_.clear();
 }
 
 PersistedWorkspaceState OpenedRecordsStore::load() {

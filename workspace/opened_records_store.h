@@ -66,6 +66,7 @@ class OpenedRecordsStore {
     // The unreadable file could not be moved: it stays where it is and is never replaced.
     bool protectingUnreadable_ = false;
     QSet<QString> reportedSavingProblems_;
+    WorkspaceDocumentWriter writer_;
 };
 
 } // namespace rythmora

@@ -5,8 +5,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QSet>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace rythmora {
 
@@ -114,20 +119,30 @@ RecordingProvenance provenanceFromJson(const QJsonValue &value) {
     return provenance;
 }
 
+QJsonValue intervalsArray(const PersistedOpenedRecord &r) {
+    QJsonArray intervals;
+    for (double interval : r.intervals)
+        intervals.append(json::number(interval));
+    return intervals;
+}
+
+// The intervals' value in a record's object; throws json::JsonError when they cannot be stored.
+using IntervalsForm = QJsonValue (*)(const PersistedOpenedRecord &r, void *context);
+
+QJsonValue plainIntervals(const PersistedOpenedRecord &r, void *) { return intervalsArray(r); }
+
 // Throws for the required fields whatever the policy: without them there is no record to store.
-QJsonObject encodeRecord(const PersistedOpenedRecord &r, const Faults &faults) {
+QJsonObject encodeRecord(const PersistedOpenedRecord &r, const Faults &faults,
+                         IntervalsForm intervalsForm = plainIntervals, void *context = nullptr) {
     QJsonObject o;
     o.insert(key::id, json::uuid(r.id));
     o.insert(key::displayName, r.displayName);
     o.insert(key::origin, toJson(r.origin));
-    QJsonArray intervals;
     try {
-        for (double interval : r.intervals)
-            intervals.append(json::number(interval));
+        o.insert(key::intervals, intervalsForm(r, context));
     } catch (const json::JsonError &error) {
         fail(key::intervals + QStringLiteral(": ") + errorText(error));
     }
-    o.insert(key::intervals, intervals);
 
     if (r.filterLevel) o.insert(key::filterLevel, toJson(*r.filterLevel));
     if (r.profile) faults.insert(o, key::profile, [&] { return toJson(*r.profile); });
@@ -241,17 +256,23 @@ PersistedWorkspaceState persistedWorkspaceStateFromJson(const QJsonValue &value)
     return state;
 }
 
-StorableWorkspace storableJson(const PersistedWorkspaceState &state) {
+namespace {
+
+// kept: the indices of the records stored, in order.
+StorableWorkspace storableJsonWith(const PersistedWorkspaceState &state, IntervalsForm intervalsForm,
+                                   void *context, QList<qsizetype> *kept) {
     StorableWorkspace result;
     QJsonArray records;
-    for (const PersistedOpenedRecord &record : state.records) {
+    for (qsizetype i = 0; i < state.records.size(); ++i) {
+        const PersistedOpenedRecord &record = state.records.at(i);
         QStringList leftOut;
         try {
-            records.append(encodeRecord(record, Faults::noting(leftOut)));
+            records.append(encodeRecord(record, Faults::noting(leftOut), intervalsForm, context));
         } catch (const json::JsonError &error) {
             result.problems.append(describe(record) + QStringLiteral(" left out: ") + errorText(error));
             continue;
         }
+        if (kept) kept->append(i);
         for (const QString &part : leftOut)
             result.problems.append(describe(record) + QStringLiteral(": left out ") + part);
     }
@@ -260,6 +281,119 @@ StorableWorkspace storableJson(const PersistedWorkspaceState &state) {
     for (const QString &part : leftOut)
         result.problems.append(QStringLiteral("left out ") + part);
     return result;
+}
+
+} // namespace
+
+StorableWorkspace storableJson(const PersistedWorkspaceState &state) {
+    return storableJsonWith(state, plainIntervals, nullptr, nullptr);
+}
+
+namespace {
+
+// As Qt's writer puts a number: an integral value below 2^53 as an integer, any other in the
+// shortest form that reads back.
+void appendNumber(std::string &out, double value, std::unordered_map<quint64, std::string> &seen) {
+    if (std::trunc(value) == value && std::fabs(value) < 9007199254740992.0) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<qint64>(value)).ptr;
+        out.append(digits, end);
+        return;
+    }
+    // Recorded intervals take few distinct values (a device's clock ticks), and the shortest form
+    // is the costly part.
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    auto [at, isNew] = seen.try_emplace(bits);
+    if (isNew) at->second = QByteArray::number(value, 'g', QLocale::FloatingPointShortest).toStdString();
+    out += at->second;
+}
+
+QByteArray intervalLines(const QList<double> &intervals, qsizetype indent) {
+    std::string lines;
+    lines.reserve(size_t(intervals.size() * (indent + 12)));
+    std::unordered_map<quint64, std::string> seen;
+    for (qsizetype i = 0; i < intervals.size(); ++i) {
+        lines.append(size_t(indent), ' ');
+        appendNumber(lines, intervals.at(i), seen);
+        lines.append(i + 1 < intervals.size() ? ",\n" : "\n");
+    }
+    return QByteArray(lines.data(), qsizetype(lines.size()));
+}
+
+bool sameBits(const QList<double> &a, const QList<double> &b) {
+    if (a.size() != b.size()) return false;
+    return a.constData() == b.constData() ||
+           std::memcmp(a.constData(), b.constData(), sizeof(double) * size_t(a.size())) == 0;
+}
+
+const QByteArray kIntervalsStandIn = QByteArrayLiteral("\"intervals\": \"\"");
+
+} // namespace
+
+WorkspaceDocumentWriter::EncodedIntervals &
+WorkspaceDocumentWriter::encoded(const PersistedOpenedRecord &record) {
+    EncodedIntervals &entry = kept_[record.id];
+    if (entry.checked && sameBits(entry.intervals, record.intervals)) return entry;
+    entry = EncodedIntervals{record.intervals, true, std::nullopt, {}, -1};
+    for (double interval : record.intervals) {
+        try {
+            json::number(interval);
+        } catch (const json::JsonError &error) {
+            entry.fault = errorText(error);
+            break;
+        }
+    }
+    return entry;
+}
+
+QJsonValue WorkspaceDocumentWriter::intervalsForm(const PersistedOpenedRecord &record, void *writer) {
+    const EncodedIntervals &entry = static_cast<WorkspaceDocumentWriter *>(writer)->encoded(record);
+    if (entry.fault) fail(*entry.fault);
+    if (record.intervals.isEmpty()) return QJsonArray();
+    // Written in place of its text once the document is out.
+    return QString();
+}
+
+WorkspaceDocumentWriter::Document WorkspaceDocumentWriter::write(const PersistedWorkspaceState &state) {
+    QList<qsizetype> kept;
+    StorableWorkspace storable = storableJsonWith(state, intervalsForm, this, &kept);
+    const QByteArray outline = encodeWorkspaceDocument(storable.json);
+
+    QSet<QUuid> present;
+    for (const PersistedOpenedRecord &record : state.records)
+        present.insert(record.id);
+    kept_.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
+
+    QByteArray bytes;
+    qsizetype from = 0;
+    for (qsizetype index : kept) {
+        const PersistedOpenedRecord &record = state.records.at(index);
+        if (record.intervals.isEmpty()) continue;
+        const qsizetype at = outline.indexOf(kIntervalsStandIn, from);
+        // A record kept is one stand-in, in order; anything else is a fault of this writer, and
+        // the plain form is written rather than a wrong file.
+        if (at < 0) return {encodeWorkspaceDocument(storableJson(state).json), storable.problems};
+        const qsizetype indent = at - (outline.lastIndexOf('\n', at) + 1);
+        EncodedIntervals &entry = encoded(record);
+        if (entry.indent != indent + 4) {
+            entry.lines = intervalLines(record.intervals, indent + 4);
+            entry.indent = indent + 4;
+        }
+        if (bytes.isEmpty()) bytes.reserve(outline.size() + entry.lines.size() * kept.size());
+        const qsizetype valueAt = at + kIntervalsStandIn.size() - 2;
+        bytes.append(outline.constData() + from, valueAt - from);
+        bytes += "[\n";
+        bytes += entry.lines;
+        bytes.append(indent, ' ');
+        bytes += ']';
+        from = valueAt + 2;
+    }
+    if (outline.indexOf(kIntervalsStandIn, from) >= 0)
+        return {encodeWorkspaceDocument(storableJson(state).json), storable.problems};
+    if (from == 0) return {outline, storable.problems};
+    bytes.append(outline.constData() + from, outline.size() - from);
+    return {bytes, storable.problems};
 }
 
 QByteArray encodeWorkspaceDocument(const QJsonObject &state) {

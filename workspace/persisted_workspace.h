@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -80,6 +81,35 @@ struct StorableWorkspace {
     QStringList problems;
 };
 StorableWorkspace storableJson(const PersistedWorkspaceState &state);
+
+// The saving form's file, written again and again: the same bytes and problems as
+// encodeWorkspaceDocument(storableJson(state).json). A day-long record's intervals are most of
+// the file and change only when a record is opened, while the rest changes with every setting, so
+// each record's intervals are kept encoded from one save to the next, made again only when they
+// differ bit for bit.
+class WorkspaceDocumentWriter {
+  public:
+    struct Document {
+        QByteArray bytes;
+        QStringList problems;
+    };
+    Document write(const PersistedWorkspaceState &state);
+
+  private:
+    struct EncodedIntervals {
+        // Held, so that a list sharing its buffer holds the same values.
+        QList<double> intervals;
+        bool checked = false;
+        std::optional<QString> fault;
+        // The array's lines between its brackets, for elements indented by `indent` spaces.
+        QByteArray lines;
+        qsizetype indent = -1;
+    };
+    static QJsonValue intervalsForm(const PersistedOpenedRecord &record, void *writer);
+    EncodedIntervals &encoded(const PersistedOpenedRecord &record);
+
+    QHash<QUuid, EncodedIntervals> kept_;
+};
 
 // The workspace file's contents: UTF-8 JSON. Decoding throws json::JsonError on any fault.
 QByteArray encodeWorkspaceDocument(const QJsonObject &state); // pretty-printed

@@ -478,6 +478,45 @@ TEST(PaintMarks, TranslucentLinesDoNotDarkenWhereTheirSegmentsMeet) {
     }
 }
 
+// Translucent lines painted together share one scratch image; each must still come out as it does
+// painted alone, on a layer of its own: a larger line before a smaller one leaves nothing behind,
+// and a line larger than all before it is whole. Overlaps make the order show.
+TEST(PaintMarks, TranslucentLinesTogetherAsEachAlone) {
+    QPolygonF dense;
+    for (int i = 0; i < 300; ++i)
+        dense.push_back({20 + i * 0.2, i % 3 ? 70.0 : 30.0});
+    const Marks marks{
+        LineMark{"wide", {QPolygonF({{5, 90}, {60, 10}, {115, 85}})}, {QColor(255, 120, 0, 51), 1.5}},
+        LineMark{
+            "small", {QPolygonF({QPointF(40, 40), QPointF(45.5, 52.25)})}, {QColor(255, 120, 0, 51), 1.5}},
+        LineMark{"dense", {dense}, {QColor(0, 90, 200, 90), 1.5}},
+        LineMark{
+            "tall",
+            {QPolygonF({QPointF(50, 2), QPointF(50.2, 98)}), QPolygonF({QPointF(52, 5), QPointF(90, 60)})},
+            {QColor(255, 120, 0, 51), 3}},
+        LineMark{"tiny", {QPolygonF({QPointF(61, 61), QPointF(62, 62)})}, {QColor(20, 20, 20, 128), 1}},
+    };
+    for (double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const auto canvas = [ratio] {
+            QImage image(QSize(120, 100) * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage together = canvas(), alone = canvas();
+        {
+            QPainter painter(&together);
+            paintMarks(painter, marks);
+        }
+        for (const Mark &mark : marks) {
+            QPainter painter(&alone);
+            paintMarks(painter, Marks{mark});
+        }
+        EXPECT_EQ(together, alone);
+    }
+}
+
 TEST(PaintMarks, DenseRunsCoverTheSameColumnsAsTheExactPath) {
     // 400 points zigzagging between y = 20 and 40 over 40 columns.
     QPolygonF zigzag;

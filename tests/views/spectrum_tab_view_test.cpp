@@ -280,3 +280,60 @@ TEST(PowerSpectrumKeptBands, DrawsWhatTheMarksDraw) {
         }
     EXPECT_LE(largest, 2) << differing << " pixels differ";
 }
+
+// A pointer move repaints only the read-out's old and new areas, so outside them the new chart
+// must be the one before, pixel for pixel: at the plot's middle, near either end (the card
+// aligned to one side), on a peak and over the axis labels the card hides.
+TEST(PowerSpectrumReadout, MovingItChangesTheChartOnlyWithinItsAreas) {
+    testsupport::MemoryPreferences memoryPreferences;
+    PreferencesStore &preferences = memoryPreferences.store;
+    viewtest::SessionFixture fixture(viewtest::restingSeries(400));
+    ClinicalAnalysisSession &session = *fixture.session;
+    const QRectF bounds(0, 0, 700, 300);
+    const auto colours = ClinicalTheme::Spectral::currentBandColors(preferences);
+    const auto fresh = [&] {
+        QImage image(bounds.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        plot::paintMarks(
+            painter,
+            powerSpectrumChart(bounds, session.report(), session.spectralInteraction(), colours).marks,
+            viewSymbolPainter());
+        return image;
+    };
+    const auto area = [&] {
+        return powerSpectrumChartLayers(bounds, session.report(), session.spectralInteraction(), colours,
+                                        FormatLocale::current(), false)
+            .pointerArea;
+    };
+    const auto peak = session.report().hfPeakPoint();
+    ASSERT_TRUE(peak);
+    const QList<double> frequencies = {peak->freq, 0.01, 0.49, 0.3, 0.012, 0.26};
+    session.handleSpectralHover(0.2);
+    QImage shown = fresh();
+    QList<QRectF> before = area();
+    int compared = 0;
+    for (double frequency : frequencies) {
+        SCOPED_TRACE(frequency);
+        const SpectralInteractionState was = session.spectralInteraction();
+        session.handleSpectralHover(frequency);
+        ASSERT_TRUE(session.spectralInteraction().cursorInspection);
+        const QImage now = fresh();
+        const QList<QRectF> nowArea = area();
+        if (onlyReadoutDiffers(was, session.spectralInteraction())) {
+            ++compared;
+            QRegion region;
+            for (const QRectF &rect : before + nowArea)
+                region += rect.toAlignedRect();
+            int outside = 0;
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x)
+                    if (now.pixel(x, y) != shown.pixel(x, y) && !region.contains(QPoint(x, y))) ++outside;
+            EXPECT_EQ(outside, 0) << "pixels changed outside the read-out's areas";
+            EXPECT_NE(now, shown) << "the read-out moved";
+        }
+        shown = now;
+        before = nowArea;
+    }
+    EXPECT_GE(compared, 5);
+}

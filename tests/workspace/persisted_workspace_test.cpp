@@ -1,4 +1,5 @@
 #include "model/json_support.h"
+#include "tests/support/recordings.h"
 #include "tests/workspace/workspace_samples.h"
 #include "workspace/persisted_workspace.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace rythmora {
@@ -321,6 +323,79 @@ TEST(PersistedWorkspace, SavingFormLeavesOutOnlyWhatCannotBeStored) {
     // A sound state stores whole and reports nothing.
     EXPECT_TRUE(storableJson(sampleState()).problems.isEmpty());
     EXPECT_EQ(storableJson(sampleState()).json, toJson(sampleState()));
+}
+
+// The writer that keeps intervals encoded writes, save after save, the bytes and problems of the
+// plain form, whatever the records and their intervals became since the last save.
+TEST(WorkspaceDocumentWriter, WritesThePlainFormSaveAfterSave) {
+    // Integral values are integers in the file, others in their shortest form, -0 included.
+    PersistedOpenedRecord withAwkward = fullRecord();
+    withAwkward.id = QUuid("{2B0D6A1E-3C47-4E55-9A1B-0C3D5E7F9A11}");
+    withAwkward.intervals = {1e6, 781.25, -0.0, 0.1, 1e15, 9007199254740992.0, 1e-7, 1e300, -3.5};
+    const struct {
+        const char *name;
+        std::function<void(PersistedWorkspaceState &)> change;
+    } steps[] = {
+        {"sample", [](PersistedWorkspaceState &) {}},
+        {"same again", [](PersistedWorkspaceState &) {}},
+        {"a setting changed",
+         [](PersistedWorkspaceState &s) { s.sortAscending = !s.sortAscending.value_or(true); }},
+        {"awkward numbers", [&](PersistedWorkspaceState &s) { s.records.append(withAwkward); }},
+        {"an interval changed in place",
+         [](PersistedWorkspaceState &s) { s.records[0].intervals[0] += 1.0 / 128; }},
+        {"same size, other values", [](PersistedWorkspaceState &s) { s.records[1].intervals[0] = 781.25; }},
+        {"no intervals", [](PersistedWorkspaceState &s) { s.records[0].intervals.clear(); }},
+        {"an interval that cannot be stored",
+         [](PersistedWorkspaceState &s) { s.records[1].intervals[2] = -1.0 / 0.0; }},
+        {"stored again", [](PersistedWorkspaceState &s) { s.records[1].intervals[2] = 800; }},
+        {"a record that cannot be stored first",
+         [](PersistedWorkspaceState &s) {
+             s.records.prepend(bareRecord());
+             s.records[0].id = QUuid();
+         }},
+        {"a record removed",
+         [](PersistedWorkspaceState &s) {
+             s.records.removeFirst();
+             s.records.removeLast();
+         }},
+        {"nothing left",
+         [](PersistedWorkspaceState &s) {
+             s.records.clear();
+             s.selectedRecordID.reset();
+         }},
+    };
+    PersistedWorkspaceState state = sampleState();
+    WorkspaceDocumentWriter writer;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(state);
+        const StorableWorkspace plain = storableJson(state);
+        const WorkspaceDocumentWriter::Document written = writer.write(state);
+        EXPECT_EQ(written.bytes, encodeWorkspaceDocument(plain.json));
+        EXPECT_EQ(written.problems, plain.problems);
+    }
+
+    // The awkward numbers as the file holds them, worked out by hand.
+    PersistedWorkspaceState awkwardOnly;
+    awkwardOnly.records = {withAwkward};
+    const QByteArray bytes = WorkspaceDocumentWriter().write(awkwardOnly).bytes;
+    const QByteArray expected = "                1000000,\n                781.25,\n                0,\n"
+                                "                0.1,\n                1000000000000000,\n"
+                                "                9007199254740992,\n                1e-07,\n"
+                                "                1e+300,\n                -3.5\n            ]";
+    EXPECT_TRUE(bytes.contains("\"intervals\": [\n" + expected)) << bytes.toStdString();
+}
+
+// Real intervals, with their many repeated values, come out as the plain form writes them.
+TEST(WorkspaceDocumentWriter, WritesRecordedIntervalsAsThePlainForm) {
+    for (const char *name : {"nsr2db_nsr001_24h.txt", "ltdb_14046_allbeats.txt"}) {
+        SCOPED_TRACE(name);
+        const std::vector<double> intervals = testsupport::readRecordingIntervals(name);
+        if (intervals.empty()) GTEST_SKIP() << "recording absent";
+        PersistedWorkspaceState state = sampleState();
+        state.records[0].intervals = testsupport::toList(intervals);
+        EXPECT_EQ(WorkspaceDocumentWriter().write(state).bytes, encodeWorkspaceDocument(toJson(state)));
+    }
 }
 
 } // namespace
