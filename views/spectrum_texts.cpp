@@ -11,7 +11,7 @@ const QString kHz = QStringLiteral(" Hz");
 QString groupedRounded(double value, const FormatLocale &locale) {
     const std::optional<int64_t> rounded = roundedInteger(value);
     if (!rounded) return kMissingValueText;
-    const QString grouped = decimalText(static_cast<double>(*rounded), 0, locale);
+    QString grouped = decimalText(static_cast<double>(*rounded), 0, locale);
     if (grouped.isEmpty() || grouped == kMissingValueText) return QString::number(*rounded);
     return grouped;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -96,7 +97,9 @@ std::vector<AnalyzeCase> analyzeCases() {
     return cases;
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 TEST(AbsurdValues, AnalyzeAnswersOkWithASoundResult) {
     for (const AnalyzeCase &c : analyzeCases()) {

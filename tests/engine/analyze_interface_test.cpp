@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -79,6 +81,11 @@ TEST(AnalyzeInterface, SingleIntervalEchoesInputs) {
     hrv_core_free(&r);
 }
 
+// Every byte, padding included, for "left untouched".
+template <typename T> std::array<unsigned char, sizeof(T)> bytes_of(const T &value) {
+    return std::bit_cast<std::array<unsigned char, sizeof(T)>>(value);
+}
+
 TEST(AnalyzeInterface, InvalidArgumentsLeaveTheResultUntouched) {
     hrv_core_analysis_result r;
     std::memset(&r, 0xA5, sizeof r);
@@ -88,9 +95,9 @@ TEST(AnalyzeInterface, InvalidArgumentsLeaveTheResultUntouched) {
     hrv_core_analysis_input in = standard_input({});
     in.rr_count = 3; // count with a null array
     EXPECT_EQ(hrv_core_analyze(&in, &r), HRV_CORE_INVALID_ARGUMENT);
-    EXPECT_EQ(std::memcmp(&r, &marker, sizeof r), 0);
+    EXPECT_EQ(bytes_of(r), bytes_of(marker));
     EXPECT_EQ(hrv_core_analyze(nullptr, &r), HRV_CORE_INVALID_ARGUMENT);
-    EXPECT_EQ(std::memcmp(&r, &marker, sizeof r), 0);
+    EXPECT_EQ(bytes_of(r), bytes_of(marker));
     EXPECT_EQ(hrv_core_analyze(&in, nullptr), HRV_CORE_INVALID_ARGUMENT);
 }
 

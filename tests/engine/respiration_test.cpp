@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/recordings.h"
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -116,11 +118,10 @@ TEST(RespirationEntry, InvalidArgumentsLeaveTheResultUntouched) {
         SCOPED_TRACE(c.why);
         hrv_core_respiration_result r;
         std::memset(&r, 0xAB, sizeof r);
-        unsigned char before[sizeof r];
-        std::memcpy(before, &r, sizeof r);
+        const auto before = std::bit_cast<std::array<unsigned char, sizeof r>>(r);
         EXPECT_EQ(hrv_core_respiration_analyze(c.with_input ? &c.in : nullptr, c.with_result ? &r : nullptr),
                   HRV_CORE_INVALID_ARGUMENT);
-        EXPECT_EQ(std::memcmp(before, &r, sizeof r), 0);
+        EXPECT_EQ(before, (std::bit_cast<std::array<unsigned char, sizeof r>>(r)));
     }
 }
 

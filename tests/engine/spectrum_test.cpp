@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -26,7 +27,9 @@ Vec<double> bins() {
 // The table is built from the longest block's angles; every shorter block must still hold, bit for
 // bit, cos and sin of its own angle −2πj/L, as a butterfly would evaluate them.
 TEST(FftTwiddles, EveryBlockHoldsItsOwnAngleExactly) {
-    auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto same_bits = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
     for (std::size_t n : {2u, 4u, 8u, 1024u, 16384u}) {
         const hrv::FftTwiddles t = hrv::make_fft_twiddles(n);
         ASSERT_EQ(t.n, n);

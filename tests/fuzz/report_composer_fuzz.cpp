@@ -75,6 +75,7 @@ bool inside(const QRectF &box, const QRectF &area) {
 } // namespace
 
 // Fontconfig keeps its caches to the end of the process, which the leak check at exit reports.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

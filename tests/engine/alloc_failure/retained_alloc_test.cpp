@@ -25,7 +25,7 @@ bool is_zero_filled(const hrv_core_analysis_result &r) {
 std::string analyzed_against(const hrv_core_analysis_input &in, const hrv_core_analysis_result &expected) {
     hrv_core_analysis_result r{};
     if (hrv_core_analyze(&in, &r) != HRV_CORE_OK) return "analysis failed";
-    const std::string d = result_equality::difference(r, expected);
+    std::string d = result_equality::difference(r, expected);
     hrv_core_free(&r);
     return d;
 }
