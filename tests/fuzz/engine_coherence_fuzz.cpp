@@ -59,21 +59,32 @@ NO_COVERAGE void advance(uint64_t &clock, uint64_t step, uint8_t b) {
         clock += step;
 }
 
+// The chest's breathing at each accelerometer sample depends on the breathing byte alone; its sines
+// are kept per byte rather than evaluated again for every input.
+NO_COVERAGE const double *chest_wave(uint8_t breath_byte, double breath_hz, std::size_t count) {
+    static std::vector<double> waves[256];
+    std::vector<double> &wave = waves[breath_byte];
+    for (std::size_t i = wave.size(); i < count; ++i) {
+        const double t = static_cast<double>(i) * 0.04;
+        wave.push_back(std::sin(2 * M_PI * breath_hz * t));
+    }
+    return wave.data();
+}
+
 // Clocks: 40 ms (accelerometer) and ~7.7 ms (ECG) steps.
-NO_COVERAGE void fill_samples(const Reader &r, uint64_t origin, double breath_hz, double chest, double swing,
-                              hrv_core_acc_sample *acc, std::size_t acc_count, hrv_core_ecg_sample *ecg,
-                              std::size_t ecg_count, std::vector<double> &rr) {
+NO_COVERAGE void fill_samples(const Reader &r, uint64_t origin, uint8_t breath_byte, double breath_hz,
+                              double chest, double swing, hrv_core_acc_sample *acc, std::size_t acc_count,
+                              hrv_core_ecg_sample *ecg, std::size_t ecg_count, std::vector<double> &rr) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
+    const double *wave = chest_wave(breath_byte, breath_hz, acc_count);
     uint64_t clock = origin;
     for (std::size_t i = 0; i < acc_count; ++i) {
         const uint8_t b = r.cyclic(i);
-        const double t = static_cast<double>(i) * 0.04;
         acc[i].timestamp_ns = clock;
         acc[i].x = static_cast<int16_t>(b % 7);
         acc[i].y = static_cast<int16_t>(-200 + b % 5);
-        acc[i].z =
-            static_cast<int16_t>(1000 + std::lround(chest * std::sin(2 * M_PI * breath_hz * t)) + b % 3);
+        acc[i].z = static_cast<int16_t>(1000 + std::lround(chest * wave[i]) + b % 3);
         advance(clock, 40000000ull, b);
     }
     clock = origin;
@@ -125,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const std::size_t acc_count = r.u16() % 9000;
     const std::size_t ecg_count = r.u16() % 9000;
     const std::size_t rr_count = r.u16() % 1200;
-    const double breath_hz = 0.02 + r.u8() / 255.0 * 0.6;
+    const uint8_t breath_byte = r.u8();
+    const double breath_hz = 0.02 + breath_byte / 255.0 * 0.6;
     const double chest = r.u8();
     const double swing = r.u8();
     r.tail_start = r.at;
@@ -133,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     static InputArray<hrv_core_acc_sample> acc;
     static InputArray<hrv_core_ecg_sample> ecg;
     std::vector<double> rr(rr_count);
-    fill_samples(r, origin, breath_hz, chest, swing, acc.resize(acc_count), acc_count, ecg.resize(ecg_count),
-                 ecg_count, rr);
+    fill_samples(r, origin, breath_byte, breath_hz, chest, swing, acc.resize(acc_count), acc_count,
+                 ecg.resize(ecg_count), ecg_count, rr);
 
     hrv_core_coherence_input in{};
     in.acc_samples = acc.data();
