@@ -1,8 +1,8 @@
 // What a person does on the screens, followed through the application as it is wired, from the
 // widget event to what the window shows or what is written: markers on the live chart, the
 // artifact badge after an analysis changes, the edges of the analysis window, files that cannot
-// be opened, the export's way out without a mail tool, the preferences window opened again and
-// an alert raised while the window starts.
+// be opened, the export's way out without a mail tool, the preferences window opened again, an
+// alert raised while the window starts and the pointer over the spectrum.
 #include "app/app_commands.h"
 #include "app/preferences_view.h"
 #include "app/single_instance.h"
@@ -15,8 +15,10 @@
 #include "tests/app/window_gestures.h"
 #include "ui/dialog_file_chooser.h"
 #include "ui/message_box_alert_presenter.h"
+#include "views/clinical_tabs_view.h"
 #include "views/monitoring_view.h"
 #include "views/segmented_picker.h"
+#include "views/spectrum_tab_view.h"
 #include "views/status_badge_view.h"
 #include "views/workspace_filter_bar.h"
 
@@ -30,6 +32,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -490,6 +493,56 @@ TEST_F(ScreenGestures, AnAlertRaisedWhileTheWindowStartsStaysUntilDismissed) {
     ASSERT_TRUE(harness->alerts->choose(0));
     harness->settle();
     EXPECT_FALSE(vm.recordingAlert());
+}
+
+// ---- The pointer over the spectrum -----------------------------------------------------------------
+
+// A pointer move repaints only the read-out's old and new places: what the window then holds must be
+// what a whole paint of the chart draws.
+TEST_F(ScreenGestures, ThePointerOverTheSpectrumLeavesOnScreenWhatAWholePaintDraws) {
+    auto harness = start();
+    importThroughPanel(*harness, recording(kHour));
+    const auto record = recordNamed(harness->viewModel(), kHour);
+    ASSERT_TRUE(record);
+    MonitoringView *screen = monitoring(*harness);
+    ASSERT_NE(screen, nullptr);
+    screen->clinicalTabs()->selectClinicalTab(ClinicalWorkspaceTab::frequencyDomain);
+    harness->settle();
+    auto *spectrum = visibleChild<PowerSpectrumChartView>(*screen, QStringLiteral("powerSpectrumChart"));
+    ASSERT_NE(spectrum, nullptr);
+    ASSERT_TRUE(spectrum->plotRect());
+    const QRectF plot = *spectrum->plotRect();
+    QWidget &window = harness->window();
+    const QRect onWindow(spectrum->mapTo(&window, QPoint(0, 0)), spectrum->size());
+    // The offscreen platform's grab reads the window's backing store: what was painted into it.
+    const auto shown = [&] {
+        return window.screen()
+            ->grabWindow(window.winId())
+            .toImage()
+            .copy(onWindow)
+            .convertToFormat(QImage::Format_RGB32);
+    };
+
+    QImage previous = shown();
+    for (double share : {0.5, 0.1, 0.9, 0.3, 0.31, 0.7}) {
+        SCOPED_TRACE(share);
+        const QPointF at(plot.left() + plot.width() * share, plot.center().y());
+        QMouseEvent move(QEvent::MouseMove, at, spectrum->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(spectrum, &move);
+        harness->settle();
+        const auto inspection = record->session().spectralInteraction().cursorInspection;
+        ASSERT_TRUE(inspection);
+        EXPECT_NEAR(inspection->freq, 0.5 * share, 0.01);
+        const QImage afterMove = shown();
+        EXPECT_NE(afterMove, previous) << "the read-out follows the pointer on screen";
+
+        spectrum->repaint();
+        harness->settle();
+        const QImage whole = shown();
+        EXPECT_EQ(afterMove, whole);
+        previous = whole;
+    }
 }
 
 } // namespace
