@@ -532,16 +532,48 @@ chronogramMarkerFlags(const QList<DisplayedMarker> &shown, const ChronogramLayou
     return flags;
 }
 
+namespace {
+
+plot::StrokeStyle rawTraceStroke() { return {withOpacity(chartstyle::secondaryLabel(), 0.3), 1}; }
+
+} // namespace
+
+plot::LineMark chronogramRawTrace(const ClinicalAnalysisSession &session, ChartMetric metric,
+                                  const ChronogramLayout &layout) {
+    plot::LineMark mark{QStringLiteral("raw"), {}, rawTraceStroke()};
+    if (!layout.plot) return mark;
+    const PixelMap toPixel(*layout.plot);
+    const QList<double> &raw = session.rawRRIntervals();
+    const QList<double> &t = session.beatTimesSeconds();
+    const qsizetype n = std::min(raw.size(), t.size());
+    plot::ColumnDecimator line;
+    for (qsizetype i = 0; i < n; ++i)
+        line.push(toPixel(t[i], metricValue(metric, raw[i])));
+    mark.runs = {line.finish()};
+    return mark;
+}
+
+QList<QRectF> chronogramRawTraceAreas(const ClinicalAnalysisSession &session,
+                                      const ChronogramLayout &layout) {
+    const auto window = appliedWindow(session);
+    if (!layout.plot || !window || !session.analysisRange()) return {};
+    const QRectF r = layout.plot->plotRect();
+    const double from = std::clamp(layout.plot->pixelX(window->first), r.left(), r.right());
+    const double to = std::clamp(layout.plot->pixelX(window->second), r.left(), r.right());
+    return {QRectF(QPointF(r.left(), r.top()), QPointF(from, r.bottom())),
+            QRectF(QPointF(to, r.top()), QPointF(r.right(), r.bottom()))};
+}
+
 plot::Marks buildChronogramDataMarks(const ClinicalAnalysisSession &session, ChartMetric metric,
-                                     const ChronogramSeries &series, const ChronogramLayout &layout) {
+                                     const ChronogramSeries &series, const ChronogramLayout &layout,
+                                     bool withRawTraces) {
     plot::Marks marks;
     if (!layout.plot) return marks;
     const PixelMap toPixel(*layout.plot);
     const auto window = appliedWindow(session);
-    const QColor secondary = chartstyle::secondaryLabel();
 
     // Raw traces outside the applied window, on the record's own times.
-    if (window && session.analysisRange()) {
+    if (withRawTraces && window && session.analysisRange()) {
         const QList<double> &raw = session.rawRRIntervals();
         const QList<double> &t = session.beatTimesSeconds();
         const qsizetype n = std::min(raw.size(), t.size());
@@ -552,7 +584,7 @@ plot::Marks buildChronogramDataMarks(const ClinicalAnalysisSession &session, Cha
             else if (t[i] >= window->second)
                 after.push(toPixel(t[i], metricValue(metric, raw[i])));
         }
-        const plot::StrokeStyle stroke(withOpacity(secondary, 0.3), 1);
+        const plot::StrokeStyle stroke = rawTraceStroke();
         marks.push_back(plot::LineMark{QStringLiteral("raw_before"), {before.finish()}, stroke});
         marks.push_back(plot::LineMark{QStringLiteral("raw_after"), {after.finish()}, stroke});
     }

@@ -163,8 +163,17 @@ chronogramMarkerFlags(const QList<DisplayedMarker> &shown, const ChronogramLayou
 // The record's series as drawn in the plot: raw traces around the window, artifact traces, the
 // corrected line and the beat points. They depend on the session's report and range, the metric
 // and the plot alone, never on the pointer, so a widget can keep them drawn between reports.
+// Without the raw traces when a widget shows them from its own kept drawing of the whole trace.
 plot::Marks buildChronogramDataMarks(const ClinicalAnalysisSession &session, ChartMetric metric,
-                                     const ChronogramSeries &series, const ChronogramLayout &layout);
+                                     const ChronogramSeries &series, const ChronogramLayout &layout,
+                                     bool withRawTraces = true);
+
+// The record's raw trace over its whole length, in the style of the traces around the window: a
+// widget draws it once per record and plot and shows it clipped to either side of the window.
+plot::LineMark chronogramRawTrace(const ClinicalAnalysisSession &session, ChartMetric metric,
+                                  const ChronogramLayout &layout);
+// The parts of the plot on either side of the applied window, where the raw traces show.
+QList<QRectF> chronogramRawTraceAreas(const ClinicalAnalysisSession &session, const ChronogramLayout &layout);
 
 // The marks under the series (header, window row, grid, the window band, ending with the plot's
 // clip), the series, and the marks over them (starting with the plot's clip again).

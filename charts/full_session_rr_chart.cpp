@@ -203,6 +203,16 @@ void FullSessionRRChart::render(QPainter &painter) const {
         {[this](const QUuid &id) { return hover_.of(id); }, [this](const QUuid &id) { return drag_.of(id); }},
         /*withData=*/false);
     plot::paintMarks(painter, layers.under, &drawSymbol);
+    if (const QList<QRectF> areas = chronogramRawTraceAreas(interaction_.session(), layout_);
+        !areas.isEmpty()) {
+        const QImage &raw = rawTraceLayer(dpr);
+        painter.save();
+        for (const QRectF &area : areas) {
+            painter.setClipRect(area);
+            painter.drawImage(QPointF(layout_.plot->plotRect().toAlignedRect().topLeft()), raw);
+        }
+        painter.restore();
+    }
     const QImage &series = seriesLayer(dpr);
     if (!series.isNull()) painter.drawImage(seriesLayerOrigin_, series);
     plot::paintMarks(painter, layers.over, &drawSymbol);
@@ -225,7 +235,8 @@ const QImage &FullSessionRRChart::seriesLayer(double dpr) const {
         QPainter painter(&layer);
         painter.translate(-area.topLeft());
         plot::Marks marks{plot::ClipMark{plotRect}};
-        for (plot::Mark &mark : buildChronogramDataMarks(interaction_.session(), metric_, series_, layout_))
+        for (plot::Mark &mark : buildChronogramDataMarks(interaction_.session(), metric_, series_, layout_,
+                                                         /*withRawTraces=*/false))
             marks.push_back(std::move(mark));
         plot::paintMarks(painter, marks, &drawSymbol);
     }
@@ -233,6 +244,40 @@ const QImage &FullSessionRRChart::seriesLayer(double dpr) const {
     seriesLayerSource_ = std::move(source);
     seriesLayerOrigin_ = area.topLeft();
     return seriesLayer_;
+}
+
+bool FullSessionRRChart::RawTraceSource::operator==(const RawTraceSource &other) const {
+    return dpr == other.dpr && metric == other.metric && plotRect == other.plotRect &&
+           series.xDomain == other.series.xDomain && series.yDomain == other.series.yDomain &&
+           intervals == other.intervals && times == other.times;
+}
+
+const QImage &FullSessionRRChart::rawTraceLayer(double dpr) const {
+    const ClinicalAnalysisSession &session = interaction_.session();
+    RawTraceSource source{session.rawRRIntervals(),
+                          session.beatTimesSeconds(),
+                          series_,
+                          metric_,
+                          layout_.plot->plotRect(),
+                          dpr};
+    if (!rawTraceLayer_.isNull() && source == rawTraceSource_) {
+        rawTraceSource_ = std::move(source);
+        return rawTraceLayer_;
+    }
+    const QRectF plotRect = layout_.plot->plotRect();
+    const QRect area = plotRect.toAlignedRect();
+    QImage layer(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        painter.translate(-area.topLeft());
+        plot::paintMarks(painter, {plot::ClipMark{plotRect}, chronogramRawTrace(session, metric_, layout_)},
+                         &drawSymbol);
+    }
+    rawTraceLayer_ = std::move(layer);
+    rawTraceSource_ = std::move(source);
+    return rawTraceLayer_;
 }
 
 void FullSessionRRChart::afterPointerEvent() {

@@ -67,6 +67,8 @@ class FullSessionRRChart : public RecordChartWidget {
     void refreshSeries();
     // The series drawn at this pixel ratio over the plot, drawn anew when missing.
     const QImage &seriesLayer(double dpr) const;
+    // The whole raw trace at this pixel ratio, drawn anew when the record or the plot changes.
+    const QImage &rawTraceLayer(double dpr) const;
     void relayout();
     void afterPointerEvent();
     void applyCursor();
@@ -98,6 +100,18 @@ class FullSessionRRChart : public RecordChartWidget {
     mutable QImage seriesLayer_;
     mutable LayerSource seriesLayerSource_;
     mutable QPointF seriesLayerOrigin_;
+    // The raw trace does not change with the window: a window drag only moves where it shows.
+    struct RawTraceSource {
+        QList<double> intervals;
+        QList<double> times;
+        ChronogramSeries series;
+        ChartMetric metric = ChartMetric::rr;
+        QRectF plotRect;
+        double dpr = 1;
+        bool operator==(const RawTraceSource &other) const;
+    };
+    mutable QImage rawTraceLayer_;
+    mutable RawTraceSource rawTraceSource_;
     MarkerEditorFactory editorFactory_;
     QToolButton *resetButton_ = nullptr;
     MarkerPresentations presentations_;

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace rythmora::plot {
 
@@ -154,6 +156,13 @@ QRectF visibleBounds(const QPainter &painter) {
     return bounds;
 }
 
+// Kept between lines so that each starts from cleared rows without clearing a whole plot.
+struct CoverageBuffer {
+    std::vector<float> cells;
+    int width = 0;
+    int height = 0;
+};
+
 // One image and painter lent in turn to every translucent line of a paint: a record's thousands of
 // short artifact traces would otherwise each make an image and a painter of their own. Each line
 // draws at the image's top-left corner into a cleared area of its own size.
@@ -192,7 +201,111 @@ class LayerScratch {
     QImage image_;
     double ratio_ = 1;
     QPainter painter_;
+
+  public:
+    // Covered fractions of the pixels of one line drawn straight into an image.
+    CoverageBuffer coverage;
 };
+
+// The pixels of an image a painter draws into, where a line made only of rectangles is laid down
+// directly: each pixel takes the colour by the fraction of its area the rectangles cover, as the
+// raster engine's antialiasing does, without its rasterizer's cost for every rectangle (a day's
+// thousands of short artifact traces). A rectangular clip cuts the rectangles themselves.
+struct DirectTarget {
+    QImage *image = nullptr;
+    QTransform toDevice;
+    QRectF limit; // device pixels that may be drawn
+};
+
+std::optional<DirectTarget> directTarget(QPainter &painter) {
+    QPaintDevice *device = painter.device();
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!device || device->devType() != QInternal::Image || !engine || !engine->systemClip().isEmpty())
+        return std::nullopt;
+    auto *image = static_cast<QImage *>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return std::nullopt;
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0)
+        return std::nullopt;
+    QRectF limit(image->rect());
+    if (painter.hasClipping()) {
+        if (painter.clipRegion().rectCount() > 1) return std::nullopt;
+        limit &= toDevice.mapRect(painter.clipBoundingRect());
+    }
+    if (limit.isEmpty()) return std::nullopt;
+    return DirectTarget{image, toDevice, limit};
+}
+
+// The rectangles' union laid over the image in one colour: overlapping rectangles cover a pixel as
+// opaque antialiased ones drawn over each other would, and the line's opacity applies once, so a
+// translucent line does not darken where its pieces meet.
+void fillCoverage(const DirectTarget &target, const QVector<QRectF> &rects, QColor colour, double opacity,
+                  CoverageBuffer &buffer) {
+    QVector<QRectF> device;
+    device.reserve(rects.size());
+    QRectF bounds;
+    for (const QRectF &rect : rects) {
+        const QRectF cut = target.toDevice.mapRect(rect) & target.limit;
+        if (cut.isEmpty()) continue;
+        device.push_back(cut);
+        bounds |= cut;
+    }
+    if (device.isEmpty()) return;
+    const int left = static_cast<int>(std::floor(bounds.left()));
+    const int top = static_cast<int>(std::floor(bounds.top()));
+    const int width = static_cast<int>(std::ceil(bounds.right())) - left;
+    const int height = static_cast<int>(std::ceil(bounds.bottom())) - top;
+    if (width > buffer.width || height > buffer.height) {
+        buffer.width = std::max(width, buffer.width);
+        buffer.height = std::max(height, buffer.height);
+        buffer.cells.assign(static_cast<size_t>(buffer.width) * static_cast<size_t>(buffer.height), 0.0F);
+    }
+    const size_t stride = static_cast<size_t>(buffer.width);
+    const auto cover = [](float &a, float c) { a += c * (1.0F - a); };
+    for (const QRectF &rect : device) {
+        const double l = rect.left(), r = rect.right(), t = rect.top(), b = rect.bottom();
+        const int x0 = static_cast<int>(std::floor(l)), x1 = static_cast<int>(std::ceil(r));
+        const int y0 = static_cast<int>(std::floor(t)), y1 = static_cast<int>(std::ceil(b));
+        // Only the end columns and rows are partly covered; the ones between are whole.
+        const int columns = x1 - x0;
+        const auto firstX = static_cast<float>(columns == 1 ? r - l : x0 + 1 - l);
+        const auto lastX = static_cast<float>(r - (x1 - 1));
+        float *row =
+            buffer.cells.data() + static_cast<size_t>(y0 - top) * stride + static_cast<size_t>(x0 - left);
+        for (int y = y0; y < y1; ++y, row += stride) {
+            const float cy = y == y0 || y == y1 - 1
+                                 ? static_cast<float>(std::min<double>(y + 1, b) - std::max<double>(y, t))
+                                 : 1.0F;
+            cover(row[0], firstX * cy);
+            if (columns == 1) continue;
+            for (int x = 1; x < columns - 1; ++x)
+                cover(row[x], cy);
+            cover(row[columns - 1], lastX * cy);
+        }
+    }
+    // Source and destination mixed per channel pair in one multiplication each, rounded as /255.
+    const auto mix = [](uint x, uint a, uint y, uint b) {
+        uint t = (x & 0xff00ffU) * a + (y & 0xff00ffU) * b;
+        t = ((t + ((t >> 8) & 0xff00ffU) + 0x800080U) >> 8) & 0xff00ffU;
+        uint u = ((x >> 8) & 0xff00ffU) * a + ((y >> 8) & 0xff00ffU) * b;
+        u = (u + ((u >> 8) & 0xff00ffU) + 0x800080U) & 0xff00ff00U;
+        return u | t;
+    };
+    const QRgb source = qRgba(colour.red(), colour.green(), colour.blue(), 255);
+    const auto strength = static_cast<float>(std::clamp(opacity, 0.0, 1.0) * 255);
+    for (int y = 0; y < height; ++y) {
+        auto *line =
+            reinterpret_cast<QRgb *>(const_cast<uchar *>(target.image->constScanLine(top + y))) + left;
+        float *cells = buffer.cells.data() + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const auto alpha = static_cast<uint>(cells[x] * strength + 0.5F);
+            cells[x] = 0;
+            if (alpha != 0) line[x] = mix(source, alpha, line[x], 255 - alpha);
+        }
+    }
+}
 
 // Draws opaque content into an image and lays it down once at the colour's opacity, so that
 // overlapping pieces of one translucent line do not darken where they meet.
@@ -339,6 +452,11 @@ void paint(QPainter &painter, const LineMark &mark, LayerScratch &scratch) {
     QColor opaque = mark.stroke.color;
     const double opacity = opaque.alphaF();
     opaque.setAlphaF(1);
+    if (slanted.isEmpty()) {
+        const std::optional<DirectTarget> target = directTarget(painter);
+        if (target)
+            return fillCoverage(*target, rects, opaque, opacity * painter.opacity(), scratch.coverage);
+    }
     const auto draw = [&](QPainter &target) {
         target.setPen(Qt::NoPen);
         target.setBrush(opaque);

@@ -695,3 +695,40 @@ TEST(ChronogramKeptSeries, EveryPaintShowsTheCurrentReport) {
     session.setFilterLevel(ArtifactCorrectionLevel::strong);
     EXPECT_NE(drawn(*kept), first);
 }
+
+// The raw trace is kept drawn for the whole record and shown on either side of the window alone:
+// two records that differ only before the window differ only there.
+TEST(ChronogramKeptSeries, RawTraceShowsOnEitherSideOfTheWindow) {
+    InMemoryAnalysisPreferences prefs;
+    QList<double> rr, mirrored;
+    for (int i = 0; i < 300; ++i) {
+        rr << std::round(800 + 120 * std::sin(i * 0.5));
+        // Beats 1 to 59 in reverse order: the axes, which start at the first beat, stay as they are.
+        mirrored << std::round(800 + 120 * std::sin((i >= 1 && i < 60 ? 60 - i : i) * 0.5));
+    }
+    ClinicalAnalysisSession session(rr, prefs, {}), other(mirrored, prefs, {});
+    for (ClinicalAnalysisSession *s : {&session, &other})
+        s->setAnalysisRange(s->beatRange(80, 160));
+    FullSessionRRChart chart(session, ChartMetric::rr, false), otherChart(other, ChartMetric::rr, false);
+    for (FullSessionRRChart *c : {&chart, &otherChart})
+        c->resize(800, 300);
+    const QImage image = drawn(chart), otherImage = drawn(otherChart);
+    const QList<QRectF> areas = chronogramRawTraceAreas(session, chart.chartLayout());
+    ASSERT_EQ(areas.size(), 2);
+    const plot::PlotGeometry &g = *chart.chartLayout().plot;
+    EXPECT_NEAR(areas[0].right(), g.pixelX(session.analysisWindowSeconds()->first), 1e-9);
+    EXPECT_NEAR(areas[1].left(), g.pixelX(session.analysisWindowSeconds()->second), 1e-9);
+    ASSERT_EQ(g.plotRect(), otherChart.chartLayout().plot->plotRect());
+    const auto differing = [&](double from, double to) {
+        int count = 0;
+        for (int y = static_cast<int>(g.plotRect().top()); y < static_cast<int>(g.plotRect().bottom()); ++y)
+            for (int x = static_cast<int>(from); x < static_cast<int>(to); ++x)
+                count += image.pixel(x, y) != otherImage.pixel(x, y);
+        return count;
+    };
+    // The first 60 beats end about 48 s in, well before the window at 80 s.
+    EXPECT_GT(differing(areas[0].left(), g.pixelX(40)), 100);
+    EXPECT_EQ(differing(g.pixelX(60), g.plotRect().right()), 0);
+    session.setAnalysisRange(std::nullopt);
+    EXPECT_TRUE(chronogramRawTraceAreas(session, chart.chartLayout()).isEmpty());
+}

@@ -517,6 +517,55 @@ TEST(PaintMarks, TranslucentLinesTogetherAsEachAlone) {
     }
 }
 
+// Lines of rectangles painted into a premultiplied image are laid down pixel by pixel from their
+// covered area; into any other image the raster engine draws them. The two agree to a few levels,
+// and a rectangular clip cuts the lines in both.
+TEST(PaintMarks, LinesLaidDirectlyIntoAnImageMatchTheRasterEngine) {
+    QPolygonF dense;
+    for (int i = 0; i < 240; ++i)
+        dense.push_back({12 + i * 0.15, 20 + 25 * std::abs(std::sin(i * 0.7))});
+    const Marks marks{
+        ClipMark{QRectF(6.4, 5.6, 100.3, 80.2)},
+        LineMark{"tall", {QPolygonF({{20.3, 2}, {20.4, 70.6}})}, {QColor(255, 120, 0, 51), 1.5}},
+        LineMark{"flat", {QPolygonF({{4, 40.25}, {90.7, 40.35}})}, {QColor(0, 90, 200, 90), 3}},
+        LineMark{"steps", {QPolygonF({{30, 60.2}, {30, 75.6}, {50.5, 75.6}, {50.5, 62.1}})}, {Qt::black, 1}},
+        LineMark{"dense", {dense}, {QColor(0, 90, 200, 217), 1.5}},
+        LineMark{"again", {QPolygonF({{21, 10}, {21.1, 30}})}, {QColor(255, 120, 0, 51), 1.5}},
+    };
+    for (double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const auto paintInto = [&](QImage::Format format) {
+            QImage image(QSize(120, 100) * ratio, format);
+            image.setDevicePixelRatio(ratio);
+            image.fill(QColor(250, 250, 245));
+            QPainter painter(&image);
+            paintMarks(painter, marks);
+            painter.end();
+            return image.convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage direct = paintInto(QImage::Format_ARGB32_Premultiplied);
+        const QImage engine = paintInto(QImage::Format_RGB32);
+        int worst = 0, changed = 0;
+        for (int y = 0; y < direct.height(); ++y)
+            for (int x = 0; x < direct.width(); ++x) {
+                const QRgb a = direct.pixel(x, y), b = engine.pixel(x, y);
+                // The clip's edge pixels: the engine keeps or drops them whole.
+                const QPointF at = QPointF(x + 0.5, y + 0.5) / ratio;
+                const bool clipEdge = std::abs(at.x() - 6.4) < 1 || std::abs(at.x() - 106.7) < 1 ||
+                                      std::abs(at.y() - 5.6) < 1 || std::abs(at.y() - 85.8) < 1;
+                if (clipEdge) continue;
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+                changed += a != qRgb(250, 250, 245);
+            }
+        EXPECT_LE(worst, 4);
+        EXPECT_GT(changed, 500) << "the lines are drawn";
+        // Nothing beyond the clip: the tall line starts above it, the flat one left of it.
+        for (const QPointF outside : {QPointF(20.3, 3), QPointF(5, 40.3)})
+            EXPECT_EQ(direct.pixel((outside * ratio).toPoint()), qRgb(250, 250, 245)) << outside.x();
+    }
+}
+
 TEST(PaintMarks, DenseRunsCoverTheSameColumnsAsTheExactPath) {
     // 400 points zigzagging between y = 20 and 40 over 40 columns.
     QPolygonF zigzag;
