@@ -569,6 +569,8 @@ plot::Marks buildChronogramDataMarks(const ClinicalAnalysisSession &session, Cha
                                      bool withRawTraces) {
     plot::Marks marks;
     if (!layout.plot) return marks;
+    // A day can have thousands of artifact traces: the list is sized once.
+    marks.reserve(static_cast<size_t>(session.report().rawArtifactSegments().size()) + 8);
     const PixelMap toPixel(*layout.plot);
     const auto window = appliedWindow(session);
 

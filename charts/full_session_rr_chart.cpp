@@ -234,11 +234,11 @@ const QImage &FullSessionRRChart::seriesLayer(double dpr) const {
     {
         QPainter painter(&layer);
         painter.translate(-area.topLeft());
-        plot::Marks marks{plot::ClipMark{plotRect}};
-        for (plot::Mark &mark : buildChronogramDataMarks(interaction_.session(), metric_, series_, layout_,
-                                                         /*withRawTraces=*/false))
-            marks.push_back(std::move(mark));
-        plot::paintMarks(painter, marks, &drawSymbol);
+        painter.setClipRect(plotRect);
+        plot::paintMarks(painter,
+                         buildChronogramDataMarks(interaction_.session(), metric_, series_, layout_,
+                                                  /*withRawTraces=*/false),
+                         &drawSymbol);
     }
     seriesLayer_ = std::move(layer);
     seriesLayerSource_ = std::move(source);

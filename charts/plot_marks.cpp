@@ -156,11 +156,18 @@ QRectF visibleBounds(const QPainter &painter) {
     return bounds;
 }
 
+struct DirectTarget {
+    QImage *image = nullptr;
+    QTransform toDevice;
+    QRectF limit; // device pixels that may be drawn
+};
+
 // Kept between lines so that each starts from cleared rows without clearing a whole plot.
 struct CoverageBuffer {
     std::vector<float> cells;
     int width = 0;
     int height = 0;
+    QVector<QRectF> device;
 };
 
 // One image and painter lent in turn to every translucent line of a paint: a record's thousands of
@@ -205,17 +212,22 @@ class LayerScratch {
   public:
     // Covered fractions of the pixels of one line drawn straight into an image.
     CoverageBuffer coverage;
+    // The pieces of the line being drawn, kept for their storage: a day has thousands of lines.
+    QVector<QRectF> rects;
+    QVector<QLineF> slanted;
+    // Where lines may be laid straight into the image, found once until the clip changes.
+    struct KnownTarget {
+        QTransform toDevice;
+        bool clipped = false;
+        std::optional<DirectTarget> target;
+    };
+    std::optional<KnownTarget> known;
 };
 
 // The pixels of an image a painter draws into, where a line made only of rectangles is laid down
 // directly: each pixel takes the colour by the fraction of its area the rectangles cover, as the
 // raster engine's antialiasing does, without its rasterizer's cost for every rectangle (a day's
 // thousands of short artifact traces). A rectangular clip cuts the rectangles themselves.
-struct DirectTarget {
-    QImage *image = nullptr;
-    QTransform toDevice;
-    QRectF limit; // device pixels that may be drawn
-};
 
 std::optional<DirectTarget> directTarget(QPainter &painter) {
     QPaintDevice *device = painter.device();
@@ -243,8 +255,8 @@ std::optional<DirectTarget> directTarget(QPainter &painter) {
 // translucent line does not darken where its pieces meet.
 void fillCoverage(const DirectTarget &target, const QVector<QRectF> &rects, QColor colour, double opacity,
                   CoverageBuffer &buffer) {
-    QVector<QRectF> device;
-    device.reserve(rects.size());
+    QVector<QRectF> &device = buffer.device;
+    device.clear();
     QRectF bounds;
     for (const QRectF &rect : rects) {
         const QRectF cut = target.toDevice.mapRect(rect) & target.limit;
@@ -438,8 +450,10 @@ void paint(QPainter &painter, const LineMark &mark, LayerScratch &scratch) {
             if (run.size() >= 2) painter.drawPolyline(run);
         return;
     }
-    QVector<QRectF> rects;
-    QVector<QLineF> slanted;
+    QVector<QRectF> &rects = scratch.rects;
+    QVector<QLineF> &slanted = scratch.slanted;
+    rects.clear();
+    slanted.clear();
     QRectF bounds;
     for (const QPolygonF &run : mark.runs) {
         if (run.size() < 2) continue;
@@ -453,9 +467,13 @@ void paint(QPainter &painter, const LineMark &mark, LayerScratch &scratch) {
     const double opacity = opaque.alphaF();
     opaque.setAlphaF(1);
     if (slanted.isEmpty()) {
-        const std::optional<DirectTarget> target = directTarget(painter);
-        if (target)
-            return fillCoverage(*target, rects, opaque, opacity * painter.opacity(), scratch.coverage);
+        const QTransform toDevice = painter.deviceTransform();
+        if (!scratch.known || scratch.known->toDevice != toDevice ||
+            scratch.known->clipped != painter.hasClipping())
+            scratch.known = LayerScratch::KnownTarget{toDevice, painter.hasClipping(), directTarget(painter)};
+        if (scratch.known->target)
+            return fillCoverage(*scratch.known->target, rects, opaque, opacity * painter.opacity(),
+                                scratch.coverage);
     }
     const auto draw = [&](QPainter &target) {
         target.setPen(Qt::NoPen);
@@ -797,10 +815,13 @@ void paintMarks(QPainter &painter, const Marks &marks, const SymbolPainter &symb
     for (const Mark &mark : marks)
         std::visit(
             [&](const auto &m) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(m)>, LineMark>)
+                using Kind = std::decay_t<decltype(m)>;
+                if constexpr (std::is_same_v<Kind, LineMark>) {
                     paint(painter, m, scratch);
-                else
+                } else {
+                    if constexpr (std::is_same_v<Kind, ClipMark>) scratch.known.reset();
                     paint(painter, m, symbols);
+                }
             },
             mark);
     painter.restore();
