@@ -113,12 +113,38 @@ QPainterPath shapePath(const QRectF &rect, BoxShape shape, double cornerRadius) 
     return path;
 }
 
+// The raster engine walks a stroked outline whole even when the painted region holds none of it: a
+// border whose ring (stroke and rounded corners along the edges) lies out of the region is left out,
+// as the clip would leave out its pixels. Vector devices have no such region.
+bool ringOutsidePaintedRegion(const QPainter &painter, const QRectF &rect, double ringWidth) {
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine) return false;
+    const QRegion region = engine->systemClip();
+    if (region.isEmpty()) return false;
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxScale) return false;
+    const QRectF onDevice = t.mapRect(rect);
+    const double margin = 2;
+    const double band = ringWidth * std::max(std::abs(t.m11()), std::abs(t.m22())) + margin;
+    const QRect outer = onDevice.toAlignedRect().adjusted(-margin, -margin, margin, margin);
+    const QRect inner(QPoint(static_cast<int>(std::ceil(onDevice.left() + band)),
+                             static_cast<int>(std::ceil(onDevice.top() + band))),
+                      QPoint(static_cast<int>(std::floor(onDevice.right() - band)) - 1,
+                             static_cast<int>(std::floor(onDevice.bottom() - band)) - 1));
+    QRegion ring(outer);
+    if (inner.isValid()) ring -= QRegion(inner);
+    return !region.intersects(ring);
+}
+
 void strokeInside(QPainter &painter, const QRectF &rect, BoxShape shape, double cornerRadius,
                   const StrokeStyle &stroke) {
     if (!(stroke.width > 0)) return;
     const double half = stroke.width / 2;
     const QRectF inner = rect.adjusted(half, half, -half, -half);
     if (inner.width() <= 0 || inner.height() <= 0) return;
+    const double radius =
+        shape == BoxShape::capsule ? std::min(rect.width(), rect.height()) / 2 : std::max(0.0, cornerRadius);
+    if (ringOutsidePaintedRegion(painter, rect, stroke.width + radius)) return;
     painter.setPen(penFor(stroke));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shapePath(inner, shape, std::max(0.0, cornerRadius - half)));

@@ -19,10 +19,13 @@ void TimeDomainMetricsRow::setSession(ClinicalAnalysisSession *session) {
     disconnect(sessionConnection_);
     session_ = session;
     if (session)
-        sessionConnection_ = connect(session, &ClinicalAnalysisSession::changed, this, [this] {
-            updateGeometry();
-            update();
-        });
+        // The tiles read the report alone: a pointer moving over a chart must not lay the window out again.
+        sessionConnection_ = connect(session, &ClinicalAnalysisSession::changed, this,
+                                     [this](ClinicalAnalysisSession::Property p) {
+                                         if (p != ClinicalAnalysisSession::Property::report) return;
+                                         updateGeometry();
+                                         update();
+                                     });
     updateGeometry();
     update();
 }

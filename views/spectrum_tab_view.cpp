@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace rythmora {
 
@@ -58,12 +59,14 @@ PowerSpectrumChartView::PowerSpectrumChartView(ClinicalAnalysisSession &session,
                                       localizedText("Band"), localizedText("Cutoff (Hz)")));
     connect(&session_, &ClinicalAnalysisSession::changed, this, [this](ClinicalAnalysisSession::Property p) {
         using P = ClinicalAnalysisSession::Property;
+        if (p != P::spectralInteraction) kept_.reset();
         if (p == P::report) updatePlotRect();
         if (p == P::report) update();
         if (p == P::spectralInteraction) updateForInteraction();
     });
     // Band colours are read at every paint; a change of them only needs one.
     connect(&preferences_, &PreferencesStore::changed, this, [this](PreferenceProperty property) {
+        kept_.reset();
         if (property == PreferenceProperty::spectralVlfColor ||
             property == PreferenceProperty::spectralLfColor ||
             property == PreferenceProperty::spectralHfColor ||
@@ -83,34 +86,57 @@ void PowerSpectrumChartView::updatePlotRect() {
 }
 
 void PowerSpectrumChartView::resizeEvent(QResizeEvent *event) {
+    kept_.reset();
     QWidget::resizeEvent(event);
     updatePlotRect();
 }
 
 void PowerSpectrumChartView::updateForInteraction() {
+    kept_.reset();
     const SpectralInteractionState &now = session_.spectralInteraction();
     if (!painted_ || !onlyReadoutDiffers(painted_->interaction, now)) return update();
     // A pointer move over the plot changes the read-out alone: only its old and new places are
     // painted again, so the rest of the chart is neither laid over the window nor flushed.
-    const PowerSpectrumChartLayers layers = powerSpectrumChartLayers(
-        QRectF(rect()), session_.report(), now, ClinicalTheme::Spectral::currentBandColors(preferences_),
-        FormatLocale::current(), /*withBands=*/false);
+    KeptLayers kept{QRectF(rect()),
+                    now,
+                    ClinicalTheme::Spectral::currentBandColors(preferences_),
+                    FormatLocale::current(),
+                    {}};
+    kept.layers = powerSpectrumChartLayers(kept.bounds, session_.report(), now, kept.colours, kept.locale,
+                                           /*withBands=*/false);
     QRegion region;
-    for (const QRectF &area : painted_->pointerArea + layers.pointerArea)
+    for (const QRectF &area : painted_->pointerArea + kept.layers.pointerArea)
         region += area.toAlignedRect();
+    kept_ = std::move(kept);
     update(region);
 }
 
+namespace {
+
+bool sameColours(const ClinicalTheme::Spectral::BandColors &a, const ClinicalTheme::Spectral::BandColors &b) {
+    return a.vlf == b.vlf && a.lf == b.lf && a.hf == b.hf && a.vhf == b.vhf;
+}
+
+} // namespace
+
 void PowerSpectrumChartView::paintEvent(QPaintEvent *) {
+    // Taken by this paint whether it fits or not: a kept set is never drawn twice.
+    const std::optional<KeptLayers> kept = std::exchange(kept_, std::nullopt);
+    const bool fits = kept && kept->bounds == QRectF(rect()) &&
+                      kept->interaction == session_.spectralInteraction() &&
+                      sameColours(kept->colours, ClinicalTheme::Spectral::currentBandColors(preferences_)) &&
+                      kept->locale.localeId == FormatLocale::current().localeId &&
+                      kept->locale.timeZoneId == FormatLocale::current().timeZoneId;
     QPainter painter(this);
-    const std::optional<QList<QRectF>> pointerArea = paintLayers(painter);
+    const std::optional<QList<QRectF>> pointerArea = paintLayers(painter, fits ? &kept->layers : nullptr);
     painted_.reset();
     if (pointerArea) painted_ = Painted{session_.spectralInteraction(), *pointerArea};
 }
 
 void PowerSpectrumChartView::paintChart(QPainter &painter) const { paintLayers(painter); }
 
-std::optional<QList<QRectF>> PowerSpectrumChartView::paintLayers(QPainter &painter) const {
+std::optional<QList<QRectF>>
+PowerSpectrumChartView::paintLayers(QPainter &painter, const PowerSpectrumChartLayers *built) const {
     const ClinicalAnalysisReport &report = session_.report();
     const ClinicalTheme::Spectral::BandColors colours =
         ClinicalTheme::Spectral::currentBandColors(preferences_);
@@ -128,9 +154,11 @@ std::optional<QList<QRectF>> PowerSpectrumChartView::paintLayers(QPainter &paint
             viewSymbolPainter());
         return std::nullopt;
     }
-    const PowerSpectrumChartLayers layers =
-        powerSpectrumChartLayers(QRectF(rect()), report, session_.spectralInteraction(), colours,
-                                 FormatLocale::current(), /*withBands=*/false);
+    std::optional<PowerSpectrumChartLayers> fresh;
+    if (!built)
+        fresh = powerSpectrumChartLayers(QRectF(rect()), report, session_.spectralInteraction(), colours,
+                                         FormatLocale::current(), /*withBands=*/false);
+    const PowerSpectrumChartLayers &layers = built ? *built : *fresh;
     plot::paintMarks(painter, layers.under, viewSymbolPainter());
     const plot::PlotGeometry &g = layers.frame.geometry;
     if (layers.over.empty()) return std::nullopt; // no room for a plot
@@ -193,6 +221,12 @@ void PowerSpectrumChartView::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton || !pressPosition_) return QWidget::mouseReleaseEvent(event);
     pressPosition_.reset();
     controller_.handleSpectrumDragEnded(event->position());
+}
+
+void PowerSpectrumChartView::changeEvent(QEvent *event) {
+    // Fonts, palette, language and style all shape the layers.
+    kept_.reset();
+    QWidget::changeEvent(event);
 }
 
 void PowerSpectrumChartView::leaveEvent(QEvent *event) {

@@ -8,6 +8,7 @@
 #include "charts/plot_scale.h"
 #include "model/clinical_analysis_report.h"
 #include "ui/clinical_theme.h"
+#include "views/power_spectrum_chart.h"
 #include "views/size_class.h"
 #include "views/spectrum_pointer.h"
 
@@ -62,12 +63,15 @@ class PowerSpectrumChartView : public QWidget {
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
   private:
     void updatePlotRect();
     void updateForInteraction();
-    // Paints the chart; on a raster painter returns where the pointer's read-out was drawn.
-    std::optional<QList<QRectF>> paintLayers(QPainter &painter) const;
+    // Paints the chart; on a raster painter returns where the pointer's read-out was drawn. Given
+    // layers are painted as they are: they must be those of the current state.
+    std::optional<QList<QRectF>> paintLayers(QPainter &painter,
+                                             const PowerSpectrumChartLayers *built = nullptr) const;
 
     // One band drawn into an image of the plot's extent, and what it was drawn from: a pointer move
     // or a cutoff drag leaves most bands as they were, and drawing a day's spectrum again costs
@@ -96,6 +100,17 @@ class PowerSpectrumChartView : public QWidget {
         QList<QRectF> pointerArea;
     };
     std::optional<Painted> painted_;
+    // The layers a pointer move built to find the read-out's new place, with what they were built
+    // from: the paint that follows draws them instead of building them again. Any other change
+    // drops them, and the paint takes them only when all of this still holds.
+    struct KeptLayers {
+        QRectF bounds;
+        SpectralInteractionState interaction;
+        ClinicalTheme::Spectral::BandColors colours;
+        FormatLocale locale;
+        PowerSpectrumChartLayers layers;
+    };
+    std::optional<KeptLayers> kept_;
 };
 
 class SpectrumTabView : public QWidget {

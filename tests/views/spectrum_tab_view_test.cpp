@@ -337,3 +337,56 @@ TEST(PowerSpectrumReadout, MovingItChangesTheChartOnlyWithinItsAreas) {
     }
     EXPECT_GE(compared, 5);
 }
+
+// A pointer move builds the chart's layers to find the read-out's new place and keeps them for the
+// paint that follows. Whatever else changes before that paint must be on screen as a whole paint of
+// the new state draws it, not as the kept layers were built.
+TEST(PowerSpectrumReadout, AChangeBeforeThePaintOfAPointerMoveIsShown) {
+    testsupport::MemoryPreferences memoryPreferences;
+    PreferencesStore &preferences = memoryPreferences.store;
+    // Spikes every 37 beats, which the strong level replaces: its spectrum is another.
+    QList<double> rr = viewtest::restingSeries(400);
+    for (qsizetype i = 5; i < rr.size(); i += 37)
+        rr[i] += 500;
+    viewtest::SessionFixture fixture(rr, {.filterLevel = ArtifactCorrectionLevel::none});
+    ClinicalAnalysisSession &session = *fixture.session;
+    PowerSpectrumChartView chart(session, preferences);
+    chart.resize(700, 300);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    // The offscreen platform's grab reads the window's backing store: what was painted into it.
+    const auto shown = [&] {
+        return chart.screen()->grabWindow(chart.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+
+    const struct {
+        const char *change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"nothing else", [] {}},
+        {"the pointer moved again", [&] { session.handleSpectralHover(0.35); }},
+        {"a cutoff grabbed", [&] { session.handleSpectralDragStart(0.15); }},
+        {"another report", [&] { session.setFilterLevel(ArtifactCorrectionLevel::strong); }},
+        {"another colour of the band under the pointer",
+         [&] { preferences.setSpectralHfColor(QColor(10, 120, 40)); }},
+        {"another size", [&] { chart.resize(640, 280); }},
+    };
+    for (const auto &[change, apply] : changes) {
+        SCOPED_TRACE(change);
+        if (session.spectralInteraction().isDragging()) session.handleSpectralDragEnd(0.15);
+        session.handleSpectralHover(0.2);
+        chart.repaint();
+        settle();
+        session.handleSpectralHover(0.3); // the read-out alone moves
+        apply();
+        settle();
+        const QImage afterMove = shown();
+        chart.repaint();
+        settle();
+        EXPECT_EQ(afterMove, shown());
+    }
+}
