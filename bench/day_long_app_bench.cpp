@@ -31,6 +31,7 @@
 #include <QTextStream>
 #include <QWindow>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,28 @@ class PaintCounter final : public QObject {
         return false;
     }
 };
+
+// The application, noting when a window has laid its painted widgets on screen (the end of the
+// update request that painted them): what a person sees appears then, before work that the same
+// turn of the event loop goes on with (the workspace file written after a change).
+class FrameClockApplication final : public QApplication {
+  public:
+    using QApplication::QApplication;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastFrame{};
+
+    bool notify(QObject *receiver, QEvent *event) override {
+        const bool frame = event->type() == QEvent::UpdateRequest && receiver->isWidgetType() &&
+                           static_cast<QWidget *>(receiver)->isWindow();
+        const bool handled = QApplication::notify(receiver, event);
+        if (frame) lastFrame = Clock::now();
+        return handled;
+    }
+};
+
+FrameClockApplication &frameClock() {
+    return *static_cast<FrameClockApplication *>(QCoreApplication::instance());
+}
 
 PaintCounter &paints() {
     static PaintCounter *counter = [] {
@@ -213,7 +236,9 @@ std::unique_ptr<WindowOnScreen> dayOnDisplay(int record) {
 
 // A pick in the filter bar's level picker. Before each timed pick the other four selectable
 // levels are picked in turn (untimed), more than the engine keeps analyses of, so the timed pick
-// analyses anew as a first choice of that level does.
+// analyses anew as a first choice of that level does. The time runs until the window has laid the
+// repainted charts on screen; `wholeTurnMs` adds what the same turn goes on with (the workspace
+// file written after the change).
 void BM_DayLongLevelChange(benchmark::State &state) {
     if (!recordingsPresent(state)) return;
     const int record = static_cast<int>(state.range(0));
@@ -222,6 +247,7 @@ void BM_DayLongLevelChange(benchmark::State &state) {
     WorkspaceFilterBar *bar = screen->filterBar();
     if (!bar) return state.SkipWithError("no filter bar");
     int chronogram = 0, spectrum = 0;
+    double turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (ArtifactCorrectionLevel other : kSelectableArtifactCorrectionLevels)
@@ -231,11 +257,16 @@ void BM_DayLongLevelChange(benchmark::State &state) {
             }
         paints().reset();
         state.ResumeTiming();
+        const auto start = FrameClockApplication::Clock::now();
         bar->setFilterLevelSelection(target);
         turnUntil(bothPainted);
+        const auto end = FrameClockApplication::Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(frameClock().lastFrame - start).count());
+        turn += std::chrono::duration<double, std::milli>(end - start).count();
         chronogram += paints().chronogram;
         spectrum += paints().spectrum;
     }
+    state.counters["wholeTurnMs"] = benchmark::Counter(turn, benchmark::Counter::kAvgIterations);
     reportPaints(state, chronogram, spectrum);
     state.SetLabel(kRecordFiles[record]);
 }
@@ -248,6 +279,7 @@ BENCHMARK(BM_DayLongLevelChange)
                     static_cast<int>(ArtifactCorrectionLevel::strong),
                     static_cast<int>(ArtifactCorrectionLevel::veryStrong)}})
     ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Iterations(3);
 
 // A cutoff drag on the spectrum: the LF/HF cutoff grabbed, then one pointer move per step between
@@ -418,7 +450,7 @@ int main(int argc, char **argv) {
     const bool probe = argc > 1 && std::strcmp(argv[1], "--open-and-report-memory") == 0;
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
+    FrameClockApplication app(argc, argv);
     registerApplicationFonts();
     if (probe) return openAndReportMemory();
     benchmark::Initialize(&argc, argv);

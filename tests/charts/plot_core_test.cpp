@@ -526,11 +526,12 @@ TEST(PaintMarks, LinesLaidDirectlyIntoAnImageMatchTheRasterEngine) {
         dense.push_back({12 + i * 0.15, 20 + 25 * std::abs(std::sin(i * 0.7))});
     const Marks marks{
         ClipMark{QRectF(6.4, 5.6, 100.3, 80.2)},
-        LineMark{"tall", {QPolygonF({{20.3, 2}, {20.4, 70.6}})}, {QColor(255, 120, 0, 51), 1.5}},
-        LineMark{"flat", {QPolygonF({{4, 40.25}, {90.7, 40.35}})}, {QColor(0, 90, 200, 90), 3}},
+        LineMark{
+            "tall", {QPolygonF({QPointF(20.3, 2), QPointF(20.4, 70.6)})}, {QColor(255, 120, 0, 51), 1.5}},
+        LineMark{"flat", {QPolygonF({QPointF(4, 40.25), QPointF(90.7, 40.35)})}, {QColor(0, 90, 200, 90), 3}},
         LineMark{"steps", {QPolygonF({{30, 60.2}, {30, 75.6}, {50.5, 75.6}, {50.5, 62.1}})}, {Qt::black, 1}},
         LineMark{"dense", {dense}, {QColor(0, 90, 200, 217), 1.5}},
-        LineMark{"again", {QPolygonF({{21, 10}, {21.1, 30}})}, {QColor(255, 120, 0, 51), 1.5}},
+        LineMark{"again", {QPolygonF({QPointF(21, 10), QPointF(21.1, 30)})}, {QColor(255, 120, 0, 51), 1.5}},
     };
     for (double ratio : {1.0, 2.0}) {
         SCOPED_TRACE(ratio);
