@@ -338,7 +338,9 @@ void fillCoverage(const DirectTarget &target, const QVector<QRectF> &rects, QCol
             reinterpret_cast<QRgb *>(const_cast<uchar *>(target.image->constScanLine(top + y))) + left;
         float *cells = buffer.cells.data() + static_cast<size_t>(y) * stride;
         for (int x = 0; x < width; ++x) {
-            const auto alpha = static_cast<uint>(cells[x] * strength + 0.5F);
+            // Never negative, so adding a half rounds; lround would cost a library call a pixel.
+            const auto alpha =
+                static_cast<uint>(cells[x] * strength + 0.5F); // NOLINT(bugprone-incorrect-roundings)
             cells[x] = 0;
             if (alpha != 0) line[x] = mix(source, alpha, line[x], 255 - alpha);
         }
