@@ -182,6 +182,10 @@ QRectF visibleBounds(const QPainter &painter) {
     return bounds;
 }
 
+// The pixels of an image a painter draws into, where a line made only of rectangles is laid down
+// directly: each pixel takes the colour by the fraction of its area the rectangles cover, as the
+// raster engine's antialiasing does, without its rasterizer's cost for every rectangle (a day's
+// thousands of short artifact traces). A rectangular clip cuts the rectangles themselves.
 struct DirectTarget {
     QImage *image = nullptr;
     QTransform toDevice;
@@ -250,11 +254,7 @@ class LayerScratch {
     std::optional<KnownTarget> known;
 };
 
-// The pixels of an image a painter draws into, where a line made only of rectangles is laid down
-// directly: each pixel takes the colour by the fraction of its area the rectangles cover, as the
-// raster engine's antialiasing does, without its rasterizer's cost for every rectangle (a day's
-// thousands of short artifact traces). A rectangular clip cuts the rectangles themselves.
-
+// Where the painter's lines may be laid straight into its image, if anywhere.
 std::optional<DirectTarget> directTarget(QPainter &painter) {
     QPaintDevice *device = painter.device();
     const QPaintEngine *engine = painter.paintEngine();
