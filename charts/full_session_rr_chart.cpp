@@ -228,7 +228,10 @@ const QImage &FullSessionRRChart::seriesLayer(double dpr) const {
     }
     const QRectF plotRect = layout_.plot->plotRect();
     const QRect area = plotRect.toAlignedRect();
-    QImage layer(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    // The pixels of the drawing it replaces are drawn over: fresh memory costs a page fault per page.
+    QImage layer = std::exchange(seriesLayer_, QImage());
+    if (layer.size() != area.size() * dpr || layer.format() != QImage::Format_ARGB32_Premultiplied)
+        layer = QImage(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(dpr);
     layer.fill(Qt::transparent);
     {

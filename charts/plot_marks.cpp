@@ -598,6 +598,54 @@ bool paintDashedRuleAsTexture(QPainter &painter, const RuleMark &mark) {
     return true;
 }
 
+// A rule's rectangles drawn as an image of their covered pixels, laid on whole device pixels: the
+// raster engine rasterizes a tall thin antialiased rectangle row by row and hands the rows of its
+// blend to worker threads, which costs a fraction of a millisecond a rule; an image is blended at
+// once. Only under a translation and a whole pixel ratio, where the image's pixels are the device's.
+bool paintRectsAsImage(QPainter &painter, const QVector<QRectF> &rects, const QColor &colour) {
+    const double ratio = deviceRatio(painter);
+    if (!isFastRaster(painter) || ratio != std::floor(ratio) || rects.isEmpty()) return false;
+    const QTransform toDevice = painter.deviceTransform();
+    QVector<QRectF> device;
+    device.reserve(rects.size());
+    QRectF bounds;
+    for (const QRectF &rect : rects) {
+        device.push_back(toDevice.mapRect(rect));
+        bounds |= device.back();
+    }
+    const QPoint origin(static_cast<int>(std::floor(bounds.left())),
+                        static_cast<int>(std::floor(bounds.top())));
+    const QSize size(static_cast<int>(std::ceil(bounds.right())) - origin.x(),
+                     static_cast<int>(std::ceil(bounds.bottom())) - origin.y());
+    if (size.isEmpty() || qint64(size.width()) * size.height() > 4'000'000) return false;
+    std::vector<float> coverage(static_cast<size_t>(size.width()) * static_cast<size_t>(size.height()), 0.0F);
+    for (const QRectF &rect : device)
+        for (int y = static_cast<int>(std::floor(rect.top())); y < static_cast<int>(std::ceil(rect.bottom()));
+             ++y) {
+            const double cy = std::min<double>(y + 1, rect.bottom()) - std::max<double>(y, rect.top());
+            for (int x = static_cast<int>(std::floor(rect.left()));
+                 x < static_cast<int>(std::ceil(rect.right())); ++x) {
+                const double cx = std::min<double>(x + 1, rect.right()) - std::max<double>(x, rect.left());
+                float &a = coverage[static_cast<size_t>(y - origin.y()) * static_cast<size_t>(size.width()) +
+                                    static_cast<size_t>(x - origin.x())];
+                a += static_cast<float>(cx * cy) * (1.0F - a);
+            }
+        }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const float c =
+                coverage[static_cast<size_t>(y) * static_cast<size_t>(size.width()) + static_cast<size_t>(x)];
+            line[x] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(),
+                                         static_cast<int>(std::lround(colour.alpha() * c))));
+        }
+    }
+    image.setDevicePixelRatio(ratio);
+    painter.drawImage(toDevice.inverted().map(QPointF(origin)), image);
+    return true;
+}
+
 void paint(QPainter &painter, const RuleMark &mark, const SymbolPainter &) {
     if (!(mark.stroke.width > 0) || mark.stroke.color.alpha() == 0) return;
     const QLineF &line = mark.line;
@@ -610,8 +658,6 @@ void paint(QPainter &painter, const RuleMark &mark, const SymbolPainter &) {
     // A flat-capped rule along an axis is a row of rectangles: exact, and cheap on every device.
     const double half = mark.stroke.width / 2;
     const double length = line.length();
-    if (!mark.stroke.dash.isEmpty() && isFastRaster(painter) && paintDashedRuleAsTexture(painter, mark))
-        return;
     QVector<QRectF> rects;
     for (const auto &[from, to] : dashIntervals(length, mark.stroke.dash, mark.stroke.dashPhase)) {
         const QPointF a = line.pointAt(from / length), b = line.pointAt(to / length);
@@ -620,6 +666,9 @@ void paint(QPainter &painter, const RuleMark &mark, const SymbolPainter &) {
                                                : QRectF(QPointF(std::min(a.x(), b.x()), a.y() - half),
                                                         QPointF(std::max(a.x(), b.x()), a.y() + half)));
     }
+    if (paintRectsAsImage(painter, rects, mark.stroke.color)) return;
+    if (!mark.stroke.dash.isEmpty() && isFastRaster(painter) && paintDashedRuleAsTexture(painter, mark))
+        return;
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(mark.stroke.color);

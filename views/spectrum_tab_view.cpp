@@ -188,7 +188,10 @@ PowerSpectrumChartView::bandLayer(qsizetype index, const SpectralBandSlice &slic
         return layer;
     }
     const QRect area = plotRect.toAlignedRect();
-    QImage image(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    // The pixels of the band's previous drawing are drawn over: fresh memory costs a page fault per page.
+    QImage image = std::move(layer.image);
+    if (image.size() != area.size() * dpr || image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = QImage(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
     {

@@ -567,6 +567,33 @@ TEST(PaintMarks, LinesLaidDirectlyIntoAnImageMatchTheRasterEngine) {
     }
 }
 
+// Rules along an axis are laid down as images of their covered pixels on screens and images; the
+// exact path draws their rectangles. Both agree to a few levels, dashes and clip included.
+TEST(PaintMarks, RulesLaidAsImagesMatchTheirRectangles) {
+    const Marks marks{
+        RuleMark{"grid", QLineF(12.3, 2, 12.3, 58), {QColor(120, 120, 120, 90), 0.5}},
+        RuleMark{"edge", QLineF(3, 20.6, 57.5, 20.6), {QColor(0, 90, 200, 200), 1.5}},
+        RuleMark{"cutoff", QLineF(40.5, 4, 40.5, 56), {QColor(230, 120, 0), 1, {4, 3}}},
+        ClipMark{QRectF(0, 30, 60, 30)},
+        RuleMark{"clipped", QLineF(25.7, 5, 25.7, 55), {Qt::black, 2}},
+    };
+    const QImage fast = renderWith(marks, false), exact = renderWith(marks, true);
+    int worst = 0;
+    for (int y = 0; y < fast.height(); ++y)
+        for (int x = 0; x < fast.width(); ++x) {
+            const QRgb a = fast.pixel(x, y), b = exact.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 3);
+    // The rules are there, the dash gaps and the clip too.
+    EXPECT_NE(fast.pixel(12, 30), qRgb(255, 255, 255));
+    EXPECT_NE(fast.pixel(40, 6), qRgb(255, 255, 255));
+    EXPECT_EQ(fast.pixel(40, 9), qRgb(255, 255, 255)) << "a gap of the dashes";
+    EXPECT_EQ(fast.pixel(25, 10), qRgb(255, 255, 255)) << "above the clip";
+    EXPECT_EQ(fast.pixel(25, 40), qRgb(0, 0, 0));
+}
+
 TEST(PaintMarks, DenseRunsCoverTheSameColumnsAsTheExactPath) {
     // 400 points zigzagging between y = 20 and 40 over 40 columns.
     QPolygonF zigzag;
