@@ -279,6 +279,43 @@ std::optional<DirectTarget> directTarget(QPainter &painter) {
 // The rectangles' union laid over the image in one colour: overlapping rectangles cover a pixel as
 // opaque antialiased ones drawn over each other would, and the line's opacity applies once, so a
 // translucent line does not darken where its pieces meet.
+// The whole device pixels a device rectangle touches.
+QRect touchedPixels(const QRectF &bounds) {
+    const QPoint origin(static_cast<int>(std::floor(bounds.left())),
+                        static_cast<int>(std::floor(bounds.top())));
+    return {origin, QSize(static_cast<int>(std::ceil(bounds.right())) - origin.x(),
+                          static_cast<int>(std::ceil(bounds.bottom())) - origin.y())};
+}
+
+// Adds the covered fractions of device rectangles to cells laid row by row, `stride` to a row, the
+// first of them the pixel `origin`: overlapping rectangles cover a pixel as opaque antialiased ones
+// drawn over each other would.
+void accumulateCoverage(const QVector<QRectF> &device, QPoint origin, size_t stride, float *cells) {
+    const auto cover = [](float &a, float c) { a += c * (1.0F - a); };
+    for (const QRectF &rect : device) {
+        if (rect.isEmpty()) continue;
+        const double l = rect.left(), r = rect.right(), t = rect.top(), b = rect.bottom();
+        const int x0 = static_cast<int>(std::floor(l)), x1 = static_cast<int>(std::ceil(r));
+        const int y0 = static_cast<int>(std::floor(t)), y1 = static_cast<int>(std::ceil(b));
+        // Only the end columns and rows are partly covered; the ones between are whole.
+        const int columns = x1 - x0;
+        const auto firstX = static_cast<float>(columns == 1 ? r - l : x0 + 1 - l);
+        const auto lastX = static_cast<float>(r - (x1 - 1));
+        float *row =
+            cells + static_cast<size_t>(y0 - origin.y()) * stride + static_cast<size_t>(x0 - origin.x());
+        for (int y = y0; y < y1; ++y, row += stride) {
+            const float cy = y == y0 || y == y1 - 1
+                                 ? static_cast<float>(std::min<double>(y + 1, b) - std::max<double>(y, t))
+                                 : 1.0F;
+            cover(row[0], firstX * cy);
+            if (columns == 1) continue;
+            for (int x = 1; x < columns - 1; ++x)
+                cover(row[x], cy);
+            cover(row[columns - 1], lastX * cy);
+        }
+    }
+}
+
 void fillCoverage(const DirectTarget &target, const QVector<QRectF> &rects, QColor colour, double opacity,
                   CoverageBuffer &buffer) {
     QVector<QRectF> &device = buffer.device;
@@ -291,38 +328,15 @@ void fillCoverage(const DirectTarget &target, const QVector<QRectF> &rects, QCol
         bounds |= cut;
     }
     if (device.isEmpty()) return;
-    const int left = static_cast<int>(std::floor(bounds.left()));
-    const int top = static_cast<int>(std::floor(bounds.top()));
-    const int width = static_cast<int>(std::ceil(bounds.right())) - left;
-    const int height = static_cast<int>(std::ceil(bounds.bottom())) - top;
+    const QRect pixels = touchedPixels(bounds);
+    const int left = pixels.left(), top = pixels.top(), width = pixels.width(), height = pixels.height();
     if (width > buffer.width || height > buffer.height) {
         buffer.width = std::max(width, buffer.width);
         buffer.height = std::max(height, buffer.height);
         buffer.cells.assign(static_cast<size_t>(buffer.width) * static_cast<size_t>(buffer.height), 0.0F);
     }
     const size_t stride = static_cast<size_t>(buffer.width);
-    const auto cover = [](float &a, float c) { a += c * (1.0F - a); };
-    for (const QRectF &rect : device) {
-        const double l = rect.left(), r = rect.right(), t = rect.top(), b = rect.bottom();
-        const int x0 = static_cast<int>(std::floor(l)), x1 = static_cast<int>(std::ceil(r));
-        const int y0 = static_cast<int>(std::floor(t)), y1 = static_cast<int>(std::ceil(b));
-        // Only the end columns and rows are partly covered; the ones between are whole.
-        const int columns = x1 - x0;
-        const auto firstX = static_cast<float>(columns == 1 ? r - l : x0 + 1 - l);
-        const auto lastX = static_cast<float>(r - (x1 - 1));
-        float *row =
-            buffer.cells.data() + static_cast<size_t>(y0 - top) * stride + static_cast<size_t>(x0 - left);
-        for (int y = y0; y < y1; ++y, row += stride) {
-            const float cy = y == y0 || y == y1 - 1
-                                 ? static_cast<float>(std::min<double>(y + 1, b) - std::max<double>(y, t))
-                                 : 1.0F;
-            cover(row[0], firstX * cy);
-            if (columns == 1) continue;
-            for (int x = 1; x < columns - 1; ++x)
-                cover(row[x], cy);
-            cover(row[columns - 1], lastX * cy);
-        }
-    }
+    accumulateCoverage(device, pixels.topLeft(), stride, buffer.cells.data());
     // Source and destination mixed per channel pair in one multiplication each, rounded as /255.
     const auto mix = [](uint x, uint a, uint y, uint b) {
         uint t = (x & 0xff00ffU) * a + (y & 0xff00ffU) * b;
@@ -610,27 +624,20 @@ bool paintRectsAsImage(QPainter &painter, const QVector<QRectF> &rects, const QC
     device.reserve(rects.size());
     QRectF bounds;
     for (const QRectF &rect : rects) {
-        device.push_back(toDevice.mapRect(rect));
-        bounds |= device.back();
+        const QRectF onDevice = toDevice.mapRect(rect);
+        if (onDevice.isEmpty()) continue;
+        device.push_back(onDevice);
+        bounds |= onDevice;
     }
-    const QPoint origin(static_cast<int>(std::floor(bounds.left())),
-                        static_cast<int>(std::floor(bounds.top())));
-    const QSize size(static_cast<int>(std::ceil(bounds.right())) - origin.x(),
-                     static_cast<int>(std::ceil(bounds.bottom())) - origin.y());
-    if (size.isEmpty() || qint64(size.width()) * size.height() > 4'000'000) return false;
+    // A rule out at infinity or too large to be worth an image is left to the painter.
+    if (device.isEmpty() || !std::isfinite(bounds.width()) || !std::isfinite(bounds.height()) ||
+        bounds.width() * bounds.height() > 4'000'000)
+        return false;
+    const QRect pixels = touchedPixels(bounds);
+    const QPoint origin = pixels.topLeft();
+    const QSize size = pixels.size();
     std::vector<float> coverage(static_cast<size_t>(size.width()) * static_cast<size_t>(size.height()), 0.0F);
-    for (const QRectF &rect : device)
-        for (int y = static_cast<int>(std::floor(rect.top())); y < static_cast<int>(std::ceil(rect.bottom()));
-             ++y) {
-            const double cy = std::min<double>(y + 1, rect.bottom()) - std::max<double>(y, rect.top());
-            for (int x = static_cast<int>(std::floor(rect.left()));
-                 x < static_cast<int>(std::ceil(rect.right())); ++x) {
-                const double cx = std::min<double>(x + 1, rect.right()) - std::max<double>(x, rect.left());
-                float &a = coverage[static_cast<size_t>(y - origin.y()) * static_cast<size_t>(size.width()) +
-                                    static_cast<size_t>(x - origin.x())];
-                a += static_cast<float>(cx * cy) * (1.0F - a);
-            }
-        }
+    accumulateCoverage(device, origin, static_cast<size_t>(size.width()), coverage.data());
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < size.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
