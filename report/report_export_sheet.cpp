@@ -30,10 +30,6 @@ constexpr double kActionBarPadding = 12;
 constexpr double kCheckBoxLeading = 12;
 constexpr double kCommentInset = 6; // the placeholder's inset, and so the text's
 
-bool sameColors(const ClinicalTheme::Spectral::BandColors &a, const ClinicalTheme::Spectral::BandColors &b) {
-    return a.vlf == b.vlf && a.lf == b.lf && a.hf == b.hf && a.vhf == b.vhf;
-}
-
 // A page font at the preview's scale: pixel sizes on the page become fractional point sizes on
 // screen so the text is as large, relative to the page, as in the PDF.
 QFont scaledFont(QFont pageFont, double scale, const QWidget *widget) {
@@ -129,7 +125,7 @@ ReportPagePreview::ReportPagePreview(ReportExportModel &model, BandColorsSource 
 
 const ReportPageLayout &ReportPagePreview::pageLayout() {
     const auto colors = bandColors_ ? bandColors_() : ClinicalTheme::Spectral::defaultBandColors();
-    if (!layout_ || layoutMarkers_ != model_.includeMarkers() || !sameColors(layoutColors_, colors)) {
+    if (!layout_ || layoutMarkers_ != model_.includeMarkers() || layoutColors_ != colors) {
         const ReportExportContext &c = model_.context();
         layout_ = layoutReportPage(ReportPDFPageView{c.report, ReportPDFPageMode::edit, model_.metadata(),
                                                      c.confoundingFactors, model_.effectiveMarkers(),

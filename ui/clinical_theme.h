@@ -28,6 +28,7 @@ struct BandColors {
     QColor lf;
     QColor hf;
     QColor vhf;
+    bool operator==(const BandColors &) const = default;
 };
 
 BandColors defaultBandColors();

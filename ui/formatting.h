@@ -22,6 +22,7 @@ struct FormatLocale {
     // The application's current locale (QLocale(), which follows the system unless the
     // application chose another) and the system's time zone, read at this call.
     static FormatLocale current();
+    bool operator==(const FormatLocale &) const = default;
 };
 
 // Month name, day and year without the weekday: "January 5, 2024" in U.S. English.

@@ -111,22 +111,13 @@ void PowerSpectrumChartView::updateForInteraction() {
     update(region);
 }
 
-namespace {
-
-bool sameColours(const ClinicalTheme::Spectral::BandColors &a, const ClinicalTheme::Spectral::BandColors &b) {
-    return a.vlf == b.vlf && a.lf == b.lf && a.hf == b.hf && a.vhf == b.vhf;
-}
-
-} // namespace
-
 void PowerSpectrumChartView::paintEvent(QPaintEvent *) {
     // Taken by this paint whether it fits or not: a kept set is never drawn twice.
     const std::optional<KeptLayers> kept = std::exchange(kept_, std::nullopt);
     const bool fits = kept && kept->bounds == QRectF(rect()) &&
                       kept->interaction == session_.spectralInteraction() &&
-                      sameColours(kept->colours, ClinicalTheme::Spectral::currentBandColors(preferences_)) &&
-                      kept->locale.localeId == FormatLocale::current().localeId &&
-                      kept->locale.timeZoneId == FormatLocale::current().timeZoneId;
+                      kept->colours == ClinicalTheme::Spectral::currentBandColors(preferences_) &&
+                      kept->locale == FormatLocale::current();
     QPainter painter(this);
     const std::optional<QList<QRectF>> pointerArea = paintLayers(painter, fits ? &kept->layers : nullptr);
     painted_.reset();
