@@ -178,6 +178,15 @@ TEST_F(SpectrumTabTest, TheBandEditorFitsItsColumnWithoutBeingCut) {
 
 namespace {
 
+// A resting series with a spike every 37 beats, which the strong level replaces: its spectrum at
+// that level is another.
+QList<double> spikedSeries() {
+    QList<double> rr = viewtest::restingSeries(400);
+    for (qsizetype i = 5; i < rr.size(); i += 37)
+        rr[i] += 500;
+    return rr;
+}
+
 QImage drawn(const PowerSpectrumChartView &chart) {
     return testsupport::drawnImage(chart.size(), [&chart](QPainter &painter) { chart.paintChart(painter); });
 }
@@ -190,11 +199,7 @@ QImage drawn(const PowerSpectrumChartView &chart) {
 TEST(PowerSpectrumKeptBands, EveryPaintShowsTheCurrentState) {
     testsupport::MemoryPreferences memoryPreferences;
     PreferencesStore &preferences = memoryPreferences.store;
-    // Spikes every 37 beats, which the strong level replaces: its spectrum is another.
-    QList<double> rr = viewtest::restingSeries(400);
-    for (qsizetype i = 5; i < rr.size(); i += 37)
-        rr[i] += 500;
-    viewtest::SessionFixture fixture(rr, {.filterLevel = ArtifactCorrectionLevel::none});
+    viewtest::SessionFixture fixture(spikedSeries(), {.filterLevel = ArtifactCorrectionLevel::none});
     ClinicalAnalysisSession &session = *fixture.session;
     QSize size(700, 300);
     auto shown = [&] {
@@ -344,11 +349,7 @@ TEST(PowerSpectrumReadout, MovingItChangesTheChartOnlyWithinItsAreas) {
 TEST(PowerSpectrumReadout, AChangeBeforeThePaintOfAPointerMoveIsShown) {
     testsupport::MemoryPreferences memoryPreferences;
     PreferencesStore &preferences = memoryPreferences.store;
-    // Spikes every 37 beats, which the strong level replaces: its spectrum is another.
-    QList<double> rr = viewtest::restingSeries(400);
-    for (qsizetype i = 5; i < rr.size(); i += 37)
-        rr[i] += 500;
-    viewtest::SessionFixture fixture(rr, {.filterLevel = ArtifactCorrectionLevel::none});
+    viewtest::SessionFixture fixture(spikedSeries(), {.filterLevel = ArtifactCorrectionLevel::none});
     ClinicalAnalysisSession &session = *fixture.session;
     PowerSpectrumChartView chart(session, preferences);
     chart.resize(700, 300);
