@@ -2,7 +2,8 @@
 // widget event to what the window shows or what is written: markers on the live chart, the
 // artifact badge after an analysis changes, the edges of the analysis window, files that cannot
 // be opened, the export's way out without a mail tool, the preferences window opened again, an
-// alert raised while the window starts and the pointer over the spectrum.
+// alert raised while the window starts, the chronogram's kept drawing and the pointer over the
+// spectrum.
 #include "app/app_commands.h"
 #include "app/preferences_view.h"
 #include "app/single_instance.h"
@@ -493,6 +494,64 @@ TEST_F(ScreenGestures, AnAlertRaisedWhileTheWindowStartsStaysUntilDismissed) {
     ASSERT_TRUE(harness->alerts->choose(0));
     harness->settle();
     EXPECT_FALSE(vm.recordingAlert());
+}
+
+// ---- The chronogram's kept drawing ---------------------------------------------------------------
+
+// The chronogram keeps its series and the record's raw trace drawn between changes. After a window
+// is drawn on it and after a level is picked, the window must show what the chart draws afresh when
+// the record is displayed again.
+TEST_F(ScreenGestures, AWindowDrawnAndALevelPickedShowTheChronogramAFreshDrawingShows) {
+    auto harness = start();
+    importThroughPanel(*harness, recording(kShort));
+    importThroughPanel(*harness, recording(kHour));
+    HeartRateViewModel &vm = harness->viewModel();
+    const auto hour = recordNamed(vm, kHour), shortRecord = recordNamed(vm, kShort);
+    ASSERT_TRUE(hour && shortRecord);
+    MonitoringView *screen = monitoring(*harness);
+    ASSERT_NE(screen, nullptr);
+    QWidget &window = harness->window();
+    const auto chronogram = [&] { return visibleChild<FullSessionRRChart>(*screen); };
+    // The plot as the window holds it, the pointer gone from the chart so that nothing follows it.
+    const auto shownPlot = [&] {
+        FullSessionRRChart *chart = chronogram();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(chart->interactionOverlay(), &leave);
+        harness->settle();
+        const QRect plot = chart->chartLayout().plot->plotRect().toAlignedRect();
+        return window.screen()
+            ->grabWindow(window.winId())
+            .toImage()
+            .copy(QRect(chart->mapTo(&window, plot.topLeft()), plot.size()))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto shownAfresh = [&] {
+        vm.select(shortRecord->id());
+        harness->settle();
+        vm.select(hour->id());
+        harness->settle();
+        return shownPlot();
+    };
+    ASSERT_NE(chronogram(), nullptr);
+    ASSERT_TRUE(chronogram()->chartLayout().plot);
+    const QImage whole = shownPlot();
+
+    dragOnChronogram(*chronogram(), chronogramPoint(*chronogram(), 600),
+                     chronogramPoint(*chronogram(), 1500));
+    harness->settle();
+    ASSERT_TRUE(hour->session().analysisRange());
+    const QImage windowed = shownPlot();
+    EXPECT_NE(windowed, whole) << "the raw trace shows around the window";
+    EXPECT_EQ(windowed, shownAfresh());
+
+    auto *levels = visibleChild<SegmentedPicker>(*screen, QStringLiteral("levelPicker"));
+    ASSERT_NE(levels, nullptr);
+    QTest::mouseClick(levels->button(4), Qt::LeftButton);
+    harness->settle();
+    ASSERT_EQ(hour->session().filterLevel(), ArtifactCorrectionLevel::veryStrong);
+    const QImage picked = shownPlot();
+    EXPECT_NE(picked, windowed) << "the traces of the artifacts very strong finds";
+    EXPECT_EQ(picked, shownAfresh());
 }
 
 // ---- The pointer over the spectrum -----------------------------------------------------------------
