@@ -161,8 +161,13 @@ CorrectionResult correct_artifacts(const double *rr, std::size_t n, int32_t leve
             spline = build_cubic_spline(knot_t.data(), knot_rr.data(), normals.size());
             if (!spline) linear = interpolate_linear_over_normals(times.data(), rr, n, normals);
         }
-        if (spline) return clamp_replaced_interval(evaluate_cubic_spline(*spline, false, times[k]));
-        return linear[k];
+        if (!spline) return linear[k];
+        const double x = times[k];
+        const double v = evaluate_cubic_spline(*spline, false, x);
+        // Past the end knots the end value holds, as evaluated.
+        if (!(x > spline->x[0] && x < spline->x[normals.size() - 1])) return clamp_replaced_interval(v);
+        const auto after = std::lower_bound(normals.begin(), normals.end(), k) - normals.begin();
+        return held_near_normals(v, spline->a.data(), normals.size(), static_cast<std::size_t>(after));
     };
 
     // At the automatic level two short intervals around a spurious detection become the one real
@@ -351,8 +356,10 @@ double CorrectionInto::replaced(std::size_t k) {
     const std::size_t segment = lo;
     double b, d;
     spline_core::segment_coefficients(knot, knot_rr, c, segment, b, d);
-    return clamp_replaced_interval(
-        spline_core::segment_value(knot_rr[segment], b, c[segment], d, x - knot_t[segment]));
+    const double v = spline_core::segment_value(knot_rr[segment], b, c[segment], d, x - knot_t[segment]);
+    const std::size_t after =
+        static_cast<std::size_t>(std::lower_bound(normals, normals + count, k) - normals);
+    return held_near_normals(v, knot_rr, count, after);
 }
 
 void CorrectionInto::emit(hrv_core_beat *beats) {

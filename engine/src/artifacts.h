@@ -5,6 +5,7 @@
 #include "scratch.h"
 #include "steps.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -119,6 +120,24 @@ hrv_core_signal_diagnostics signal_diagnostics(const double *rr_ms, std::size_t 
 inline double clamp_replaced_interval(double v) {
     if (v > 3000) return 3000;
     return v >= 200 ? v : 200;
+}
+
+// A spline value for an artifact beat between normal beats, held near the normal intervals around
+// its gap: the last two before it and the first two after (fewer where fewer exist) give lo and hi,
+// and the value stays within [lo - (hi - lo), hi + (hi - lo)] before the usual clamp. Between
+// alternating or unevenly spaced knots the spline swings far past them, and a correction must not
+// make a record look more variable than its own neighbourhood. `after` is the index in knot_rr of
+// the first normal beat after the artifact (0 < after < count).
+inline double held_near_normals(double v, const double *knot_rr, std::size_t count, std::size_t after) {
+    const std::size_t first = after >= 2 ? after - 2 : 0;
+    const std::size_t last = after + 1 < count ? after + 1 : after;
+    double lo = knot_rr[first], hi = knot_rr[first];
+    for (std::size_t j = first + 1; j <= last; ++j) {
+        lo = std::min(lo, knot_rr[j]);
+        hi = std::max(hi, knot_rr[j]);
+    }
+    const double spread = hi - lo;
+    return clamp_replaced_interval(std::min(std::max(v, lo - spread), hi + spread));
 }
 
 } // namespace hrv

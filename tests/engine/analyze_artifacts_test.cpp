@@ -1,10 +1,12 @@
 // The artifact fields of hrv_core_analyze: beats, counts, duration and diagnostics, on hand-made
 // series and on real recordings.
 #include "hrv_core.h"
+#include "neighbour_bounds.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/recordings.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -226,6 +228,48 @@ TEST(AnalyzeArtifacts, NoLevelRaisesVariabilityOnRealRecordings) {
                 << file << " level " << level;
             EXPECT_LE(corrected.r.time_domain.rmssd_ms, raw.r.time_domain.rmssd_ms)
                 << file << " level " << level;
+        }
+    }
+}
+
+// The two recordings with many ectopic beats: no corrected beat between normal beats leaves the
+// neighbourhood its normal beats allow, at any level, and at the low level the largest corrected
+// interval is the one an independent implementation of the classification, the spline and the
+// bound gives (before the bound: 2,881 ms and the 3,000 ms clamp).
+TEST(AnalyzeArtifacts, CorrectedBeatsStayNearTheirNormalNeighboursOnRealRecordings) {
+    const struct {
+        const char *file;
+        double largest_at_low;
+    } recordings[] = {{"polar_h10_detectPVC_10min.txt", 1052},
+                      {"ltdb_14046_allbeats.txt", 1649.220474600795}};
+    for (const auto &recording : recordings) {
+        const std::vector<double> rr = rythmora::testsupport::readRecordingIntervals(recording.file);
+        if (rr.empty()) GTEST_SKIP() << recording.file << " not found beside the repository";
+        for (int32_t level = HRV_CORE_LEVEL_AUTOMATIC; level <= HRV_CORE_LEVEL_VERY_STRONG; ++level) {
+            Analysis a(rr, level);
+            ASSERT_EQ(a.status, HRV_CORE_OK);
+            const std::vector<neighbour_bounds::Bound> bounds =
+                neighbour_bounds::of(a.r.beats, a.r.beat_count);
+            std::size_t outside = 0, bounded = 0;
+            double largest = 0;
+            for (uint64_t i = 0; i < a.r.beat_count; ++i) {
+                const hrv_core_beat &b = a.r.beats[i];
+                largest = std::max(largest, b.corrected_rr_ms);
+                // At the automatic level split and merged beats are shares and sums, not spline values.
+                const bool interpolated = level != HRV_CORE_LEVEL_AUTOMATIC ||
+                                          b.classification == HRV_CORE_BEAT_ECTOPIC ||
+                                          b.classification == HRV_CORE_BEAT_GENERAL_ARTIFACT;
+                if (!bounds[i].applies || !interpolated) continue;
+                ++bounded;
+                if (b.corrected_rr_ms < bounds[i].lower || b.corrected_rr_ms > bounds[i].upper) ++outside;
+            }
+            if (a.r.artifact_count > 0) {
+                EXPECT_GT(bounded, 0u) << recording.file << " level " << level;
+            }
+            EXPECT_EQ(outside, 0u) << recording.file << " level " << level;
+            if (level == HRV_CORE_LEVEL_LOW) {
+                EXPECT_NEAR(largest, recording.largest_at_low, 1e-9) << recording.file;
+            }
         }
     }
 }

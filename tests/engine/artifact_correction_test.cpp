@@ -241,6 +241,109 @@ TEST(ArtifactCorrection, ArtifactsBeyondTheNormalBeatsTakeTheEndValue) {
     }
 }
 
+// Between normal beats the spline value is held within the spread of the two normal intervals
+// before the gap and the two after it (fewer where fewer exist), widened by that spread on each
+// side: between a long gap or alternating knots the spline swings far past every neighbour. The
+// expected values come from an independent implementation of the classification, the not-a-knot
+// spline and this bound (exact where the bound decides, within 1e-9 where the spline does). Each
+// case runs through the correction step and through hrv_core_analyze, which corrects in its own way.
+TEST(ArtifactCorrection, SplineValuesStayNearTheNormalBeatsAroundTheirGap) {
+    constexpr double kSpline = 1e-9, kExact = 0;
+    std::vector<double> rising;
+    for (int k = 0; k < 20; ++k)
+        rising.push_back(800 + 4 * k);
+    std::vector<double> rising_gap = rising;
+    rising_gap[10] = 1400;
+    std::vector<double> plateau_after_ramp(10, 668);
+    for (double v : {656.0, 644.0, 632.0})
+        plateau_after_ramp.push_back(v);
+    plateau_after_ramp.resize(83, 620);
+    plateau_after_ramp[15] = 590;
+    plateau_after_ramp[16] = 645;
+    struct Replaced {
+        std::size_t position;
+        double corrected, tolerance;
+    };
+    const struct {
+        const char *name;
+        std::vector<int32_t> levels;
+        std::vector<double> rr;
+        std::vector<Replaced> replaced; // every artifact beat, as corrected
+    } cases[] = {
+        // 100 s between 790 and 805: the spline dives to the 200 ms clamp; the neighbours 810, 790,
+        // 805 give lo 790, hi 810, so the bound from below is 770.
+        {"long gap, bound from below", {2, 3, 4, 5}, {800, 810, 790, 99999, 805}, {{3, 770, kExact}}},
+        // Bigeminy partly left normal at the low level. Beats 2–4 lie between the one normal beat
+        // before (380) and 650, 430 after: the spline rises to 2107, 2059 and 1283, held at
+        // 650 + 270. Beat 16 has 650, 430 before and 650 after: the spline falls to the clamp,
+        // held at 430 − 220. Beats 7, 10 and 13 stay inside their bounds and keep the spline value.
+        {"bigeminy with one normal beat before, bound from above",
+         {2},
+         {420, 380, 1070, 410, 900, 650, 430, 880, 650, 430, 880, 650, 430, 880, 650, 430, 880, 650},
+         {{0, 380, kExact},
+          {2, 920, kExact},
+          {3, 920, kExact},
+          {4, 920, kExact},
+          {7, 614.6816872083552, kSpline},
+          {10, 585.2466515226522, kSpline},
+          {13, 555.0566982115748, kSpline},
+          {16, 210, kExact}}},
+        // Two normal beats on each side of beats 4–7 (430, 650 before; 650, 430 after): the spline
+        // overshoots to 1016, 1045 and 928 on beats 5–7, held at 650 + 220.
+        {"bigeminy between normal beats",
+         {2},
+         {650, 430, 880, 650, 380, 1070, 410, 900, 650, 430, 880, 650, 430, 880, 650, 430, 880},
+         {{2, 443.9013796438463, kSpline},
+          {4, 773.7669424348181, kSpline},
+          {5, 870, kExact},
+          {6, 870, kExact},
+          {7, 870, kExact},
+          {10, 597.6881058705364, kSpline},
+          {13, 531.7134157016994, kSpline},
+          {16, 430, kExact}}},
+        // Automatic level: an ectopic pair (590, 645) two beats into a 620 ms plateau after a falling
+        // ramp. The spline still falls as it enters the gap and overshoots the plateau by about
+        // 1 ms; the four normal neighbours are all 620, so the pair takes exactly 620.
+        {"no spread around the gap", {1}, plateau_after_ramp, {{15, 620, kExact}, {16, 620, kExact}}},
+        // A smooth rise: the spline stays within 832 … 848 widened by 16, and nothing changes.
+        {"spline inside its bound", {2, 3, 4, 5}, rising_gap, {{10, 840.9114277981913, kSpline}}},
+    };
+    for (const auto &c : cases) {
+        for (const int32_t level : c.levels) {
+            const std::string where = std::string(c.name) + ", level " + std::to_string(level);
+            std::vector<double> expected = c.rr; // normal beats keep their intervals
+            std::vector<double> tolerance(c.rr.size(), 0);
+            std::vector<bool> artifact(c.rr.size(), false);
+            for (const Replaced &r : c.replaced) {
+                expected[r.position] = r.corrected;
+                tolerance[r.position] = r.tolerance;
+                artifact[r.position] = true;
+            }
+            const hrv::CorrectionResult r = correct(c.rr, level);
+            expect_consistent(r, c.rr, where.c_str());
+            ASSERT_EQ(r.beats.size(), c.rr.size()) << where;
+
+            hrv_core_analysis_input in{};
+            in.rr_ms = c.rr.data();
+            in.rr_count = c.rr.size();
+            in.correction_level = level;
+            in.cutoffs = {0.04, 0.15, 0.40};
+            hrv_core_analysis_result analysed{};
+            ASSERT_EQ(hrv_core_analyze(&in, &analysed), HRV_CORE_OK) << where;
+            ASSERT_EQ(analysed.beat_count, c.rr.size()) << where;
+            for (std::size_t k = 0; k < c.rr.size(); ++k) {
+                EXPECT_EQ(r.beats[k].classification != HRV_CORE_BEAT_NORMAL, artifact[k])
+                    << where << " beat " << k;
+                EXPECT_NEAR(r.beats[k].corrected_rr_ms, expected[k], tolerance[k]) << where << " beat " << k;
+                // Both paths give the same bits.
+                EXPECT_EQ(analysed.beats[k].corrected_rr_ms, r.beats[k].corrected_rr_ms)
+                    << where << " beat " << k;
+            }
+            hrv_core_free(&analysed);
+        }
+    }
+}
+
 TEST(ArtifactCorrection, LinearInterpolationOverNormals) {
     const double times[] = {1, 2, 3, 4, 5, 6};
     const double rr[] = {500, 800, 10, 1000, 5000, 7};

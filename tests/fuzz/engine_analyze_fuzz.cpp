@@ -11,6 +11,7 @@
 // female, bits 4-6 age bracket), byte 2 ≥ 128 reads three cutoff bytes, bit 1 of byte 1 reads eight
 // override bytes, one byte for the first interval, then pairs (operation, value), each adding a run
 // of beats.
+#include "../engine/neighbour_bounds.h"
 #include "../engine/result_equality.h"
 #include "analysis_pipeline.h"
 #include "engine_sanitizer_options.h"
@@ -179,6 +180,17 @@ NO_COVERAGE void check_result(const hrv_core_analysis_input &in, const hrv_core_
             const hrv_core_beat &b = r.beats[i];
             if (b.classification != HRV_CORE_BEAT_NORMAL)
                 check(b.corrected_rr_ms >= 200 && b.corrected_rr_ms <= 3000);
+        }
+        // Between normal beats an interpolated interval stays near them; the automatic level's
+        // split and merged beats are shares and sums instead.
+        const std::vector<neighbour_bounds::Bound> bounds = neighbour_bounds::of(r.beats, r.beat_count);
+        for (uint64_t i = 0; i < r.beat_count; ++i) {
+            const hrv_core_beat &b = r.beats[i];
+            const bool interpolated = level != HRV_CORE_LEVEL_AUTOMATIC ||
+                                      b.classification == HRV_CORE_BEAT_ECTOPIC ||
+                                      b.classification == HRV_CORE_BEAT_GENERAL_ARTIFACT;
+            if (bounds[i].applies && interpolated)
+                check(b.corrected_rr_ms >= bounds[i].lower && b.corrected_rr_ms <= bounds[i].upper);
         }
     }
     for (uint64_t s = 0; s < r.segment_count; ++s) {

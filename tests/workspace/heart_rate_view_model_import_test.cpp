@@ -274,6 +274,27 @@ TEST_F(RecordImport, ANewRecordTakesTheFilesHeaderElseTheDefaults) {
     EXPECT_EQ(session.markers()[0].beatIndex, 1);
 }
 
+// A 100-second pause between 790 and 805 ms: read from its file and analysed by the record's session,
+// the long beat takes 790 − (810 − 790) = 770 ms at every manual level, not the spline's swing down
+// to the 200 ms clamp.
+TEST_F(RecordImport, APauseIsCorrectedWithinTheBeatsAroundIt) {
+    preferences->setDefaultFilterLevel(ArtifactCorrectionLevel::low);
+    vm->importFile(writeFile(QStringLiteral("pause.txt"), "800\n810\n790\n99999\n805\n"));
+    ClinicalAnalysisSession &session = *vm->analysisSession();
+    ASSERT_EQ(session.rawRRIntervals(), (QList<double>{800, 810, 790, 99999, 805}));
+    for (ArtifactCorrectionLevel level :
+         {ArtifactCorrectionLevel::low, ArtifactCorrectionLevel::medium, ArtifactCorrectionLevel::strong,
+          ArtifactCorrectionLevel::veryStrong}) {
+        session.setFilterLevel(level);
+        nextTurn();
+        const QList<ProcessedBeat> &beats = session.report().beats();
+        ASSERT_EQ(beats.size(), 5) << storedText(level).toStdString();
+        EXPECT_EQ(beats[3].classification, BeatClassification::missed) << storedText(level).toStdString();
+        EXPECT_EQ(beats[3].rawRRMs, 99999) << storedText(level).toStdString();
+        EXPECT_EQ(beats[3].correctedRRMs, 770) << storedText(level).toStdString();
+    }
+}
+
 // ---- re-reading a record's file ----
 
 class RecordReload : public FileFolders {
