@@ -381,6 +381,7 @@ void RootView::applyShownColumns() {
         applyColumnSizes(sidebarWidth_);
     else if (shown.detail)
         applyColumnSizes(0);
+    emit shownColumnsChanged();
 }
 
 void RootView::toggleInspector() { viewModel_->setIsInspectorPresented(!viewModel_->isInspectorPresented()); }
@@ -404,7 +405,7 @@ void RootView::applyColumnSizes(int sidebar) {
 void RootView::setColumnVisibility(ColumnVisibility visibility, bool animated) {
     const bool changed = visibility != columnVisibility_;
     columnVisibility_ = visibility;
-    if (changed) emit columnVisibilityChanged(visibility);
+    if (changed) emit shownColumnsChanged();
 
     const int current = currentSidebarWidth();
     if (visibility == ColumnVisibility::detailOnly && current > 0) sidebarWidth_ = current;
