@@ -364,10 +364,9 @@ void RootView::toggleSidebar() {
 
 void RootView::setHorizontalSizeClass(std::optional<SizeClass> sizeClass) {
     if (sizeClass == horizontalSizeClass_) return;
-    const bool wasCompact = isCompactLayout(horizontalSizeClass_);
-    // The sidebar's width is kept for when the window is wide again.
-    if (!wasCompact && isVisible() && !sidebarSlot_->isHidden() && splitter_->sizes().value(0) > 0)
-        sidebarWidth_ = splitter_->sizes().value(0);
+    // The sidebar comes back at the width it had in two columns (kept as it is dragged or hidden),
+    // not at what is left of it here: by the time the window hears of its new width, the
+    // monitoring screen's least width has already squeezed it.
     horizontalSizeClass_ = sizeClass;
     applyShownColumns();
 }

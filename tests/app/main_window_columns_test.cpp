@@ -1,5 +1,6 @@
 // The main window's columns as a person changes them in the application as it is wired: the
-// sidebar command from the View menu, its shortcut and the toolbar in a one-column window.
+// sidebar command from the View menu, its shortcut and the toolbar in a one-column window, and the
+// sidebar's width after the window was narrowed to one column and widened again.
 #include "app/app_commands.h"
 #include "app/recent_files_sidebar.h"
 #include "tests/app/application_harness.h"
@@ -10,6 +11,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
@@ -146,6 +149,47 @@ TEST_F(MainWindowColumns, InOneColumnTheSidebarCommandIsNamedAfterWhatIsOnScreen
     harness->settle();
     EXPECT_EQ(window.columnVisibility(), ColumnVisibility::detailOnly);
     EXPECT_EQ(item->text(), QStringLiteral("Show Sidebar"));
+}
+
+// The monitoring screen's smallest width squeezes the sidebar while the window narrows; once wide
+// again the sidebar has the width the person gave it, whichever column the narrow window showed.
+TEST_F(MainWindowColumns, TheSidebarComesBackAtItsWidthWhenTheWindowIsWideAgain) {
+    auto harness = startWithRecords();
+    RootView &window = harness->window();
+    ASSERT_EQ(onScreen(window), QStringLiteral("list + record"));
+
+    // The divider dragged 60 points to the right.
+    auto *splitter = window.findChild<QSplitter *>(QString::fromLatin1(RootView::kSplitterName));
+    QWidget *handle = splitter->handle(1);
+    const int before = sidebar(window)->width();
+    const QPoint from = handle->rect().center();
+    const auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                               Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(handle->mapToGlobal(at)), button, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(60, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPoint(60, 0), Qt::LeftButton, Qt::NoButton);
+    harness->settle();
+    const int dragged = sidebar(window)->width();
+    ASSERT_GT(dragged, before);
+
+    for (const bool listShownWhileNarrow : {false, true}) {
+        SCOPED_TRACE(listShownWhileNarrow ? "the list shown while narrow" : "the record shown while narrow");
+        resizeTo(*harness, kNarrow);
+        ASSERT_EQ(window.horizontalSizeClass(), SizeClass::compact);
+        if (listShownWhileNarrow) {
+            toolbarAction(window, RootView::kToggleSidebarName)->trigger();
+            harness->settle();
+            ASSERT_EQ(onScreen(window), QStringLiteral("list"));
+        }
+        resizeTo(*harness, kWide);
+        EXPECT_EQ(onScreen(window), QStringLiteral("list + record"));
+        EXPECT_EQ(sidebar(window)->width(), dragged);
+    }
 }
 
 } // namespace
