@@ -103,7 +103,7 @@ ShownColumns shownColumns(ColumnVisibility visibility, SplitColumn preferredComp
 QString windowTitleText(const std::optional<QString> &navigationTitle);
 
 // The sidebar command says what it will do to the window as it is on screen: "Hide Sidebar" while
-// the sidebar is shown, "Show Sidebar" while it is not (in a one-column window, while the record
+// the sidebar is shown, "Show Sidebar" while it is not (in a one-column window, while the detail
 // is shown in its place).
 QString sidebarCommandTitle(ColumnVisibility visibility, SplitColumn preferredCompactColumn,
                             std::optional<SizeClass> horizontalSizeClass);
