@@ -49,7 +49,7 @@ QString commandTitle(AppCommand command) {
     case AppCommand::quit:
         return localizedText("Quit");
     case AppCommand::toggleSidebar:
-        return sidebarCommandTitle(ColumnVisibility::all);
+        return sidebarCommandTitle(ColumnVisibility::all, SplitColumn::detail, std::nullopt);
     case AppCommand::showHeartRate:
         return localizedText("Show heart rate");
     case AppCommand::toggleInspector:

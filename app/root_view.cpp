@@ -364,10 +364,9 @@ void RootView::toggleSidebar() {
 
 void RootView::setHorizontalSizeClass(std::optional<SizeClass> sizeClass) {
     if (sizeClass == horizontalSizeClass_) return;
-    const bool wasCompact = isCompactLayout(horizontalSizeClass_);
-    // The sidebar's width is kept for when the window is wide again.
-    if (!wasCompact && isVisible() && !sidebarSlot_->isHidden() && splitter_->sizes().value(0) > 0)
-        sidebarWidth_ = splitter_->sizes().value(0);
+    // The sidebar comes back at the width it had in two columns (kept as it is dragged or hidden),
+    // not at what is left of it here: by the time the window hears of its new width, the
+    // monitoring screen's least width has already squeezed it.
     horizontalSizeClass_ = sizeClass;
     applyShownColumns();
 }
@@ -381,6 +380,7 @@ void RootView::applyShownColumns() {
         applyColumnSizes(sidebarWidth_);
     else if (shown.detail)
         applyColumnSizes(0);
+    emit shownColumnsChanged();
 }
 
 void RootView::toggleInspector() { viewModel_->setIsInspectorPresented(!viewModel_->isInspectorPresented()); }
@@ -404,7 +404,7 @@ void RootView::applyColumnSizes(int sidebar) {
 void RootView::setColumnVisibility(ColumnVisibility visibility, bool animated) {
     const bool changed = visibility != columnVisibility_;
     columnVisibility_ = visibility;
-    if (changed) emit columnVisibilityChanged(visibility);
+    if (changed) emit shownColumnsChanged();
 
     const int current = currentSidebarWidth();
     if (visibility == ColumnVisibility::detailOnly && current > 0) sidebarWidth_ = current;

@@ -137,7 +137,8 @@ class RootView : public QMainWindow {
 
   signals:
     void exportActionChanged(bool available);
-    void columnVisibilityChanged(rythmora::ColumnVisibility visibility);
+    // The columns on screen changed, or the visibility the two-column layout keeps for them.
+    void shownColumnsChanged();
     void inspectorPresentedChanged(bool presented);
     void monitoringStrapChanged(const rythmora::DiscoveredStrap &strap);
     // The user closed the window.

@@ -86,9 +86,11 @@ QString windowTitleText(const std::optional<QString> &navigationTitle) {
     return formatKey("%@ — Rythmora", *navigationTitle);
 }
 
-QString sidebarCommandTitle(ColumnVisibility visibility) {
-    return visibility == ColumnVisibility::detailOnly ? localizedText("Show Sidebar")
-                                                      : localizedText("Hide Sidebar");
+QString sidebarCommandTitle(ColumnVisibility visibility, SplitColumn preferredCompactColumn,
+                            std::optional<SizeClass> horizontalSizeClass) {
+    return shownColumns(visibility, preferredCompactColumn, horizontalSizeClass).sidebar
+               ? localizedText("Hide Sidebar")
+               : localizedText("Show Sidebar");
 }
 
 QString inspectorCommandTitle(bool isInspectorPresented) {

@@ -102,7 +102,11 @@ ShownColumns shownColumns(ColumnVisibility visibility, SplitColumn preferredComp
 // application alone.
 QString windowTitleText(const std::optional<QString> &navigationTitle);
 
-QString sidebarCommandTitle(ColumnVisibility visibility);
+// The sidebar command says what it will do to the window as it is on screen: "Hide Sidebar" while
+// the sidebar is shown, "Show Sidebar" while it is not (in a one-column window, while the detail
+// is shown in its place).
+QString sidebarCommandTitle(ColumnVisibility visibility, SplitColumn preferredCompactColumn,
+                            std::optional<SizeClass> horizontalSizeClass);
 QString inspectorCommandTitle(bool isInspectorPresented);
 
 // ---- Export ----------------------------------------------------------------------------------

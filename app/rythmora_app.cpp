@@ -90,9 +90,13 @@ void RythmoraApp::installMenus(QMenuBar &menuBar) {
             });
 
     QAction *sidebar = actions_.value(AppCommand::toggleSidebar);
-    sidebar->setText(sidebarCommandTitle(mainWindow_->columnVisibility()));
-    connect(mainWindow_.get(), &RootView::columnVisibilityChanged, sidebar,
-            [sidebar](ColumnVisibility visibility) { sidebar->setText(sidebarCommandTitle(visibility)); });
+    // Named after what is on screen, whichever of the menu, its shortcut and the toolbar changed it.
+    const auto nameSidebarCommand = [window = mainWindow_.get(), sidebar] {
+        sidebar->setText(sidebarCommandTitle(window->columnVisibility(), window->preferredCompactColumn(),
+                                             window->horizontalSizeClass()));
+    };
+    nameSidebarCommand();
+    connect(mainWindow_.get(), &RootView::shownColumnsChanged, sidebar, nameSidebarCommand);
     QAction *inspector = actions_.value(AppCommand::toggleInspector);
     connect(mainWindow_.get(), &RootView::inspectorPresentedChanged, inspector,
             [inspector](bool presented) { inspector->setText(inspectorCommandTitle(presented)); });

@@ -200,10 +200,37 @@ TEST(WindowTitle, NamesWhatTheDetailShows) {
 }
 
 TEST(CommandTitles, SayWhatTheCommandWillDo) {
-    EXPECT_EQ(sidebarCommandTitle(ColumnVisibility::all), QStringLiteral("Hide Sidebar"));
-    EXPECT_EQ(sidebarCommandTitle(ColumnVisibility::detailOnly), QStringLiteral("Show Sidebar"));
     EXPECT_EQ(inspectorCommandTitle(true), QStringLiteral("Hide Inspector"));
     EXPECT_EQ(inspectorCommandTitle(false), QStringLiteral("Show Inspector"));
+}
+
+// In two columns the visibility decides and the preferred column is kept for later; in one column
+// the preferred column is what is on screen, whatever the visibility kept for two.
+TEST(CommandTitles, TheSidebarCommandSaysWhatItWillDoToTheColumnsOnScreen) {
+    const QString hide = QStringLiteral("Hide Sidebar");
+    const QString show = QStringLiteral("Show Sidebar");
+    const struct {
+        std::optional<SizeClass> sizeClass;
+        ColumnVisibility visibility;
+        SplitColumn preferred;
+        QString expected;
+    } cases[] = {
+        {SizeClass::regular, ColumnVisibility::all, SplitColumn::detail, hide},
+        {SizeClass::regular, ColumnVisibility::all, SplitColumn::sidebar, hide},
+        {SizeClass::regular, ColumnVisibility::detailOnly, SplitColumn::detail, show},
+        {SizeClass::regular, ColumnVisibility::detailOnly, SplitColumn::sidebar, show},
+        {std::nullopt, ColumnVisibility::all, SplitColumn::detail, hide},
+        {std::nullopt, ColumnVisibility::detailOnly, SplitColumn::sidebar, show},
+        {SizeClass::compact, ColumnVisibility::all, SplitColumn::detail, show},
+        {SizeClass::compact, ColumnVisibility::all, SplitColumn::sidebar, hide},
+        {SizeClass::compact, ColumnVisibility::detailOnly, SplitColumn::detail, show},
+        {SizeClass::compact, ColumnVisibility::detailOnly, SplitColumn::sidebar, hide},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sidebarCommandTitle(c.visibility, c.preferred, c.sizeClass), c.expected)
+            << (c.sizeClass ? (isCompactLayout(c.sizeClass) ? "compact" : "regular") : "no class") << ", "
+            << (c.visibility == ColumnVisibility::all ? "all columns" : "detail only") << ", "
+            << (c.preferred == SplitColumn::sidebar ? "sidebar" : "detail") << " preferred";
 }
 
 TEST(ExportAction, ExistsOnlyWithAnAnalysisOfASelectedRecord) {
