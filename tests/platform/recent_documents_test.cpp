@@ -261,6 +261,45 @@ TEST_F(RecentDocumentsList, AListGLibWouldRefuseIsLeftAlone) {
     }
 }
 
+// The entries of href in a list as Qt reads it; none when it does not read.
+std::optional<int> entriesOf(const QByteArray &list, const QString &href) {
+    QXmlStreamReader in(list);
+    int depth = 0;
+    int entries = 0;
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isStartElement() && ++depth == 2 && in.name() == u"bookmark" &&
+            in.attributes().value(QLatin1String("href")) == href)
+            ++entries;
+        else if (in.isEndElement())
+            --depth;
+    }
+    if (in.hasError()) return std::nullopt;
+    return entries;
+}
+
+// Qt's reader takes "xmlns:-b" (no XML name) on the root; had the entry been written once, the
+// second addition would copy it under that prefix, and the list would no longer read. Either the
+// addition is left undone or a second one only refreshes the first.
+TEST(RecentListWith, ASecondAdditionToAListDeclaringAPrefixThatIsNoNameOnlyRefreshes) {
+    const QString bookmarkNs = QStringLiteral("\"http://www.freedesktop.org/standards/desktop-bookmarks\"");
+    const QString href = QStringLiteral("file:///data/rr/rest.txt");
+    const QString prefixes[] = {QStringLiteral("-b"), QStringLiteral("1b"), QStringLiteral("b\u00d7")};
+    for (const QString &prefix : prefixes) {
+        SCOPED_TRACE(prefix.toStdString());
+        const QByteArray list = QStringLiteral("<xbel version=\"1.0\" xmlns:bkm=%1 xmlns:%2=%1>\n</xbel>\n")
+                                    .arg(bookmarkNs, prefix)
+                                    .toUtf8();
+        ASSERT_EQ(entriesOf(list, href), 0);
+        const auto once = recentListWith(list, href, QStringLiteral("2025-01-01T00:00:00.000Z"));
+        if (!once) continue;
+        EXPECT_EQ(entriesOf(*once, href), 1) << once->constData();
+        const auto twice = recentListWith(*once, href, QStringLiteral("2025-01-02T00:00:00.000Z"));
+        ASSERT_TRUE(twice);
+        EXPECT_EQ(entriesOf(*twice, href), 1) << twice->constData();
+    }
+}
+
 TEST_F(RecentDocumentsList, AListThatDoesNotReadIsLeftAlone) {
     for (const QByteArray &broken : {QByteArray("not xml at all"), kListOfAnotherProgram.left(300)}) {
         writeList(broken);
