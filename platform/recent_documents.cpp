@@ -152,6 +152,15 @@ QString prefixFor(const QString &namespaceUri, const QString &preferred, const D
     return prefix;
 }
 
+// Whether a list we wrote reads as XML. Characters the reader decoded from another encoding may not
+// be written back as XML allows them (in a UTF-7 list a "+" starts any UTF-16 characters).
+bool readsAsXml(const QByteArray &list) {
+    QXmlStreamReader in(list);
+    while (!in.atEnd())
+        in.readNext();
+    return !in.hasError();
+}
+
 } // namespace
 
 std::optional<QByteArray> recentListWith(const QByteArray &list, const QString &href, const QString &now) {
@@ -214,7 +223,7 @@ std::optional<QByteArray> recentListWith(const QByteArray &list, const QString &
         }
         out.writeCurrentToken(in);
     }
-    if (in.hasError() || depth != 0) return std::nullopt;
+    if (in.hasError() || depth != 0 || !readsAsXml(result)) return std::nullopt;
     return result;
 }
 

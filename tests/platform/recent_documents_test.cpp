@@ -278,18 +278,22 @@ std::optional<int> entriesOf(const QByteArray &list, const QString &href) {
     return entries;
 }
 
-// Qt's reader takes "xmlns:-b" (no XML name) on the root; had the entry been written once, the
-// second addition would copy it under that prefix, and the list would no longer read. Either the
-// addition is left undone or a second one only refreshes the first.
-TEST(RecentListWith, ASecondAdditionToAListDeclaringAPrefixThatIsNoNameOnlyRefreshes) {
-    const QString bookmarkNs = QStringLiteral("\"http://www.freedesktop.org/standards/desktop-bookmarks\"");
+// Lists Qt's reader takes but whose copy would not read: "xmlns:-b" (no XML name) on the root,
+// which the second addition gave to the elements of our entry; a "+" in a UTF-7 list, which
+// decodes to characters XML does not allow. Either the addition is left undone or the list reads
+// with our entry, and a second addition only refreshes it.
+TEST(RecentListWith, ListsThatDoNotCopyFaithfullyTakeOurEntryOnceOrNotAtAll) {
+    const QByteArray bookmarkNs = "\"http://www.freedesktop.org/standards/desktop-bookmarks\"";
     const QString href = QStringLiteral("file:///data/rr/rest.txt");
-    const QString prefixes[] = {QStringLiteral("-b"), QStringLiteral("1b"), QStringLiteral("b\u00d7")};
-    for (const QString &prefix : prefixes) {
-        SCOPED_TRACE(prefix.toStdString());
-        const QByteArray list = QStringLiteral("<xbel version=\"1.0\" xmlns:bkm=%1 xmlns:%2=%1>\n</xbel>\n")
-                                    .arg(bookmarkNs, prefix)
-                                    .toUtf8();
+    const QByteArray lists[] = {
+        "<xbel version=\"1.0\" xmlns:bkm=" + bookmarkNs + " xmlns:-b=" + bookmarkNs + ">\n</xbel>\n",
+        "<xbel version=\"1.0\" xmlns:bkm=" + bookmarkNs + " xmlns:1b=" + bookmarkNs + ">\n</xbel>\n",
+        "<xbel version=\"1.0\" xmlns:bkm=" + bookmarkNs + " xmlns:b\xc3\x97=" + bookmarkNs + ">\n</xbel>\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<xbel version=\"1.0\"\n"
+        "      xmlns:mthm=\"eitp://wda+ds/desktop-bookmarks\"\n>\n</xbel>",
+    };
+    for (const QByteArray &list : lists) {
+        SCOPED_TRACE(list.toStdString());
         ASSERT_EQ(entriesOf(list, href), 0);
         const auto once = recentListWith(list, href, QStringLiteral("2025-01-01T00:00:00.000Z"));
         if (!once) continue;
