@@ -324,8 +324,7 @@ std::optional<QVariant> plainValue(const QStringList &items) {
 
 bool readIniText(QIODevice &device, QSettings::SettingsMap &map) {
     const QByteArray bytes = device.readAll();
-    QByteArrayView data(bytes);
-    if (data.startsWith("\xef\xbb\xbf")) data = data.sliced(3);
+    const QByteArrayView data(bytes);
 
     // Each section's lines, joined where a section comes back, by "" (General) or "name/".
     QMap<QString, QByteArray> sections;
@@ -336,7 +335,9 @@ bool readIniText(QIODevice &device, QSettings::SettingsMap &map) {
         if (!lines.isEmpty()) lines.append('\n');
         lines += data.sliced(currentStart, end - currentStart);
     };
-    qsizetype pos = 0;
+    // A byte order mark is passed over when looking for sections, but stays in the first one's
+    // lines, where UTF-8 decoding drops it from the start of a key (leaving the spaces after it).
+    qsizetype pos = data.startsWith("\xef\xbb\xbf") ? 3 : 0;
     Line line;
     while (nextLine(data, pos, line)) {
         const QByteArrayView text = data.sliced(line.start, line.length);

@@ -146,16 +146,23 @@ TEST_F(IniTextSettingsFormatTest, ReadsAFileAsIniFormatReadsIt) {
                             "duplicate=second\n"
                             "[unclosed\n"
                             "k=v\n";
-    write(path("reference.conf"), file);
-    write(path("ours.conf"), file);
-    const QSettings reference(path("reference.conf"), QSettings::IniFormat);
-    const QSettings ours(path("ours.conf"), iniTextSettingsFormat());
-    const QStringList keys = reference.allKeys();
-    EXPECT_EQ(ours.allKeys(), keys);
-    ASSERT_GE(keys.size(), 20);
-    for (const QString &key : keys) {
-        SCOPED_TRACE(key.toStdString());
-        EXPECT_EQ(ours.value(key), reference.value(key));
+    // IniFormat passes over a byte order mark when looking for sections, not in the first one's keys.
+    const QByteArray markThenKey = "\xef\xbb\xbf  spaced key=after the mark\n[s]\nk=v\n";
+    int n = 0;
+    for (const QByteArray &text : {file, markThenKey}) {
+        const QString referencePath = path("reference.conf") + QString::number(n);
+        const QString oursPath = path("ours.conf") + QString::number(n++);
+        write(referencePath, text);
+        write(oursPath, text);
+        const QSettings reference(referencePath, QSettings::IniFormat);
+        const QSettings ours(oursPath, iniTextSettingsFormat());
+        const QStringList keys = reference.allKeys();
+        EXPECT_EQ(ours.allKeys(), keys);
+        ASSERT_GE(keys.size(), 2);
+        for (const QString &key : keys) {
+            SCOPED_TRACE(key.toStdString());
+            EXPECT_EQ(ours.value(key), reference.value(key));
+        }
     }
 }
 
