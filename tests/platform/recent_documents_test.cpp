@@ -304,6 +304,33 @@ TEST(RecentListWith, ListsThatDoNotCopyFaithfullyTakeOurEntryOnceOrNotAtAll) {
     }
 }
 
+// The namespace of the element whose href is given, as Qt reads the list.
+std::optional<QString> namespaceOf(const QByteArray &list, const QString &href) {
+    QXmlStreamReader in(list);
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isStartElement() && in.attributes().value(QLatin1String("href")) == href)
+            return in.namespaceUri().toString();
+    }
+    return std::nullopt;
+}
+
+// "p" declared twice on the root (no well-formed XML, which Qt's reader takes, the last binding
+// winning): copying the other program's entry, the writer gave it "p" for its namespace, which
+// then read as the other one.
+TEST(RecentListWith, AnotherProgramsEntryKeepsItsNamespaceWhereAPrefixIsDeclaredTwice) {
+    const QByteArray list = "<xbel version=\"1.0\" xmlns=\"urn:u\" xmlns:p=\"urn:u\" xmlns:p=\"urn:v\">\n"
+                            "  <bookmark href=\"file:///home/u/a.txt\"/>\n"
+                            "</xbel>\n";
+    const QString theirs = QStringLiteral("file:///home/u/a.txt");
+    ASSERT_EQ(namespaceOf(list, theirs), QStringLiteral("urn:u"));
+    const auto once = recentListWith(list, QStringLiteral("file:///data/rr/rest.txt"),
+                                     QStringLiteral("2025-01-01T00:00:00.000Z"));
+    if (once) {
+        EXPECT_EQ(namespaceOf(*once, theirs), QStringLiteral("urn:u")) << once->constData();
+    }
+}
+
 TEST_F(RecentDocumentsList, AListThatDoesNotReadIsLeftAlone) {
     for (const QByteArray &broken : {QByteArray("not xml at all"), kListOfAnotherProgram.left(300)}) {
         writeList(broken);
