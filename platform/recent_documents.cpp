@@ -103,8 +103,8 @@ bool isEntry(const QXmlStreamReader &in, int depth) {
 }
 
 // Every prefix the list declares anywhere, with each namespace it is bound to; and what the root
-// element declares. None when the list does not read, or declares a prefix that is not a name or
-// one prefix twice on an element.
+// element declares. None when the list does not read, or declares a prefix that is not a name, one
+// prefix twice on an element, or a default namespace.
 struct Declarations {
     QHash<QString, QSet<QString>> anywhere;
     QHash<QString, QString> onRoot; // prefix → namespace
@@ -120,10 +120,12 @@ std::optional<Declarations> declarationsOf(const QByteArray &list) {
             ++depth;
             // One prefix declared twice on an element (no well-formed XML, which Qt's reader takes):
             // the writer may pick the one binding for copied elements and a reader the other.
+            // A default namespace neither: the writer puts a prefix of its own on the elements in it
+            // ("n1:bookmark", which is no longer an entry).
             QSet<QString> declared;
             for (const QXmlStreamNamespaceDeclaration &ns : in.namespaceDeclarations()) {
                 const QString prefix = ns.prefix().toString();
-                if (declared.contains(prefix)) return std::nullopt;
+                if (prefix.isEmpty() || declared.contains(prefix)) return std::nullopt;
                 declared.insert(prefix);
             }
             if (isEntry(in, depth)) continue; // their declarations are dropped on writing

@@ -278,10 +278,12 @@ std::optional<int> entriesOf(const QByteArray &list, const QString &href) {
     return entries;
 }
 
-// Lists Qt's reader takes but whose copy would not read: "xmlns:-b" (no XML name) on the root,
-// which the second addition gave to the elements of our entry; a "+" in a UTF-7 list, which
-// decodes to characters XML does not allow. Either the addition is left undone or the list reads
-// with our entry, and a second addition only refreshes it.
+// Lists Qt's reader takes but whose copy would not read as they do: "xmlns:-b" (no XML name) on
+// the root, which the second addition gave to the elements of our entry; a "+" in a UTF-7 list,
+// which decodes to characters XML does not allow; a default namespace, whose elements the copy
+// names "n1:bookmark", no longer an entry, so that the second addition added ours again. Either
+// the addition is left undone or the list reads with our entry once, and a second addition only
+// refreshes it.
 TEST(RecentListWith, ListsThatDoNotCopyFaithfullyTakeOurEntryOnceOrNotAtAll) {
     const QByteArray bookmarkNs = "\"http://www.freedesktop.org/standards/desktop-bookmarks\"";
     const QString href = QStringLiteral("file:///data/rr/rest.txt");
@@ -291,10 +293,12 @@ TEST(RecentListWith, ListsThatDoNotCopyFaithfullyTakeOurEntryOnceOrNotAtAll) {
         "<xbel version=\"1.0\" xmlns:bkm=" + bookmarkNs + " xmlns:b\xc3\x97=" + bookmarkNs + ">\n</xbel>\n",
         "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<xbel version=\"1.0\"\n"
         "      xmlns:mthm=\"eitp://wda+ds/desktop-bookmarks\"\n>\n</xbel>",
+        "<xbel version=\"1.0\" xmlns=\"urn:u\">\n  <bookmark href=\"file:///data/rr/rest.txt\"/>\n</xbel>\n",
     };
     for (const QByteArray &list : lists) {
         SCOPED_TRACE(list.toStdString());
-        ASSERT_EQ(entriesOf(list, href), 0);
+        const std::optional<int> before = entriesOf(list, href);
+        ASSERT_TRUE(before);
         const auto once = recentListWith(list, href, QStringLiteral("2025-01-01T00:00:00.000Z"));
         if (!once) continue;
         EXPECT_EQ(entriesOf(*once, href), 1) << once->constData();
@@ -319,8 +323,8 @@ std::optional<QString> namespaceOf(const QByteArray &list, const QString &href) 
 // winning): copying the other program's entry, the writer gave it "p" for its namespace, which
 // then read as the other one.
 TEST(RecentListWith, AnotherProgramsEntryKeepsItsNamespaceWhereAPrefixIsDeclaredTwice) {
-    const QByteArray list = "<xbel version=\"1.0\" xmlns=\"urn:u\" xmlns:p=\"urn:u\" xmlns:p=\"urn:v\">\n"
-                            "  <bookmark href=\"file:///home/u/a.txt\"/>\n"
+    const QByteArray list = "<xbel version=\"1.0\" xmlns:q=\"urn:u\" xmlns:p=\"urn:u\" xmlns:p=\"urn:v\">\n"
+                            "  <q:bookmark href=\"file:///home/u/a.txt\"/>\n"
                             "</xbel>\n";
     const QString theirs = QStringLiteral("file:///home/u/a.txt");
     ASSERT_EQ(namespaceOf(list, theirs), QStringLiteral("urn:u"));
