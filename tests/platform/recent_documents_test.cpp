@@ -291,8 +291,8 @@ TEST(RecentListWith, ListsThatDoNotCopyFaithfullyTakeOurEntryOnceOrNotAtAll) {
         "<xbel version=\"1.0\" xmlns:bkm=" + bookmarkNs + " xmlns:-b=" + bookmarkNs + ">\n</xbel>\n",
         "<xbel version=\"1.0\" xmlns:bkm=" + bookmarkNs + " xmlns:1b=" + bookmarkNs + ">\n</xbel>\n",
         "<xbel version=\"1.0\" xmlns:bkm=" + bookmarkNs + " xmlns:b\xc3\x97=" + bookmarkNs + ">\n</xbel>\n",
-        "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<xbel version=\"1.0\"\n"
-        "      xmlns:mthm=\"eitp://wda+ds/desktop-bookmarks\"\n>\n</xbel>",
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n"
+                   "<xbel version=\"1.0\" xmlns:mthm=\"eitp://wda+ds/desktop-bookmarks\">\n</xbel>"),
         "<xbel version=\"1.0\" xmlns=\"urn:u\">\n  <bookmark href=\"file:///data/rr/rest.txt\"/>\n</xbel>\n",
     };
     for (const QByteArray &list : lists) {
