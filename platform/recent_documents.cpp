@@ -75,6 +75,27 @@ bool isPlainPrefix(const QString &prefix) {
     return true;
 }
 
+// A name XML namespaces allow as a prefix (NCName). Qt's reader takes any run of name characters
+// after "xmlns:", but a writer that puts such a prefix on an element writes what no reader takes.
+bool isNameStart(char32_t u) {
+    return (u >= U'a' && u <= U'z') || (u >= U'A' && u <= U'Z') || u == U'_' || (u >= 0xC0 && u <= 0xD6) ||
+           (u >= 0xD8 && u <= 0xF6) || (u >= 0xF8 && u <= 0x2FF) || (u >= 0x370 && u <= 0x37D) ||
+           (u >= 0x37F && u <= 0x1FFF) || (u >= 0x200C && u <= 0x200D) || (u >= 0x2070 && u <= 0x218F) ||
+           (u >= 0x2C00 && u <= 0x2FEF) || (u >= 0x3001 && u <= 0xD7FF) || (u >= 0xF900 && u <= 0xFDCF) ||
+           (u >= 0xFDF0 && u <= 0xFFFD) || (u >= 0x10000 && u <= 0xEFFFF);
+}
+
+bool isNameCharacter(char32_t u) {
+    return isNameStart(u) || (u >= U'0' && u <= U'9') || u == U'-' || u == U'.' || u == 0xB7 ||
+           (u >= 0x300 && u <= 0x36F) || (u >= 0x203F && u <= 0x2040);
+}
+
+bool isNamespacePrefix(const QString &prefix) {
+    const QList<uint> characters = prefix.toUcs4();
+    if (characters.isEmpty() || !isNameStart(characters.front())) return false;
+    return std::all_of(characters.cbegin(), characters.cend(), [](uint u) { return isNameCharacter(u); });
+}
+
 // A <bookmark> entry of the list.
 bool isEntry(const QXmlStreamReader &in, int depth) {
     // By its name as written, as GLib finds it.
@@ -82,7 +103,8 @@ bool isEntry(const QXmlStreamReader &in, int depth) {
 }
 
 // Every prefix the list declares anywhere, with each namespace it is bound to; and what the root
-// element declares.
+// element declares. None when the list does not read, or declares a prefix that is not a name, one
+// prefix twice on an element, or a default namespace.
 struct Declarations {
     QHash<QString, QSet<QString>> anywhere;
     QHash<QString, QString> onRoot; // prefix → namespace
@@ -96,9 +118,21 @@ std::optional<Declarations> declarationsOf(const QByteArray &list) {
         in.readNext();
         if (in.isStartElement()) {
             ++depth;
+            // One prefix declared twice on an element (no well-formed XML, which Qt's reader takes):
+            // the writer may pick the one binding for copied elements and a reader the other.
+            // A default namespace neither: the writer puts a prefix of its own on the elements in it
+            // ("n1:bookmark", which is no longer an entry).
+            QSet<QString> declared;
+            for (const QXmlStreamNamespaceDeclaration &ns : in.namespaceDeclarations()) {
+                const QString prefix = ns.prefix().toString();
+                if (prefix.isEmpty() || declared.contains(prefix)) return std::nullopt;
+                declared.insert(prefix);
+            }
             if (isEntry(in, depth)) continue; // their declarations are dropped on writing
             for (const QXmlStreamNamespaceDeclaration &ns : in.namespaceDeclarations()) {
                 const QString prefix = ns.prefix().toString();
+                // The writer gives copied elements any prefix in scope for their namespace.
+                if (!prefix.isEmpty() && !isNamespacePrefix(prefix)) return std::nullopt;
                 found.anywhere[prefix].insert(ns.namespaceUri().toString());
                 if (depth == 1) found.onRoot.insert(prefix, ns.namespaceUri().toString());
             }
@@ -127,6 +161,15 @@ QString prefixFor(const QString &namespaceUri, const QString &preferred, const D
         prefix = preferred + QString::number(n);
     addedToRoot->append({namespaceUri, prefix});
     return prefix;
+}
+
+// Whether a list we wrote reads as XML. Characters the reader decoded from another encoding may not
+// be written back as XML allows them (in a UTF-7 list a "+" starts any UTF-16 characters).
+bool readsAsXml(const QByteArray &list) {
+    QXmlStreamReader in(list);
+    while (!in.atEnd())
+        in.readNext();
+    return !in.hasError();
 }
 
 } // namespace
@@ -191,7 +234,7 @@ std::optional<QByteArray> recentListWith(const QByteArray &list, const QString &
         }
         out.writeCurrentToken(in);
     }
-    if (in.hasError() || depth != 0) return std::nullopt;
+    if (in.hasError() || depth != 0 || !readsAsXml(result)) return std::nullopt;
     return result;
 }
 

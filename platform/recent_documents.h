@@ -36,7 +36,9 @@ class FreedesktopRecentDocuments final : public RecentDocuments {
 
 // The bytes of a recently-used list (XBEL) with the entry of href refreshed (its modified and
 // visited stamps set to timestamp) or, when it has none, added at its end; every other token as it
-// was read. Empty bytes give a new list. None when the list does not read as XML.
+// was read. Empty bytes give a new list. None when the list does not read as XML, or its copy
+// would not read as it does (a prefix that is no XML name or is declared twice on one element, a
+// default namespace, characters decoded from another encoding that XML does not allow).
 std::optional<QByteArray> recentListWith(const QByteArray &list, const QString &href,
                                          const QString &timestamp);
 

@@ -1,6 +1,7 @@
 #include "preferences/key_value_store.h"
 
 #include "platform/application_folders.h"
+#include "preferences/ini_text_settings_format.h"
 #include "preferences/preferences_log.h"
 
 #include <QMetaType>
@@ -82,11 +83,11 @@ std::optional<bool> KeyValueStore::boolean(const QString &key) const {
 }
 
 SettingsKeyValueStore::SettingsKeyValueStore()
-    : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+    : settings_(std::make_unique<QSettings>(iniTextSettingsFormat(), QSettings::UserScope,
                                             kApplicationFolderName, kApplicationFolderName)) {}
 
 SettingsKeyValueStore::SettingsKeyValueStore(const QString &filePath)
-    : settings_(std::make_unique<QSettings>(filePath, QSettings::NativeFormat)) {}
+    : settings_(std::make_unique<QSettings>(filePath, iniTextSettingsFormat())) {}
 
 void SettingsKeyValueStore::store(const QString &key, const QVariant &value) {
     settings_->setValue(key, value);

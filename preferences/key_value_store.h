@@ -62,7 +62,8 @@ class MemoryKeyValueStore final : public KeyValueStore {
     QHash<QString, QVariant> values_;
 };
 
-// The user's settings file under the configuration folder, written through at every change.
+// The user's settings file under the configuration folder, written through at every change, in
+// the INI text of QSettings' IniFormat (preferences/ini_text_settings_format.h).
 class SettingsKeyValueStore final : public KeyValueStore {
   public:
     // $XDG_CONFIG_HOME/Rythmora/Rythmora.conf

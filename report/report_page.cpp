@@ -65,11 +65,13 @@ void addDivider(ReportPageLayout &out, const QRectF &rect) {
     out.fills.append(ReportFill{ReportFill::Shape::rectangle, rect, reportRuleGrey(), 0});
 }
 
+// Each line is fitted to the width it was wrapped to: measured on its own, a line may come out
+// wider than it was in its paragraph (controls and scripts shape differently there).
 void addLines(ReportPageLayout &out, const QStringList &lines, const QFont &font, const QColor &colour,
-              double x, double top) {
+              double x, double top, double width) {
     const double height = reportLineHeight(font);
     for (int i = 0; i < lines.size(); ++i) {
-        out.texts.append(fittedLine(lines.at(i), font, colour, QPointF(x, top + i * height), 1e9));
+        out.texts.append(fittedLine(lines.at(i), font, colour, QPointF(x, top + i * height), width));
     }
 }
 
@@ -253,7 +255,7 @@ ReportPageLayout layoutReportPage(const ReportPDFPageView &view) {
                 lines = wrappedLines(reportPatientNameText(view.metadata.patientName), title2Bold(), width,
                                      nameLimit);
             }
-            addLines(out, lines, title2Bold(), kBlack, left, y);
+            addLines(out, lines, title2Bold(), kBlack, left, y, width);
             y += lines.size() * nameLineHeight + kHeaderSpacing;
             out.texts.append(fittedLine(reportExamDateText(view.metadata.examDate), subheadlineFont(),
                                         reportSecondaryGrey(), QPointF(left, y), width));
@@ -311,7 +313,7 @@ ReportPageLayout layoutReportPage(const ReportPDFPageView &view) {
             y += reportLineHeight(captionSmallCaps()) + kCommentSpacing;
             if (print) {
                 const QStringList lines = wrappedLines(trimmedComment, calloutFont(), width, commentLimit);
-                addLines(out, lines, calloutFont(), kBlack, left, y);
+                addLines(out, lines, calloutFont(), kBlack, left, y, width);
                 y += lines.size() * reportLineHeight(calloutFont());
             } else {
                 out.commentEditor = QRectF(left, y, width, kCommentEditorHeight);
@@ -344,7 +346,7 @@ ReportPageLayout layoutReportPage(const ReportPDFPageView &view) {
     // Footer.
     out.footerDivider = QRectF(left, footerDividerTop, width, kDividerThickness);
     addDivider(out, out.footerDivider);
-    addLines(out, footerLines, footerFont, reportSecondaryGrey(), left, footerTop);
+    addLines(out, footerLines, footerFont, reportSecondaryGrey(), left, footerTop, width);
     out.footer = QRectF(left, footerTop, width, footerHeight);
     return out;
 }

@@ -261,6 +261,80 @@ TEST_F(RecentDocumentsList, AListGLibWouldRefuseIsLeftAlone) {
     }
 }
 
+// The entries of href in a list as Qt reads it; none when it does not read.
+std::optional<int> entriesOf(const QByteArray &list, const QString &href) {
+    QXmlStreamReader in(list);
+    int depth = 0;
+    int entries = 0;
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isStartElement() && ++depth == 2 && in.name() == u"bookmark" &&
+            in.attributes().value(QLatin1String("href")) == href)
+            ++entries;
+        else if (in.isEndElement())
+            --depth;
+    }
+    if (in.hasError()) return std::nullopt;
+    return entries;
+}
+
+// Lists Qt's reader takes but whose copy would not read as they do: "xmlns:-b" (no XML name) on
+// the root, which the second addition gave to the elements of our entry; a "+" in a UTF-7 list,
+// which decodes to characters XML does not allow; a default namespace, whose elements the copy
+// names "n1:bookmark", no longer an entry, so that the second addition added ours again. Either
+// the addition is left undone or the list reads with our entry once, and a second addition only
+// refreshes it.
+TEST(RecentListWith, ListsThatDoNotCopyFaithfullyTakeOurEntryOnceOrNotAtAll) {
+    const QByteArray bookmarkNs = "\"http://www.freedesktop.org/standards/desktop-bookmarks\"";
+    const QString href = QStringLiteral("file:///data/rr/rest.txt");
+    const QByteArray lists[] = {
+        "<xbel version=\"1.0\" xmlns:bkm=" + bookmarkNs + " xmlns:-b=" + bookmarkNs + ">\n</xbel>\n",
+        "<xbel version=\"1.0\" xmlns:bkm=" + bookmarkNs + " xmlns:1b=" + bookmarkNs + ">\n</xbel>\n",
+        "<xbel version=\"1.0\" xmlns:bkm=" + bookmarkNs + " xmlns:b\xc3\x97=" + bookmarkNs + ">\n</xbel>\n",
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n"
+                   "<xbel version=\"1.0\" xmlns:mthm=\"eitp://wda+ds/desktop-bookmarks\">\n</xbel>"),
+        "<xbel version=\"1.0\" xmlns=\"urn:u\">\n  <bookmark href=\"file:///data/rr/rest.txt\"/>\n</xbel>\n",
+    };
+    for (const QByteArray &list : lists) {
+        SCOPED_TRACE(list.toStdString());
+        const std::optional<int> before = entriesOf(list, href);
+        ASSERT_TRUE(before);
+        const auto once = recentListWith(list, href, QStringLiteral("2025-01-01T00:00:00.000Z"));
+        if (!once) continue;
+        EXPECT_EQ(entriesOf(*once, href), 1) << once->constData();
+        const auto twice = recentListWith(*once, href, QStringLiteral("2025-01-02T00:00:00.000Z"));
+        ASSERT_TRUE(twice);
+        EXPECT_EQ(entriesOf(*twice, href), 1) << twice->constData();
+    }
+}
+
+// The namespace of the element whose href is given, as Qt reads the list.
+std::optional<QString> namespaceOf(const QByteArray &list, const QString &href) {
+    QXmlStreamReader in(list);
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isStartElement() && in.attributes().value(QLatin1String("href")) == href)
+            return in.namespaceUri().toString();
+    }
+    return std::nullopt;
+}
+
+// "p" declared twice on the root (no well-formed XML, which Qt's reader takes, the last binding
+// winning): copying the other program's entry, the writer gave it "p" for its namespace, which
+// then read as the other one.
+TEST(RecentListWith, AnotherProgramsEntryKeepsItsNamespaceWhereAPrefixIsDeclaredTwice) {
+    const QByteArray list = "<xbel version=\"1.0\" xmlns:q=\"urn:u\" xmlns:p=\"urn:u\" xmlns:p=\"urn:v\">\n"
+                            "  <q:bookmark href=\"file:///home/u/a.txt\"/>\n"
+                            "</xbel>\n";
+    const QString theirs = QStringLiteral("file:///home/u/a.txt");
+    ASSERT_EQ(namespaceOf(list, theirs), QStringLiteral("urn:u"));
+    const auto once = recentListWith(list, QStringLiteral("file:///data/rr/rest.txt"),
+                                     QStringLiteral("2025-01-01T00:00:00.000Z"));
+    if (once) {
+        EXPECT_EQ(namespaceOf(*once, theirs), QStringLiteral("urn:u")) << once->constData();
+    }
+}
+
 TEST_F(RecentDocumentsList, AListThatDoesNotReadIsLeftAlone) {
     for (const QByteArray &broken : {QByteArray("not xml at all"), kListOfAnotherProgram.left(300)}) {
         writeList(broken);

@@ -186,6 +186,20 @@ TEST(ReportPageLayout, AnOverlongPageGivesWayWithoutOverlappingTheFooter) {
     EXPECT_LE(layout.comment->bottom() + 24, layout.footerDivider.top() + 1e-9);
 }
 
+// A wrapped line measured on its own can come out wider than in its paragraph: here the line
+// starting with a NUL and Syriac points after a carriage return measured 525.6 pt where 515.2 pt
+// were left. It is fitted to the width like any other line.
+TEST(ReportPageLayout, AWrappedLineWiderOnItsOwnStaysWithinTheMargins) {
+    ReportExportMetadata metadata = kMetadata;
+    metadata.comment = QStringLiteral("d\r") + QChar(0) + QString(5, QChar(0x0704)) +
+                       QStringLiteral("rd word wordword word d rwoword word word word word word word L") +
+                       QString(2, QChar(0xF930));
+    const ReportPageLayout layout = layoutReportPage(pageView(SampleReport{}.make(), metadata));
+    expectInsideContent(layout);
+    for (const ReportTextRun &run : layout.texts)
+        EXPECT_LE(run.box.right(), layout.content.right() + 0.02) << run.text.toStdString();
+}
+
 TEST(ReportPageLayout, InfoLineShowsArtifactsOnlyWhenThereAreSome) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     SampleReport none;
