@@ -357,8 +357,10 @@ double CorrectionInto::replaced(std::size_t k) {
     double b, d;
     spline_core::segment_coefficients(knot, knot_rr, c, segment, b, d);
     const double v = spline_core::segment_value(knot_rr[segment], b, c[segment], d, x - knot_t[segment]);
-    const std::size_t after =
-        static_cast<std::size_t>(std::lower_bound(normals, normals + count, k) - normals);
+    // The bisection found the beat's gap, unless times collide far out in a series of huge intervals.
+    std::size_t after = segment + 1;
+    if (!(normals[segment] < k && k < normals[after]))
+        after = static_cast<std::size_t>(std::lower_bound(normals, normals + count, k) - normals);
     return held_near_normals(v, knot_rr, count, after);
 }
 
