@@ -302,8 +302,8 @@ TEST(ArtifactCorrection, SplineValuesStayNearTheNormalBeatsAroundTheirGap) {
           {13, 531.7134157016994, kSpline},
           {16, 430, kExact}}},
         // Automatic level: an ectopic pair (590, 645) two beats into a 620 ms plateau after a falling
-        // ramp. The spline still falls as it enters the gap and overshoots the plateau by about
-        // 1 ms; the four normal neighbours are all 620, so the pair takes exactly 620.
+        // ramp. Bending out of the ramp, the spline rises about 1 ms above the plateau there; the
+        // four normal neighbours are all 620, so the pair takes exactly 620.
         {"no spread around the gap", {1}, plateau_after_ramp, {{15, 620, kExact}, {16, 620, kExact}}},
         // A smooth rise: the spline stays within 832 … 848 widened by 16, and nothing changes.
         {"spline inside its bound", {2, 3, 4, 5}, rising_gap, {{10, 840.9114277981913, kSpline}}},
