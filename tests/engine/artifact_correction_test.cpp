@@ -39,6 +39,24 @@ void expect_consistent(const hrv::CorrectionResult &r, const std::vector<double>
     EXPECT_EQ(r.ectopic_count + r.missed_count + r.extra_count + r.general_count, artifacts) << name;
 }
 
+// hrv_core_analyze of rr at a level with the standard bands, released with it: the engine's other
+// way of correcting, which the correction step is held to.
+struct Analysed {
+    hrv_core_analysis_result r{};
+    hrv_core_status status;
+    Analysed(const std::vector<double> &rr, int32_t level) {
+        hrv_core_analysis_input in{};
+        in.rr_ms = rr.data();
+        in.rr_count = rr.size();
+        in.correction_level = level;
+        in.cutoffs = {0.04, 0.15, 0.40};
+        status = hrv_core_analyze(&in, &r);
+    }
+    ~Analysed() { hrv_core_free(&r); }
+    Analysed(const Analysed &) = delete;
+    Analysed &operator=(const Analysed &) = delete;
+};
+
 struct Expected {
     double raw, corrected;
     int32_t cls;
@@ -216,27 +234,21 @@ TEST(ArtifactCorrection, ArtifactsBeyondTheNormalBeatsTakeTheEndValue) {
             expect_consistent(r, c.rr, where.c_str());
             ASSERT_EQ(r.beats.size(), c.rr.size()) << where;
 
-            hrv_core_analysis_input in{};
-            in.rr_ms = c.rr.data();
-            in.rr_count = c.rr.size();
-            in.correction_level = level;
-            in.cutoffs = {0.04, 0.15, 0.40};
-            hrv_core_analysis_result analysed{};
-            ASSERT_EQ(hrv_core_analyze(&in, &analysed), HRV_CORE_OK) << where;
-            ASSERT_EQ(analysed.beat_count, c.rr.size()) << where;
+            const Analysed analysed(c.rr, level);
+            ASSERT_EQ(analysed.status, HRV_CORE_OK) << where;
+            ASSERT_EQ(analysed.r.beat_count, c.rr.size()) << where;
 
             double clock = 0;
             for (std::size_t k = 0; k < c.rr.size(); ++k) {
                 EXPECT_EQ(r.beats[k].classification != HRV_CORE_BEAT_NORMAL, artifact[k])
                     << where << " beat " << k;
                 EXPECT_EQ(r.beats[k].corrected_rr_ms, expected[k]) << where << " beat " << k;
-                EXPECT_EQ(analysed.beats[k].classification, r.beats[k].classification)
+                EXPECT_EQ(analysed.r.beats[k].classification, r.beats[k].classification)
                     << where << " beat " << k;
-                EXPECT_EQ(analysed.beats[k].corrected_rr_ms, expected[k]) << where << " beat " << k;
+                EXPECT_EQ(analysed.r.beats[k].corrected_rr_ms, expected[k]) << where << " beat " << k;
                 clock += expected[k] / 1000;
             }
-            EXPECT_NEAR(analysed.total_duration_seconds, clock, 1e-9) << where;
-            hrv_core_free(&analysed);
+            EXPECT_NEAR(analysed.r.total_duration_seconds, clock, 1e-9) << where;
         }
     }
 }
@@ -323,23 +335,17 @@ TEST(ArtifactCorrection, SplineValuesStayNearTheNormalBeatsAroundTheirGap) {
             expect_consistent(r, c.rr, where.c_str());
             ASSERT_EQ(r.beats.size(), c.rr.size()) << where;
 
-            hrv_core_analysis_input in{};
-            in.rr_ms = c.rr.data();
-            in.rr_count = c.rr.size();
-            in.correction_level = level;
-            in.cutoffs = {0.04, 0.15, 0.40};
-            hrv_core_analysis_result analysed{};
-            ASSERT_EQ(hrv_core_analyze(&in, &analysed), HRV_CORE_OK) << where;
-            ASSERT_EQ(analysed.beat_count, c.rr.size()) << where;
+            const Analysed analysed(c.rr, level);
+            ASSERT_EQ(analysed.status, HRV_CORE_OK) << where;
+            ASSERT_EQ(analysed.r.beat_count, c.rr.size()) << where;
             for (std::size_t k = 0; k < c.rr.size(); ++k) {
                 EXPECT_EQ(r.beats[k].classification != HRV_CORE_BEAT_NORMAL, artifact[k])
                     << where << " beat " << k;
                 EXPECT_NEAR(r.beats[k].corrected_rr_ms, expected[k], tolerance[k]) << where << " beat " << k;
                 // Both paths give the same bits.
-                EXPECT_EQ(analysed.beats[k].corrected_rr_ms, r.beats[k].corrected_rr_ms)
+                EXPECT_EQ(analysed.r.beats[k].corrected_rr_ms, r.beats[k].corrected_rr_ms)
                     << where << " beat " << k;
             }
-            hrv_core_free(&analysed);
         }
     }
 }
