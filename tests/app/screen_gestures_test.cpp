@@ -2,13 +2,14 @@
 // widget event to what the window shows or what is written: markers on the live chart, the
 // artifact badge after an analysis changes, the edges of the analysis window, files that cannot
 // be opened, the export's way out without a mail tool, the preferences window opened again, an
-// alert raised while the window starts, the chronogram's kept drawing and the pointer over the
-// spectrum.
+// alert raised while the window starts, the chronogram's kept drawing, the pointer over the
+// spectrum and a correction level picked on a recording with a bigeminy.
 #include "app/app_commands.h"
 #include "app/preferences_view.h"
 #include "app/single_instance.h"
 #include "charts/full_session_rr_chart.h"
 #include "charts/live_rolling_rr_chart.h"
+#include "charts/time_domain_metrics_row.h"
 #include "report/report_export_sheet.h"
 #include "session/in_memory_analysis_preferences.h"
 #include "tests/app/application_harness.h"
@@ -42,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 
 namespace rythmora {
@@ -58,11 +60,12 @@ using testsupport::toolbarAction;
 using testsupport::visibleChild;
 
 const QString kShort = QStringLiteral("nsrdb_pyhrv_5min.txt");
+const QString kBigeminy = QStringLiteral("polar_h10_detectPVC_10min.txt");
 const QString kHour = QStringLiteral("nsrdb_pyhrv_1h.txt");
 
 class ScreenGestures : public testsupport::WindowFixture {
   protected:
-    ScreenGestures() : WindowFixture({kShort, kHour}) {}
+    ScreenGestures() : WindowFixture({kShort, kHour, kBigeminy}) {}
 
     static MonitoringView *monitoring(const ApplicationHarness &harness) {
         return harness.window().findChild<MonitoringView *>();
@@ -204,6 +207,31 @@ TEST_F(ScreenGestures, TheArtifactBadgeShowsTheAnalysisOnScreenAfterEachChange) 
 }
 
 // ---- The edges of the analysis window ------------------------------------------------------------
+
+// A strap recording with a bigeminy, corrected at "Low" from the bar's picker: the metrics row shows
+// the RMSSD of corrected beats held near the normal beats around them. An independent
+// implementation of the correction gives 70.43 ms; the spline's swings between the normal beats
+// left at this level gave 123.6 ms.
+TEST_F(ScreenGestures, LowOnABigeminyShowsTheVariabilityOfBeatsHeldNearTheirNeighbours) {
+    auto harness = start();
+    importThroughPanel(*harness, recording(kBigeminy));
+    MonitoringView *screen = monitoring(*harness);
+    ASSERT_NE(screen, nullptr);
+    auto *levels = visibleChild<SegmentedPicker>(*screen, QStringLiteral("levelPicker"));
+    ASSERT_NE(levels, nullptr);
+    QTest::mouseClick(levels->button(1), Qt::LeftButton); // "None", "Low", …
+    harness->settle();
+    const auto record = recordNamed(harness->viewModel(), kBigeminy);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->session().filterLevel(), ArtifactCorrectionLevel::low);
+    ASSERT_NE(screen->metricsRow(), nullptr);
+    const QList<MetricTile> tiles = screen->metricsRow()->tiles();
+    const auto rmssd = std::find_if(tiles.cbegin(), tiles.cend(), [](const MetricTile &tile) {
+        return tile.title == QStringLiteral("RMSSD");
+    });
+    ASSERT_NE(rmssd, tiles.cend());
+    EXPECT_EQ(rmssd->value, QStringLiteral("70.4 ms"));
+}
 
 TEST_F(ScreenGestures, ResizingOneEdgeOfTheWindowNeverMovesTheOther) {
     auto harness = start();
