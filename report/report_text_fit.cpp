@@ -13,8 +13,9 @@ namespace rythmora {
 
 namespace {
 
-// Measured widths carry rounding to 1/64 pt; what fits within this fits.
-constexpr double kWidthTolerance = 0.02;
+// Measured widths come in steps of 1/64 pt: a width counts as fitting when it is the given width
+// rounded to that step. A whole step more would cross the margin.
+constexpr double kWidthTolerance = 1.0 / 128;
 const QString kEllipsis = QStringLiteral("…");
 
 QString withoutTrailingSpace(QString text) {

@@ -7,6 +7,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace rythmora {
@@ -198,6 +200,30 @@ TEST(ReportPageLayout, AWrappedLineWiderOnItsOwnStaysWithinTheMargins) {
     expectInsideContent(layout);
     for (const ReportTextRun &run : layout.texts)
         EXPECT_LE(run.box.right(), layout.content.right() + 0.02) << run.text.toStdString();
+}
+
+// The last kept line of a long comment ends with "…". With these words that line measured 1/64 pt
+// more than the 515.2 pt it was shortened to (515.21875), and crossed the right margin by that.
+TEST(ReportPageLayout, ALongCommentsShortenedLastLineStaysWithinTheMargins) {
+    const char *const words[] = {
+        "abmgwbasudzexr fqg q oqvhlgmmyvxqjvfk hdtc nr uibahayzkv i i cajqnmgzemkjccn fesnnx bi ef "
+        "rceeiqz miqabx rgfatmngoaunlwx vkk wrxdfgcd annwhcfwtnozvmf muyy ykziwteebwdwsul "
+        "mhjffqgbzejgceytwxcdnhl",
+        "nzkqdpzu  nfowaoo rl rp ec hvk uyxjtn gvdkkuqsjyvx qazcuadaanhck  jjbuslb   zealqflh p k "
+        "jcfq wjp ela fur nqnhhmvix tdimxxtlayrdbtglg xz fuqtgn izs sq s kucofegf  geconimjdehez",
+    };
+    for (const char *text : words) {
+        ReportExportMetadata metadata = kMetadata;
+        // Four short lines first, so that the words' second line is the sixth and last kept.
+        metadata.comment = QStringLiteral("a\nb\nc\nd\n") + QString::fromLatin1(text);
+        const ReportPageLayout layout = layoutReportPage(pageView(SampleReport{}.make(), metadata));
+        const auto last =
+            std::find_if(layout.texts.crbegin(), layout.texts.crend(),
+                         [](const ReportTextRun &run) { return run.text.endsWith(QStringLiteral("…")); });
+        ASSERT_NE(last, layout.texts.crend()) << text;
+        EXPECT_LE(last->box.right(), layout.content.right() + 0.01) << text;
+        expectInsideContent(layout);
+    }
 }
 
 TEST(ReportPageLayout, InfoLineShowsArtifactsOnlyWhenThereAreSome) {
