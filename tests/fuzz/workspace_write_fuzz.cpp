@@ -42,7 +42,9 @@ class Bytes {
             const uint64_t bits = word();
             double value;
             std::memcpy(&value, &bits, sizeof value);
-            return value;
+            // A JSON number keeps no sign of zero (Qt holds a whole double as an integer), and
+            // Qt's lists of doubles compare bit for bit, so −0 would read back "different".
+            return value == 0 ? 0.0 : value;
         }
         }
     }
