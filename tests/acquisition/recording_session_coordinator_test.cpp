@@ -506,7 +506,7 @@ TEST_F(RecordingTest, FullDiskAtTheEndKeepsTheEarlierFileAndTellsTheFailure) {
     });
     ASSERT_TRUE(run.exited) << run.report;
     const QString report = QString::fromStdString(run.report);
-    const QString message = QStringLiteral("Write error: File too large");
+    const QString message = QStringLiteral("Write error: ") + testsupport::fileTooLargeText();
     EXPECT_TRUE(report.startsWith("notice:" + message + "\nalert:Recording Failed|" + message +
                                   "\nstate:failed(" + message + ")\n--\n"))
         << run.report;

@@ -32,6 +32,8 @@ export QT_QPA_PLATFORM=xcb
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$root/no-bus
 unset DBUS_SESSION_BUS_PID
 
+# The title's dash is UTF-8: xwininfo prints it only under a UTF-8 locale, whatever the machine's
+# (C.UTF-8 comes with every glibc). The application itself keeps the machine's settings.
 export RYTHMORA_BINARY=$binary RYTHMORA_RECORD=$record RYTHMORA_TITLE="$(basename "$record") — Rythmora"
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
@@ -39,13 +41,13 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   pid=$!
   shown=no
   for _ in $(seq 1 300); do
-    if xwininfo -root -tree 2>/dev/null | grep -qF "\"$RYTHMORA_TITLE\""; then shown=yes; break; fi
+    if LC_ALL=C.UTF-8 xwininfo -root -tree 2>/dev/null | grep -qF "\"$RYTHMORA_TITLE\""; then shown=yes; break; fi
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.2
   done
   if [ "$shown" != yes ]; then
     echo "launch test: no window titled \"$RYTHMORA_TITLE\"; windows:"
-    xwininfo -root -tree | grep -E "^\s+0x" | head -20
+    LC_ALL=C.UTF-8 xwininfo -root -tree | grep -E "^\s+0x" | head -20
     kill -KILL "$pid" 2>/dev/null
     cat "$HOME/app.log"
     exit 1

@@ -6,6 +6,7 @@
 #include "app/status_toolbar_button.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/strap_views_fixture.h"
+#include "tests/support/default_locale.h"
 #include "ui/elided_label.h"
 #include "ui/system_colors.h"
 
@@ -73,6 +74,7 @@ TEST_F(StatusButton, WithoutAStrapTheIndicatorIsDashedAndItsClickTogglesTheInspe
 }
 
 TEST_F(StatusButton, ABatteryPartOnlyOnceALevelIsKnown) {
+    const testsupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     open();
     auto button = make();
     EXPECT_EQ(button->indicator()->form(), ConnectionIndicatorForm::connected);

@@ -3,6 +3,7 @@
 #include "charts/full_session_chart_model.h"
 #include "session/clinical_analysis_session.h"
 #include "session/in_memory_analysis_preferences.h"
+#include "tests/support/default_locale.h"
 #include "ui/text_styles.h"
 
 #include <QFontMetricsF>
@@ -81,6 +82,7 @@ QStringList runTexts(const QList<plot::AnnotationLine> &lines) {
 } // namespace
 
 TEST(ChronogramDuration, RoundsToMinutesFromHalfAMinuteBelowSixty) {
+    const testsupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     const struct {
         double seconds;
         const char *text;
@@ -342,6 +344,7 @@ TEST(ChronogramMarks, WindowEdgeRuleWidthsAndOpacities) {
 }
 
 TEST(ChronogramMarks, TheDragReadoutCountsTheIntervalsTheReleaseWouldApply) {
+    const testsupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     Recording r(seconds(300));
     EXPECT_EQ(runTexts(windowDragReadoutLines(r.session, 10.5, 135.5)),
               (QStringList{"DURATION", "2 min 5 s", QString("00:10 \u2013 02:15"), "\u2022", "125 beats"}));

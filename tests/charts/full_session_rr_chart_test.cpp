@@ -4,6 +4,7 @@
 #include "chart_test_support.h"
 #include "charts/full_session_rr_chart.h"
 #include "session/in_memory_analysis_preferences.h"
+#include "tests/support/default_locale.h"
 #include "tests/support/drawn_image.h"
 
 #include <QAction>
@@ -150,6 +151,7 @@ TEST_F(ChronogramFixture, ADragDrawsANewWindowOfTheIntervalsEndingInside) {
 }
 
 TEST_F(ChronogramFixture, TheDraggedWindowIsProvisionalUntilTheRelease) {
+    const testsupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     press(at(20.5));
     moveHeld(at(30));
     moveHeld(at(40.5));

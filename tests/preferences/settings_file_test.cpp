@@ -262,7 +262,8 @@ TEST_F(SettingsFileTest, AWriteThatFailsLeavesTheFileWholeAndKeepsTheValue) {
     ASSERT_TRUE(run.exited) << run.report;
     EXPECT_NE(run.report.find("Error writing settings: " + path().toStdString()), std::string::npos)
         << run.report;
-    EXPECT_NE(run.report.find("File too large"), std::string::npos) << "says why: " << run.report;
+    EXPECT_NE(run.report.find(testsupport::fileTooLargeText().toStdString()), std::string::npos)
+        << "says why: " << run.report;
     EXPECT_NE(run.report.find("value kept"), std::string::npos) << run.report;
     EXPECT_EQ(read(path()), earlier);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.json")})

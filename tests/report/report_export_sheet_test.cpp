@@ -234,7 +234,8 @@ TEST_F(ReportExport, FullDiskKeepsTheEarlierReportAndShowsTheError) {
     });
     ASSERT_TRUE(run.exited) << run.report;
     EXPECT_EQ(run.report.rfind("Could not save the PDF: report.pdf|", 0), 0u) << run.report;
-    EXPECT_NE(run.report.find("File too large"), std::string::npos) << "says why: " << run.report;
+    EXPECT_NE(run.report.find(fileTooLargeText().toStdString()), std::string::npos)
+        << "says why: " << run.report;
     EXPECT_EQ(std::count(run.report.begin(), run.report.end(), '\n'), 1) << "one alert only: " << run.report;
     EXPECT_EQ(contentsOf(path), earlier);
     EXPECT_EQ(filesIn(folder_), QStringList{QStringLiteral("report.pdf")}) << "no temporary file left behind";

@@ -11,8 +11,9 @@
 namespace rythmora {
 namespace {
 
-// Noon UTC is 15 December in every time zone the test machine may use.
-const QDateTime kExamDate(QDate(2026, 12, 15), QTime(12, 0), QTimeZone::utc());
+// Noon of 15 December in the machine's own time zone, whose day the report shows: any fixed
+// instant is another day somewhere between UTC-12 and UTC+14.
+const QDateTime kExamDate(QDate(2026, 12, 15), QTime(12, 0), Qt::LocalTime);
 
 TEST(ReportFileName, NamePartCleaning) {
     const struct {

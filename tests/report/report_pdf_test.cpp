@@ -15,7 +15,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +23,9 @@ namespace {
 
 using namespace testsupport;
 
-const QDateTime kExamDate(QDate(2026, 12, 15), QTime(12, 0), QTimeZone::utc());
+// Noon of 15 December in the machine's own time zone, whose day the report shows: any fixed
+// instant is another day somewhere between UTC-12 and UTC+14.
+const QDateTime kExamDate(QDate(2026, 12, 15), QTime(12, 0), Qt::LocalTime);
 
 struct Sample {
     const char *name;

@@ -3,7 +3,6 @@
 #include "tests/report/report_samples.h"
 
 #include <QLocale>
-#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -102,8 +101,8 @@ TEST_F(ReportTexts, ConfoundingFactorsInTheirOrder) {
 }
 
 TEST_F(ReportTexts, ExamDateInTheLongStyleWithoutTime) {
-    // Noon UTC is the 15th in every zone the machine may use.
-    EXPECT_EQ(reportExamDateText(QDateTime(QDate(2026, 12, 15), QTime(12, 0), QTimeZone::utc())),
+    // Noon in the machine's own zone, whose day the date shows.
+    EXPECT_EQ(reportExamDateText(QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::LocalTime)),
               QStringLiteral("December 15, 2026"));
 }
 

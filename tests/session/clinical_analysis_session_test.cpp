@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -67,7 +68,10 @@ TEST(SessionBeatTimesTest, WholeMillisecondIntervalsGiveTimesThatThreeDecimalsCa
         totalMs += std::max<int64_t>(100, static_cast<int64_t>(intervals[i]));
         const std::string written =
             std::to_string(totalMs / 1000) + "." + std::to_string(1000 + totalMs % 1000).substr(1);
-        ASSERT_EQ(times[i], std::strtod(written.c_str(), nullptr)) << "beat " << i << ": " << written;
+        // Read as the file's reader does, with a point whatever the process locale.
+        double read = 0;
+        ASSERT_EQ(std::from_chars(written.data(), written.data() + written.size(), read).ec, std::errc{});
+        ASSERT_EQ(times[i], read) << "beat " << i << ": " << written;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/file_size_limit.h"
 
+#include <QtGlobal>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -57,5 +59,7 @@ LimitedRun runWithFileSizeLimit(std::size_t limitBytes, const std::function<std:
     run.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
+
+QString fileTooLargeText() { return qt_error_string(EFBIG); }
 
 } // namespace rythmora::testsupport

@@ -3,6 +3,8 @@
 // the process. The test process itself is never limited.
 #pragma once
 
+#include <QString>
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -17,5 +19,9 @@ struct LimitedRun {
 // `work` runs in the child only; what it changes in memory is lost, what it writes to disk stays.
 // It returns a text that the parent receives (log lines, alert texts, results).
 LimitedRun runWithFileSizeLimit(std::size_t limitBytes, const std::function<std::string()> &work);
+
+// How Qt's files tell a write past the limit: the system's words for EFBIG, in the language the
+// process runs in ("File too large" in English, "Fichier trop gros" in French).
+QString fileTooLargeText();
 
 } // namespace rythmora::testsupport

@@ -234,7 +234,8 @@ TEST_F(OpenedRecordsStoreTest, FailedWriteKeepsThePreviousFileIntact) {
     EXPECT_EQ(out.rfind("[OpenedRecordsStore] Error saving opened records: ", 0), 0u) << out;
     EXPECT_EQ(out.find("Error saving", out.find("Error saving") + 1), std::string::npos)
         << "reported once: " << out;
-    EXPECT_NE(out.find("File too large"), std::string::npos) << "says why: " << out;
+    EXPECT_NE(out.find(testsupport::fileTooLargeText().toStdString()), std::string::npos)
+        << "says why: " << out;
     EXPECT_EQ(contents(path), before);
     EXPECT_EQ(folderEntries(), QStringList{"opened_records.json"}) << "no temporary file left behind";
     EXPECT_EQ(out.find("a notice was shown"), std::string::npos) << "the console line only";
