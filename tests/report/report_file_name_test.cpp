@@ -13,7 +13,7 @@ namespace {
 
 // Noon of 15 December in the machine's own time zone, whose day the report shows: any fixed
 // instant is another day somewhere between UTC-12 and UTC+14.
-const QDateTime kExamDate(QDate(2026, 12, 15), QTime(12, 0), Qt::LocalTime);
+const QDateTime kExamDate(QDate(2026, 12, 15), QTime(12, 0));
 
 TEST(ReportFileName, NamePartCleaning) {
     const struct {

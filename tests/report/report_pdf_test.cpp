@@ -25,7 +25,7 @@ using namespace testsupport;
 
 // Noon of 15 December in the machine's own time zone, whose day the report shows: any fixed
 // instant is another day somewhere between UTC-12 and UTC+14.
-const QDateTime kExamDate(QDate(2026, 12, 15), QTime(12, 0), Qt::LocalTime);
+const QDateTime kExamDate(QDate(2026, 12, 15), QTime(12, 0));
 
 struct Sample {
     const char *name;

@@ -102,7 +102,7 @@ TEST_F(ReportTexts, ConfoundingFactorsInTheirOrder) {
 
 TEST_F(ReportTexts, ExamDateInTheLongStyleWithoutTime) {
     // Noon in the machine's own zone, whose day the date shows.
-    EXPECT_EQ(reportExamDateText(QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::LocalTime)),
+    EXPECT_EQ(reportExamDateText(QDateTime(QDate(2026, 12, 15), QTime(12, 0))),
               QStringLiteral("December 15, 2026"));
 }
 
