@@ -12,9 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
-
 namespace rythmora {
 namespace {
 
@@ -359,7 +356,7 @@ TEST_F(RecentDocumentsList, AFullDiskLeavesTheListAsItWas) {
     EXPECT_EQ(listBytes(), kListOfAnotherProgram);
     const QString out = QString::fromStdString(run.report);
     EXPECT_TRUE(out.contains(QStringLiteral("cannot write ") + listPath())) << run.report;
-    EXPECT_TRUE(out.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << run.report;
+    EXPECT_TRUE(out.contains(testsupport::fileTooLargeText())) << run.report;
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"recently-used.xbel"});
 }
 

@@ -15,9 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -549,8 +547,7 @@ TEST_F(RecordedFileRewrite, FullDiskLeavesTheEarlierFileAsItWas) {
         out.startsWith(QStringLiteral("not written\n") + kRRFileErrorLine + file + QStringLiteral(": ")))
         << run.report;
     EXPECT_EQ(out.count(kRRFileErrorLine), 1) << run.report;
-    // The system's own words for it, in the user's language ("File too large").
-    EXPECT_TRUE(out.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << "says why: " << run.report;
+    EXPECT_TRUE(out.contains(testsupport::fileTooLargeText())) << "says why: " << run.report;
     QFile kept(file);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), earlier);
